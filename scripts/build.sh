@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the station. LV_BUILD_DIR picks the build folder (default
+# build/), LV_SANITIZE=ON builds with AddressSanitizer and UBSan.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${LV_BUILD_DIR:-$top/build}
+cmake -S "$top" -B "$build" -G Ninja -DLV_SANITIZE="${LV_SANITIZE:-OFF}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
