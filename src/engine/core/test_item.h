@@ -1,0 +1,240 @@
+#pragma once
+// The base of every test item: what a configured step of a test program holds,
+// what one run of it leaves behind (state, result, error code and message,
+// console and log texts), the links the run engine hands it before each run,
+// the model check every kind begins with, and the events by which a running item
+// reaches the main window.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/test_item_event.h"
+#include "engine/core/test_item_views.h"
+
+namespace lv_device {
+class LumivaneDevice;
+}
+
+namespace testprogram::testitem {
+
+// The full-screen drawing surface; its model lives with the touch tests.
+class FullScreen;
+
+// Item state; the numbers are what the run engine compares.
+enum class t_TState : std::int32_t { Idle = 0, Pass = 1, Fail = 2, Error = 3 };
+
+// Results and common codes shared by every kind.
+inline constexpr double kResultPass = 100.0;
+inline constexpr double kResultFail = 999.0;
+inline constexpr std::uint32_t kErrorOpenDevice = 1001;      // "Open Device Error"
+inline constexpr std::uint32_t kErrorUnsupportedModel = 1008;  // "Not support this model"
+
+// Model codes of CheckModel.
+inline constexpr std::int32_t kModelServed = 0;
+inline constexpr std::int32_t kModelNoDevice = 1;
+inline constexpr std::int32_t kModelTypeU = 3;
+inline constexpr std::int32_t kModelTypeT = 4;
+inline constexpr std::int32_t kModelTypeRX = 5;
+
+// Every line break in item texts.
+inline constexpr std::string_view kLineBreak = "\r\n";
+
+class TestItem {
+ public:
+  // Loader and run engine: bound to the controller object (may be null until the
+  // program binds it).
+  TestItem(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+           lv_device::LumivaneDevice* device);
+  // Item catalogue's add button: the program binds the device on insertion.
+  TestItem(std::uint32_t subType, std::int32_t position, std::string_view displayName);
+  // Catalogue entries and the program's empty item: position 0, name "Default".
+  explicit TestItem(std::uint32_t subType);
+
+  virtual ~TestItem();
+  TestItem(const TestItem&) = delete;
+  TestItem& operator=(const TestItem&) = delete;
+
+  // ---- Virtual operations, in the order the engine knows them ----
+  virtual void Reset();
+  // Base: clears the bypass flag of the parameter-file codec; the state stays Idle.
+  virtual void Execute();
+  // The engine's reference arrays and shared flag while the flag is 0; the
+  // arrays stay owned by the program, which keeps them for the whole run.
+  virtual void SetInitRefImage(std::span<std::uint16_t> windowImg, std::span<std::uint16_t> allImg,
+                               std::int32_t& globalReferenceBeSet);
+  // The surface the main window keeps for the life of the process and the
+  // primary screen's size. The Qt form and panel stay on the UI side.
+  virtual void PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
+                          std::int32_t height);
+  virtual void DefProgress(std::shared_ptr<ProgressBar> progressBar,
+                           std::shared_ptr<RichTextBox> richTextBox);
+  // n steps of the bar, each followed by a pause of pauseMs / 10 ms when
+  // pauseMs > 0; then pending window messages are processed.
+  virtual void SetProgress(std::int32_t steps, std::int32_t pauseMs);
+  virtual void ResetProgress(std::int32_t step, std::int32_t maximum);
+  virtual void FullProgress();
+  // Status line: appends to the console text and shows the whole text.
+  virtual void SetRichText(std::string_view text, bool lineBreak);
+  // Stores the reference images class-wide and turns their use on.
+  virtual void SetRefData(std::span<const std::uint16_t> windowImg,
+                          std::span<const std::uint16_t> allImg);
+  virtual void ReportResult();
+  virtual void SetBarCode(bool scanned, std::string_view code);
+  // Releases what the item owns; safe to call more than once.
+  virtual void Dispose(bool disposing);
+
+  // ---- Model check ----
+  // 0 served, 1 no usable controller, 3 type "U", 4 type "T", 5 type "R"/"X".
+  std::int32_t CheckModel();
+  // False (console line, state Error) when the controller's interfaces or boot
+  // readiness do not meet what its type needs.
+  bool CheckDevice();
+
+  // ---- Events ----
+  ItemEvent EventStartRun;
+  ItemEvent EventStopRun;
+  ItemEvent EventMonitorReset;
+  ItemEvent EventTriggerConDisconButton;
+
+  // ---- Properties (loader and engine) ----
+  std::int32_t get_Position() const { return m_Position; }
+  void set_Position(std::int32_t position) { m_Position = position; }
+  std::uint32_t get_SubType() const { return m_SubType; }
+  void set_SubType(std::uint32_t subType) { m_SubType = subType; }
+  double get_LowLimit() const { return m_LowLimit; }
+  void set_LowLimit(double v) { m_LowLimit = v; }
+  double get_HighLimit() const { return m_HighLimit; }
+  void set_HighLimit(double v) { m_HighLimit = v; }
+  const std::string& get_StrValue() const { return m_StrValue; }
+  void set_StrValue(std::string_view v) { m_StrValue = std::string(v); }
+  bool get_enLog() const { return m_enLog; }
+  void set_enLog(bool v) { m_enLog = v; }
+  bool get_enConsole() const { return m_enConsole; }
+  void set_enConsole(bool v) { m_enConsole = v; }
+  std::uint32_t get_Errorcode() const { return m_ErrorCode; }
+  const std::string& get_ErrorMsg() const { return m_ErrorMsg; }
+  const std::string& get_XML_TestType() const { return m_XML_TestType; }
+  const std::string& get_XML_TestName() const { return m_XML_TestName; }
+  const std::string& get_Type() const { return m_Type; }
+  const std::string& get_Description() const { return m_Description; }
+  static void set_UseGlobalData(std::uint16_t v) { isUseGlobalData.store(v); }
+  static std::uint16_t get_UseGlobalData() { return isUseGlobalData.load(); }
+
+  // ---- Methods (program editor) ----
+  t_TState getState() const { return m_TestState; }
+  const std::string& getTestName() const { return m_TestName; }
+  const std::string& getLogContent() const { return m_LogContent; }
+  const std::string& getConsole() const { return m_Console; }
+  const std::string& getXmlTestType() const { return m_XML_TestType; }
+  const std::string& getXmlTestName() const { return m_XML_TestName; }
+  bool getEnConsole() const { return m_enConsole; }
+  bool getEnLog() const { return m_enLog; }
+  double getLowLimit() const { return m_LowLimit; }
+  double getHighLimit() const { return m_HighLimit; }
+  const std::string& getStrValue() const { return m_StrValue; }
+  const std::string& getBarCode() const { return m_BarCode; }
+  const std::string& getExcelFileName() const { return m_OuterSaveRawDataFileName; }
+  double getResult() const { return m_Result; }
+
+  void setTestName(std::string_view name) { m_TestName = std::string(name); }
+  void setEnConsole(bool v) { m_enConsole = v; }
+  void setEnLog(bool v) { m_enLog = v; }
+  void setLowLimit(double v) { m_LowLimit = v; }
+  void setHighLimit(double v) { m_HighLimit = v; }
+  void setStrValue(std::string_view v) { m_StrValue = std::string(v); }
+  // The list label; the editor may replace it.
+  void setTestType(std::string_view label) { m_Type = std::string(label); }
+  void setSubType(std::uint32_t subType) { m_SubType = subType; }
+  void setExcelFileName(std::string_view name) { m_OuterSaveRawDataFileName = std::string(name); }
+
+  // ---- Links ----
+  lv_device::LumivaneDevice* getLumivaneDevice() const { return m_LumivaneDevice; }
+  void setLumivaneDevice(lv_device::LumivaneDevice* device) { m_LumivaneDevice = device; }
+  const std::shared_ptr<ProgressBar>& getProgressBar() const { return m_progressBar; }
+  const std::shared_ptr<RichTextBox>& getRichTextBox() const { return m_richTextBox; }
+
+  // ---- Class-wide reference images ----
+  static const std::vector<std::uint16_t>& windowImage();
+  static const std::vector<std::uint16_t>& allImage();
+
+  bool get_BypassRefImg() const { return m_BypassRefImg; }
+  void set_BypassRefImg(bool v) { m_BypassRefImg = v; }
+  bool get_Chk_XMLSID() const { return m_Chk_XMLSID; }
+
+ protected:
+  // Base set-up: names, description, list label, sub-type and switches.
+  void SetupDesc(std::uint32_t subType);
+  // Kinds' set-up helper: kind name, sub-type name, list label "<kind><tabs>: <name>".
+  void SetNames(std::string_view kindName, std::string_view subTypeName,
+                std::string_view labelPrefix);
+
+  // Steps 1-5 of every kind's run: trace line "<className>::Execute()", progress
+  // reset to maximum `progressMax`, error cleared, one step, model check. False
+  // when the model check failed; the error code, message, state and the filled
+  // bar are then as the run engine expects, and no event has been raised.
+  bool RunPrologue(std::string_view className, std::int32_t progressMax);
+
+  // A console line (text and line break, shown with the next status line) and a
+  // log line.
+  void AddConsoleLine(std::string_view text);
+  void AddLog(std::string_view text);
+
+  // Sets result 999 with the given code and message.
+  void Fail(std::uint32_t errorCode, std::string_view message);
+
+  // For a kind or sub-type whose run this station does not carry: after the
+  // prologue, fails with result 999, a "Warning: " console line and the message
+  // "<what> is not available on this station", so that no unbuilt test can pass.
+  void FailNotAvailable(std::string_view className, std::int32_t progressMax);
+
+  // Configuration.
+  std::string m_XML_TestType;
+  std::string m_XML_TestName;
+  std::string m_TestName;
+  std::uint32_t m_SubType = 0;
+  double m_LowLimit = 0;
+  double m_HighLimit = 0;
+  std::string m_StrValue;
+  bool m_enConsole = true;
+  bool m_enLog = true;
+  std::int32_t m_Position = 0;
+  std::string m_Type;
+  std::string m_Description;
+
+  // Outcome of a run.
+  t_TState m_TestState = t_TState::Idle;
+  double m_Result = 0;
+  std::uint32_t m_ErrorCode = 0;
+  std::string m_ErrorMsg;
+  std::string m_Console;
+  std::string m_LogContent;
+
+  // Links set from outside.
+  lv_device::LumivaneDevice* m_LumivaneDevice = nullptr;
+  std::shared_ptr<ProgressBar> m_progressBar;
+  std::shared_ptr<RichTextBox> m_richTextBox;
+  std::string m_BarCode;
+  std::string m_OuterSaveRawDataFileName;
+  std::span<std::uint16_t> globalWindowImg;
+  std::span<std::uint16_t> globalAllImg;
+  std::int32_t* m_GlobalReferenceBeSet = nullptr;
+
+  // Codec state.
+  bool m_Chk_XMLSID = false;
+  bool m_BypassRefImg = false;
+
+  // Class-wide: shared by all items; one run exists at a time.
+  static inline std::atomic<std::uint16_t> isUseGlobalData{0};
+  static std::vector<std::uint16_t> m_ptrWindowImg;
+  static std::vector<std::uint16_t> m_ptrAllImg;
+
+ private:
+  bool disposed_ = false;
+};
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,15 @@
+#include "engine/core/test_item_services.h"
+
+#include "platform/clock.h"
+
+namespace testprogram::testitem::services {
+
+void trace(std::string_view /*text*/) {}
+
+void pump() {}
+
+void sleepMs(std::int64_t ms) {
+  if (ms > 0) platform::clock().sleepMs(ms);
+}
+
+}  // namespace testprogram::testitem::services
