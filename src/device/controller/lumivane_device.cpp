@@ -37,6 +37,10 @@ void LumivaneDevice::openRandomAccessParameters() {
 }
 void LumivaneDevice::closeRandomAccessParameters() {}
 
+void LumivaneDevice::clearParameters() {
+  if (!m_Parameters.isEmpty()) m_Parameters.clear();
+}
+
 void LumivaneDevice::ControllerSendCommand(UsbHid::usbHidCommunication*, std::uint8_t,
                                            std::uint16_t) {}
 bool LumivaneDevice::ControllerUpdateStatus() { return false; }

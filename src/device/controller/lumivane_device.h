@@ -18,6 +18,8 @@
 #include "device/controller/shared_value.h"
 #include "device/controller/touches.h"
 #include "device/hid/usb_hid_communication.h"
+#include "device/parameters/headed_parameters.h"
+#include "device/parameters/parameters.h"
 
 namespace lv_device {
 
@@ -50,6 +52,9 @@ class LumivaneDevice {
   std::unique_ptr<UsbHid::usbHidCommunication> m_HidCustom;
   std::unique_ptr<UsbHid::usbHidCommunication> m_HidParams;  // made by openRandomAccessParameters
   std::shared_ptr<FullScreenSurface> m_FullScreen;            // filled by the drawing items
+  // The legacy parameter table; it also holds the vendor and product id to look for.
+  parameters::Parameters m_Parameters;
+  parameters::HeadedParameters m_HeadedParameters;
 
   // ---- Identification ----
   std::atomic<std::uint32_t> m_firmwareId{0};
@@ -185,6 +190,7 @@ class LumivaneDevice {
   void closeDevice();
   void openRandomAccessParameters();
   void closeRandomAccessParameters();
+  void clearParameters();
 
   // ---- Commands and status ----
   void ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
