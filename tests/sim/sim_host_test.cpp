@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "device/hid/hid_protocol.h"
+#include "platform/virtual_clock.h"
+#include "sim/host.h"
+#include "sim/standard_controller.h"
+
+using namespace std::chrono_literals;
+namespace proto = UsbHid::protocol;
+
+namespace {
+
+std::vector<std::uint8_t> report(std::initializer_list<std::uint8_t> head, std::size_t length) {
+  std::vector<std::uint8_t> r(head);
+  r.resize(length, 0);
+  return r;
+}
+
+struct SimHostTest : ::testing::Test {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock{clock};
+  std::shared_ptr<sim::Controller> controller = std::make_shared<sim::Controller>();
+  sim::Host host{controller};
+};
+
+}  // namespace
+
+TEST_F(SimHostTest, EnumeratesBothInterfacesWithCompositeHardwareIds) {
+  controller->addDecoyInterface("HID\\VID_29BD&PID_4101&REV_0100&MI_00&Col01");
+  const auto list = host.enumerate();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].hardwareId, "HID\\VID_29BD&PID_4101&REV_0100&MI_00");
+  EXPECT_EQ(list[1].hardwareId, "HID\\VID_29BD&PID_4101&REV_0100&MI_01");
+  EXPECT_EQ(list[0].physicalPath, list[1].physicalPath);
+  auto dev = host.open(list[0].path, hid::Access::Write);
+  ASSERT_TRUE(dev);
+  EXPECT_EQ(dev->capabilities(), (hid::Capabilities{65, 8, 64}));
+}
+
+// Hand-written bytes of one exchange: a request for 3 register bytes at
+// 0x9006800C and the chunk that answers it with its sum.
+TEST_F(SimHostTest, RequestArmsAReadAndTheChunkCarriesItsSum) {
+  controller->addTransportReadHandler(0x62, [](const sim::TransportRead& r) {
+    EXPECT_EQ(r.address, 0x9006800Cu);
+    EXPECT_EQ(r.count, 3u);
+    return std::optional<std::vector<std::uint8_t>>({0x10, 0x20, 0xF0});
+  });
+  auto dev = host.open(host.enumerate()[0].path, hid::Access::Write);
+  ASSERT_TRUE(dev->setFeature(report({0x06, 0x62, 0x03, 0x00, 0x0C, 0x80, 0x06, 0x90}, 8)));
+  auto chunk = report({0x07}, 64);
+  ASSERT_TRUE(dev->getFeature(chunk));
+  EXPECT_EQ(chunk[4], 0x20);  // 0x10 + 0x20 + 0xF0 = 0x0120
+  EXPECT_EQ(chunk[5], 0x01);
+  EXPECT_EQ(chunk[8], 0x10);
+  EXPECT_EQ(chunk[10], 0xF0);
+  EXPECT_EQ(chunk[11], 0x00);
+  // The read is used up.
+  EXPECT_FALSE(dev->getFeature(chunk));
+}
+
+TEST_F(SimHostTest, UnplugKillsHandlesAndPlugGivesNewPaths) {
+  std::vector<hid::Notice> notices;
+  auto sub = host.subscribe([&](const hid::Notice& n) { notices.push_back(n); });
+  const auto before = host.enumerate();
+  auto dev = host.open(before[1].path, hid::Access::Read);
+  ASSERT_TRUE(dev);
+  controller->unplug();
+  EXPECT_TRUE(host.enumerate().empty());
+  std::array<std::uint8_t, 65> in{};
+  EXPECT_EQ(dev->readInput(in, 200ms).status, hid::ReadStatus::Gone);
+  controller->plug();
+  const auto after = host.enumerate();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_NE(after[1].path, before[1].path);
+  EXPECT_FALSE(host.open(before[1].path, hid::Access::Read));
+  ASSERT_EQ(notices.size(), 4u);
+  EXPECT_EQ(notices[0].kind, hid::NoticeKind::Removal);
+  EXPECT_EQ(notices[0].path, before[0].path);
+  EXPECT_EQ(notices[2].kind, hid::NoticeKind::Arrival);
+  EXPECT_EQ(notices[3].path, after[1].path);
+}
+
+TEST_F(SimHostTest, InputReadsQueueThenStreamThenTimeOut) {
+  auto dev = host.open(host.enumerate()[1].path, hid::Access::Read);
+  std::array<std::uint8_t, 65> in{};
+  controller->pushInput(1, {0x05, 0x01});
+  auto r = dev->readInput(in, 200ms);
+  EXPECT_EQ(r.status, hid::ReadStatus::Ok);
+  EXPECT_EQ(r.bytes, 2u);
+  EXPECT_EQ(dev->readInput(in, 200ms).status, hid::ReadStatus::TimedOut);
+  controller->setInputStream(1, 10ms, [] { return std::vector<std::uint8_t>(65, 0x5A); });
+  r = dev->readInput(in, 200ms);
+  EXPECT_EQ(r.status, hid::ReadStatus::Ok);
+  EXPECT_EQ(in[64], 0x5A);
+  dev->cancelIo();
+  EXPECT_EQ(dev->readInput(in, 200ms).status, hid::ReadStatus::Cancelled);
+}
+
+TEST(SimStandardHost, KnowsItsProfilesAndRefusesOthers) {
+  EXPECT_TRUE(sim::makeStandardHost(""));
+  EXPECT_TRUE(sim::makeStandardHost("T"));
+  EXPECT_FALSE(sim::makeStandardHost("Q"));
+}
