@@ -25,6 +25,10 @@ namespace testprogram::testitem {
 // The full-screen drawing surface; its model lives with the touch tests.
 class FullScreen;
 
+// Native window for raw touch input, handed to drawing and panel-shift items.
+// Nothing in the station sets one, so it stays null.
+using WindowHandle = void*;
+
 // Item state; the numbers are what the run engine compares.
 enum class t_TState : std::int32_t { Idle = 0, Pass = 1, Fail = 2, Error = 3 };
 

@@ -14,9 +14,8 @@ constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 // A controller running its boot loader is served whatever its interfaces show,
 // so that the firmware item can bring it back.
 bool showsRecoveryIdentity(const lv_device::LumivaneDevice& device) {
-  (void)kRecoveryFirmwareId;
-  (void)device;
-  return false;
+  return device.m_Parameters.getMyUsbVid() == 0xFFFF && device.m_Parameters.getMyUsbPid() == 1 &&
+         device.firmwareId() == kRecoveryFirmwareId;
 }
 
 bool attached(const std::unique_ptr<UsbHid::usbHidCommunication>& hid) {

@@ -1,0 +1,26 @@
+#pragma once
+// The reset item: soft-resets the controller and waits until it has left the
+// bus and come back.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/core/test_item.h"
+
+namespace testprogram::testitem {
+
+class ConnectDevice : public TestItem {
+ public:
+  explicit ConnectDevice(std::uint32_t subType);
+  ConnectDevice(std::uint32_t subType, std::int32_t position, std::string_view displayName);
+  ConnectDevice(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+                lv_device::LumivaneDevice* device);
+
+  void Execute() override;
+  void Dispose(bool disposing) override;
+ private:
+  void SetupKind(std::uint32_t subType);
+};
+
+}  // namespace testprogram::testitem

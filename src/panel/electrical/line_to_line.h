@@ -1,0 +1,25 @@
+#pragma once
+// The line-to-line item: differences between neighbouring drive lines' averages.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/core/test_item.h"
+
+namespace testprogram::testitem {
+
+class LineToLine : public TestItem {
+ public:
+  explicit LineToLine(std::uint32_t subType);
+  LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName);
+  LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+             lv_device::LumivaneDevice* device);
+
+  void Execute() override;
+  void Dispose(bool disposing) override;
+
+ private:
+  void SetupKind(std::uint32_t subType);
+};
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,108 @@
+#include "panel/electrical/noise_test.h"
+
+#include <algorithm>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "panel/electrical/golden_frame.h"
+
+namespace testprogram::testitem {
+namespace {
+
+constexpr std::int32_t kProgressSteps = 8;
+constexpr int kGoldenTries = 10;
+
+}  // namespace
+
+NoiseTest::NoiseTest(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+
+NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName)
+    : TestItem(subType, position, displayName) {
+  SetupKind(subType);
+}
+
+NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+                     lv_device::LumivaneDevice* device)
+    : TestItem(subType, position, displayName, device) {
+  SetupKind(subType);
+}
+
+void NoiseTest::SetupKind(std::uint32_t subType) {
+  if (subType == 0) {
+    SetNames("NoiseTest", "ADC Level - Min", "NoiseTest\t\t: ");
+    m_Description =
+        "ADC level is intended to read raw data, and compute minimum value of each column's "
+        "signal. Without touching the screen it gives the ADC level";
+  } else if (subType == 1) {
+    SetNames("NoiseTest", "ADC Level - Max", "NoiseTest\t\t: ");
+    m_Description =
+        "ADC level is intended to read raw data, and compute maximum value of each column's "
+        "signal. Without touching the screen it gives the ADC level";
+  } else {
+    return;
+  }
+  m_StrValue = "0;0;0";
+  m_LowLimit = 0;
+  m_HighLimit = 0;
+  m_GoldenFile = false;
+}
+
+void NoiseTest::Execute() { FailNotAvailable("NoiseTest", kProgressSteps); }
+
+void NoiseTest::Dispose(bool disposing) { TestItem::Dispose(disposing); }
+
+bool NoiseTest::NoiseGolden() {
+  m_GoldenCaptured = false;
+  EventStartRun.raise(*this);
+  const std::string readError = ">>Golden Sample, Get Image Data Is Error !!";
+  if (m_LumivaneDevice == nullptr) {
+    AddConsoleLine(readError);
+    return false;
+  }
+  std::string why;
+  const auto window = ReadSensingWindow(*m_LumivaneDevice, why);
+  if (!window) {
+    AddConsoleLine("Warning: Golden Sample, " + why + " !!");
+    AddConsoleLine(readError);
+    return false;
+  }
+  std::vector<std::uint16_t> frame;
+  bool gotSignal = false;
+  for (int attempt = 0; attempt < kGoldenTries && !gotSignal; ++attempt) {
+    if (!ReadGoldenFrame(*m_LumivaneDevice, *window, frame)) {
+      AddConsoleLine(readError);
+      return false;
+    }
+    gotSignal = std::any_of(frame.begin(), frame.end(), [](std::uint16_t v) { return v != 0; });
+  }
+  // Ten empty frames are no measurement: a golden file from them would pass
+  // every later panel against zero limits.
+  if (!gotSignal) {
+    AddConsoleLine(readError);
+    return false;
+  }
+  m_CsMin.assign(kGoldenSenseChannels, 0);
+  m_CsMax.assign(kGoldenSenseChannels, 0);
+  for (std::uint32_t s = window->firstCS; s <= window->lastCS; ++s) {
+    std::uint16_t lo = 0xFFFF;
+    std::uint16_t hi = 0;
+    for (std::uint32_t d = window->firstCD; d <= window->lastCD; ++d) {
+      const std::uint16_t v = window->at(frame, s, d);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    m_CsMin[s] = lo;
+    m_CsMax[s] = hi;
+  }
+  m_GoldenCaptured = true;
+  return true;
+}
+
+std::uint16_t NoiseTest::get_CS_Golden(std::int32_t type, std::int32_t channel) const {
+  const std::vector<std::uint16_t>& table = type == 0 ? m_CsMin : m_CsMax;
+  if (!m_GoldenCaptured || channel < 0 || static_cast<std::size_t>(channel) >= table.size())
+    return 0;
+  return table[static_cast<std::size_t>(channel)];
+}
+
+}  // namespace testprogram::testitem

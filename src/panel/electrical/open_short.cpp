@@ -1,0 +1,171 @@
+#include "panel/electrical/open_short.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/core/test_item_params.h"
+#include "panel/electrical/golden_frame.h"
+#include "panel/touch/full_screen.h"
+
+namespace testprogram::testitem {
+namespace {
+
+constexpr std::int32_t kProgressSteps = 8;
+constexpr std::int32_t kDefaultFrames = 8;
+constexpr std::int32_t kMostFrames = 32;
+
+// Running sums of one quantity over the captured samples.
+struct Moments {
+  double sum = 0;
+  double sumSquares = 0;
+  std::uint32_t count = 0;
+
+  void add(double v) {
+    sum += v;
+    sumSquares += v * v;
+    ++count;
+  }
+  std::uint16_t mean() const { return clamp16(count == 0 ? 0.0 : sum / count); }
+  // Population deviation of every sample that went into the mean.
+  std::uint16_t deviation() const {
+    if (count == 0) return 0;
+    const double m = sum / count;
+    return clamp16(std::sqrt(std::max(0.0, sumSquares / count - m * m)));
+  }
+  static std::uint16_t clamp16(double v) {
+    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
+  }
+};
+
+std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return 0;
+  return table[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+OpenShort::OpenShort(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+
+OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName)
+    : TestItem(subType, position, displayName) {
+  SetupKind(subType);
+}
+
+OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+                     lv_device::LumivaneDevice* device)
+    : TestItem(subType, position, displayName, device) {
+  SetupKind(subType);
+}
+
+void OpenShort::SetupKind(std::uint32_t subType) {
+  m_StrValue = "8;0;0;0;0";
+  m_GoldenFile = false;
+  if (subType == 0) {
+    SetNames("OpenShort", "Open Short - Avg", "OpenShort\t: ");
+    m_Description =
+        "Open Short test is intended to check bad contact on the CS and CD pins. It reads many raw "
+        "data frames, and compute the average of the data per row and per column.";
+    m_LowLimit = 0;
+    m_HighLimit = 0;
+  }
+}
+
+void OpenShort::Execute() { FailNotAvailable("OpenShort", kProgressSteps); }
+
+void OpenShort::PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
+                           std::int32_t height) {
+  m_FullScreen = std::move(fullScreen);
+  m_ScreenWidth = width;
+  m_ScreenHeight = height;
+  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->m_FullScreen = m_FullScreen;
+}
+
+void OpenShort::Dispose(bool disposing) {
+  m_FullScreen.reset();
+  TestItem::Dispose(disposing);
+}
+
+std::int32_t OpenShort::goldenFrameCount() const {
+  if (get_UseGlobalData() == 1) return 1;
+  const std::int32_t n = ParamInt(m_StrValue, 0, kDefaultFrames);
+  if (n < 1) return kDefaultFrames;
+  return std::min(n, kMostFrames);
+}
+
+bool OpenShort::OpenShortGolden() {
+  m_GoldenCaptured = false;
+  if (m_LumivaneDevice == nullptr) {
+    AddConsoleLine(">>Golden Sample, No Lumivane device connected !!");
+    return false;
+  }
+  std::string why;
+  const auto window = ReadSensingWindow(*m_LumivaneDevice, why);
+  if (!window) {
+    AddConsoleLine("Warning: Golden Sample, " + why + " !!");
+    return false;
+  }
+  const std::int32_t frames = goldenFrameCount();
+  std::vector<Moments> cs(kGoldenSenseChannels), cd(kGoldenDriveChannels),
+      cell(kGoldenSenseChannels * kGoldenDriveChannels);
+  std::vector<std::uint16_t> frame;
+  for (std::int32_t f = 0; f < frames; ++f) {
+    if (!ReadGoldenFrame(*m_LumivaneDevice, *window, frame)) {
+      AddConsoleLine(">>Golden Sample, Get Image Data Is Error !!");
+      return false;
+    }
+    for (std::uint32_t d = window->firstCD; d <= window->lastCD; ++d) {
+      for (std::uint32_t s = window->firstCS; s <= window->lastCS; ++s) {
+        const double v = window->at(frame, s, d);
+        cs[s].add(v);
+        cd[d].add(v);
+        cell[d * kGoldenSenseChannels + s].add(v);
+      }
+    }
+  }
+  auto fill = [](const std::vector<Moments>& m, std::vector<std::uint16_t>& avg,
+                 std::vector<std::uint16_t>& dev) {
+    avg.resize(m.size());
+    dev.resize(m.size());
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      avg[i] = m[i].mean();
+      dev[i] = m[i].deviation();
+    }
+  };
+  fill(cs, m_CsAvg, m_CsStd);
+  fill(cd, m_CdAvg, m_CdStd);
+  fill(cell, m_RawAvg, m_RawStd);
+  m_GoldenCaptured = true;
+
+  AddConsoleLine(">>Golden Sample, Open Short (" + std::to_string(frames) + " frames)");
+  for (std::uint32_t s = window->firstCS; s <= window->lastCS; ++s)
+    AddConsoleLine("CS" + std::to_string(s) + " AVG=" + std::to_string(m_CsAvg[s]) +
+                   " STD=" + std::to_string(m_CsStd[s]));
+  for (std::uint32_t d = window->firstCD; d <= window->lastCD; ++d)
+    AddConsoleLine("CD" + std::to_string(d) + " AVG=" + std::to_string(m_CdAvg[d]) +
+                   " STD=" + std::to_string(m_CdStd[d]));
+  return true;
+}
+
+std::uint16_t OpenShort::get_CS_Golden(std::int32_t type, std::int32_t channel) const {
+  if (!m_GoldenCaptured) return 0;
+  return lookup(type == 0 ? m_CsAvg : m_CsStd, channel);
+}
+
+std::uint16_t OpenShort::get_CD_Golden(std::int32_t type, std::int32_t channel) const {
+  if (!m_GoldenCaptured) return 0;
+  return lookup(type == 0 ? m_CdAvg : m_CdStd, channel);
+}
+
+std::uint16_t OpenShort::get_Raw_Golden(std::int32_t type, std::int32_t senseChannel,
+                                        std::int32_t driveChannel) const {
+  if (!m_GoldenCaptured || senseChannel < 0 || driveChannel < 0 ||
+      senseChannel >= static_cast<std::int32_t>(kGoldenSenseChannels) ||
+      driveChannel >= static_cast<std::int32_t>(kGoldenDriveChannels))
+    return 0;
+  return lookup(type == 0 ? m_RawAvg : m_RawStd,
+                driveChannel * static_cast<std::int32_t>(kGoldenSenseChannels) + senseChannel);
+}
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,55 @@
+#pragma once
+// The open/short item: bad contacts on the sense and drive pins, judged on the
+// average of many raw frames per row and per column; also the golden-sample
+// capture of averages and deviations per channel and per cell.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/test_item.h"
+
+namespace testprogram::testitem {
+
+class OpenShort : public TestItem {
+ public:
+  explicit OpenShort(std::uint32_t subType);
+  OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName);
+  OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+            lv_device::LumivaneDevice* device);
+
+  void Execute() override;
+  void PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
+                  std::int32_t height) override;
+  void Dispose(bool disposing) override;
+
+  // Averages the item's number of frames; false when a frame cannot be read.
+  bool OpenShortGolden();
+  // Type 0 the golden average, any other type the standard deviation; 0 for a
+  // channel outside the table or when nothing was captured.
+  std::uint16_t get_CS_Golden(std::int32_t type, std::int32_t channel) const;
+  std::uint16_t get_CD_Golden(std::int32_t type, std::int32_t channel) const;
+  std::uint16_t get_Raw_Golden(std::int32_t type, std::int32_t senseChannel,
+                               std::int32_t driveChannel) const;
+
+  bool get_GoldenFile() const { return m_GoldenFile; }
+  std::int32_t screenWidth() const { return m_ScreenWidth; }
+  std::int32_t screenHeight() const { return m_ScreenHeight; }
+
+ private:
+  void SetupKind(std::uint32_t subType);
+  std::int32_t goldenFrameCount() const;
+
+  bool m_GoldenFile = false;
+  std::shared_ptr<FullScreen> m_FullScreen;
+  std::int32_t m_ScreenWidth = 0;
+  std::int32_t m_ScreenHeight = 0;
+
+  bool m_GoldenCaptured = false;
+  std::vector<std::uint16_t> m_CsAvg, m_CsStd;    // by absolute sense channel
+  std::vector<std::uint16_t> m_CdAvg, m_CdStd;    // by absolute drive channel
+  std::vector<std::uint16_t> m_RawAvg, m_RawStd;  // drive channel * 128 + sense channel
+};
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,187 @@
+#include "panel/touch/touch_panel.h"
+
+#include <exception>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/core/test_item_params.h"
+#include "engine/core/test_item_services.h"
+#include "panel/touch/full_screen.h"
+#include "panel/touch/local_min_flags.h"
+#include "panel/touch/reference_gain.h"
+
+namespace testprogram::testitem {
+namespace {
+
+constexpr std::int32_t kProgressSteps = 8;
+
+struct SubTypeSetup {
+  std::uint32_t subType;
+  const char* name;
+  double low;
+  double high;
+  const char* params;
+  const char* description;
+};
+
+constexpr SubTypeSetup kSetups[] = {
+    {0, "Calibration", 0, 0, "", "Calibration is intended to calibration touch panel"},
+    {1, "Show Touch Data", 1, 0, "0", "Show Touch Data is intended to show touch finger information"},
+    {3, "Show Gaussian", 15, 1, "", "Show Gaussian is intended to show touch frame information"},
+    {6, "Save Raw Data", 8, 0, "0;0",
+     "Save Raw Data is intended to save Raw Data of N frames to the CSV file"},
+    {7, "Local Min Check", 0, 0, "8;100",
+     "Local Min Check is intended to check if the local minimal is ok"},
+    {8, "Remove Mask", 0, 0, "", "Remove Mask Data in flash"},
+    {9, "Set Mask", 0, 0, "", "Set Mask Data in flash"},
+    {11, "Use Global Reference Image", 0, 0, "",
+     "To speedup. Provide a reference image to be used in some test items."},
+};
+
+// Firmware whose local-minimum check runs in the controller (the mask-set mode).
+bool isCurrentFirmware(std::uint32_t firmwareId) {
+  const std::uint32_t revision = firmwareId & 0xFFF;
+  return revision >= 375 && revision != 2418;
+}
+
+}  // namespace
+
+TouchPanel::TouchPanel(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+
+TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName)
+    : TestItem(subType, position, displayName) {
+  SetupKind(subType);
+}
+
+TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+                       lv_device::LumivaneDevice* device)
+    : TestItem(subType, position, displayName, device) {
+  SetupKind(subType);
+}
+
+void TouchPanel::SetupKind(std::uint32_t subType) {
+  m_XML_TestType = "TouchPanel";
+  m_Type = "TouchPanel\t: " + m_XML_TestName;
+  m_LowLimit = 0;
+  m_HighLimit = 0;
+  m_StrValue.clear();
+  for (const SubTypeSetup& s : kSetups) {
+    if (s.subType != subType) continue;
+    SetNames("TouchPanel", s.name, "TouchPanel\t: ");
+    m_LowLimit = s.low;
+    m_HighLimit = s.high;
+    m_StrValue = s.params;
+    m_Description = s.description;
+    return;
+  }
+}
+
+std::int32_t TouchPanel::SetDefaultLocalMinThreshold(std::int32_t percent) {
+  m_UseDefaultThreshold = true;
+  m_DefaultThresholdPercent = percent;
+  return 100;
+}
+
+std::int32_t TouchPanel::localMinThresholdPercent() const {
+  if (m_UseDefaultThreshold) return m_DefaultThresholdPercent;
+  return ParamInt(m_StrValue, 1, 100);
+}
+
+void TouchPanel::PrepareEnv(std::shared_ptr<FullScreen> /*fullScreen*/, std::int32_t width,
+                            std::int32_t height) {
+  m_Width = width;
+  m_Height = height;
+  if (m_LumivaneDevice != nullptr)
+    m_LumivaneDevice->m_FullScreen = std::make_shared<FullScreen>(width, height, false, 0);
+}
+
+void TouchPanel::Dispose(bool disposing) { TestItem::Dispose(disposing); }
+
+void TouchPanel::Execute() {
+  switch (m_SubType) {
+    case 7:
+      ExecuteLocalMinCheck();
+      return;
+    case 11:
+      ExecuteReferenceCapture();
+      return;
+    default:
+      FailNotAvailable("TouchPanel", kProgressSteps);
+      return;
+  }
+}
+
+void TouchPanel::ExecuteLocalMinCheck() {
+  const bool defaultMode = defaultLocalMin.load() && m_LumivaneDevice != nullptr &&
+                           isCurrentFirmware(m_LumivaneDevice->firmwareId());
+  if (!defaultMode) {
+    FailNotAvailable("TouchPanel", kProgressSteps);
+    return;
+  }
+  // The default mode leaves the progress bar and the console as they are.
+  services::trace("TouchPanel::Execute()");
+  m_ErrorCode = 0;
+  m_ErrorMsg.clear();
+  if (CheckModel() != kModelServed) {
+    m_ErrorCode = m_TestState == t_TState::Error ? kErrorOpenDevice : kErrorUnsupportedModel;
+    m_ErrorMsg = m_TestState == t_TState::Error ? "Open Device Error" : "Not support this model";
+    return;
+  }
+  const std::string what = "TouchPanel \"" + m_XML_TestName + "\" default mode";
+  AddConsoleLine("Warning: " + what + " is not available on this station !!");
+  Fail(0, what + " is not available on this station");
+  m_TestState = t_TState::Fail;
+}
+
+void TouchPanel::ExecuteReferenceCapture() {
+  if (!RunPrologue("TouchPanel", kProgressSteps)) return;
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  device.set_DebugInterfaceOpen(false);
+  device.ControllerStartDebugInterface();
+  EventStartRun.raise(*this);
+  SetRichText("Use Global Reference Image ...", true);
+  m_Result = UseGlobalReferenceImage();
+  m_TestState = m_Result == kResultPass ? t_TState::Pass : t_TState::Fail;
+  m_Result = 0;
+  device.ControllerStopDebugInterface();
+  FullProgress();
+  EventStopRun.raise(*this);
+}
+
+std::int32_t TouchPanel::UseGlobalReferenceImage() {
+  if (m_LumivaneDevice == nullptr || m_GlobalReferenceBeSet == nullptr) {
+    AddConsoleLine("Warning: No reference image to fill !!");
+    Fail(0, "No reference image to fill");
+    return static_cast<std::int32_t>(kResultFail);
+  }
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const std::uint32_t width = device.m_FrameWidth.load();
+  const std::uint32_t height = device.m_FrameHeight.load();
+  const std::uint32_t firstCS = device.m_FirstCS.load(), lastCS = device.m_LastCS.load();
+  const std::uint32_t firstCD = device.m_FirstCD.load(), lastCD = device.m_LastCD.load();
+  const std::size_t nodes = static_cast<std::size_t>(width) * height;
+  const bool windowFits = firstCS <= lastCS && firstCD <= lastCD && lastCS < width && lastCD < height;
+  const std::size_t windowNodes =
+      windowFits ? static_cast<std::size_t>(lastCS - firstCS + 1) * (lastCD - firstCD + 1) : 0;
+  if (!windowFits || globalAllImg.size() != nodes || globalWindowImg.size() != windowNodes) {
+    AddConsoleLine("Warning: Reference image size does not match the frame !!");
+    Fail(0, "Reference image size does not match the frame");
+    return static_cast<std::int32_t>(kResultFail);
+  }
+  std::vector<std::uint16_t> frame(nodes, 0);
+  if (!device.ControllerGetImg(frame, true)) {
+    AddConsoleLine("Warning: Get Image Data Is Error !!");
+    Fail(0, "Get Image Data Is Error");
+    return static_cast<std::int32_t>(kResultFail);
+  }
+  const ReferenceGain gain = ReadReferenceGain(device);
+  for (std::size_t i = 0; i < nodes; ++i) globalAllImg[i] = gain.apply(frame[i]);
+  std::size_t k = 0;
+  for (std::uint32_t r = firstCD; r <= lastCD; ++r)
+    for (std::uint32_t c = firstCS; c <= lastCS; ++c)
+      globalWindowImg[k++] = globalAllImg[static_cast<std::size_t>(r) * width + c];
+  *m_GlobalReferenceBeSet = 1;
+  return static_cast<std::int32_t>(kResultPass);
+}
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,51 @@
+#pragma once
+// The touch-panel item: calibration, touch data, Gaussian view, raw-data export,
+// local-minimum and palm checks, masks, and the capture of the run's global
+// reference images.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/core/test_item.h"
+
+namespace testprogram::testitem {
+
+class TouchPanel : public TestItem {
+ public:
+  explicit TouchPanel(std::uint32_t subType);
+  TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName);
+  TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+             lv_device::LumivaneDevice* device);
+
+  void Execute() override;
+  // Makes the controller object's surface of the given size, hidden.
+  void PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
+                  std::int32_t height) override;
+  void Dispose(bool disposing) override;
+
+  // The local-minimum threshold percentage to use in place of the parameter
+  // string's; answers 100.
+  std::int32_t SetDefaultLocalMinThreshold(std::int32_t percent);
+  // Sub-type 11: fills the reference images handed by SetInitRefImage from one
+  // raw frame and marks them valid; 100 or 999.
+  std::int32_t UseGlobalReferenceImage();
+
+  // The threshold percentage in force: the default one when set, else the
+  // second field of the parameter string.
+  std::int32_t localMinThresholdPercent() const;
+  std::int32_t surfaceWidth() const { return m_Width; }
+  std::int32_t surfaceHeight() const { return m_Height; }
+
+ private:
+  void SetupKind(std::uint32_t subType);
+  void ExecuteLocalMinCheck();
+  void ExecuteReferenceCapture();
+
+  bool m_UseDefaultThreshold = false;
+  std::int32_t m_DefaultThresholdPercent = 0;
+  std::int32_t m_Width = 0;
+  std::int32_t m_Height = 0;
+};
+
+}  // namespace testprogram::testitem
