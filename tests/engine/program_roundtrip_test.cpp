@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/item_factory.h"
+#include "engine/test_program.h"
+
+namespace testprogram {
+namespace {
+
+struct KindCase {
+  ItemKind kind;
+  std::uint32_t subType;
+};
+
+// Every entry of the item catalogue, plus sub-types no catalogue entry names. The
+// base kind stands first: its file form carries no sub-type or settings, so it
+// takes sub-type 0 and keeps its defaults.
+const std::vector<KindCase> kEveryKind = {
+    {ItemKind::Base, 0},
+    {ItemKind::ConnectDevice, 2},   {ItemKind::DeviceInfo, 15},    {ItemKind::DeviceInfo, 107},
+    {ItemKind::DeviceInfo, 16},     {ItemKind::DeviceInfo, 200},   {ItemKind::ShortCheck, 0},
+    {ItemKind::ShortCheck, 1},      {ItemKind::ShortCheck, 2},     {ItemKind::ShortCheck, 3},
+    {ItemKind::ShortCheck, 5},      {ItemKind::ShortCheck, 4},     {ItemKind::OpenShort, 0},
+    {ItemKind::OpenShort, 1},       {ItemKind::NoiseTest, 0},      {ItemKind::NoiseTest, 1},
+    {ItemKind::NoiseTest, 2},       {ItemKind::ProgFlash, 0},      {ItemKind::ProgFlash, 1},
+    {ItemKind::ProgFlash, 2},       {ItemKind::ProgFlash, 3},      {ItemKind::SetupConfig, 0},
+    {ItemKind::SetupConfig, 1},     {ItemKind::SetupConfig, 3},    {ItemKind::DrawBar, 0},
+    {ItemKind::DrawBar, 1},         {ItemKind::DrawBar, 2},        {ItemKind::DrawBar, 3},
+    {ItemKind::DrawBar, 4},         {ItemKind::TouchPanel, 0},     {ItemKind::TouchPanel, 1},
+    {ItemKind::TouchPanel, 3},      {ItemKind::TouchPanel, 6},     {ItemKind::TouchPanel, 7},
+    {ItemKind::TouchPanel, 8},      {ItemKind::TouchPanel, 9},     {ItemKind::TouchPanel, 11},
+    {ItemKind::PanelShift, 0},      {ItemKind::PanelShift, 1},     {ItemKind::PanelShift, 2},
+    {ItemKind::PanelShift, 4},      {ItemKind::BarCodeInfo, 0},    {ItemKind::LineToLine, 0},
+    {ItemKind::LineToLine, 1},
+};
+
+std::string save(const TestProgram& program) {
+  std::ostringstream out;
+  EXPECT_TRUE(program.saveProgram(out));
+  return out.str();
+}
+
+void load(TestProgram& program, const std::string& xml) {
+  std::istringstream in(xml);
+  EXPECT_TRUE(program.loadProgram(in)) << xml;
+}
+
+// Everything the file carries and everything the kind's set-up derives from it.
+void expectSameItem(const testitem::TestItem& a, const testitem::TestItem& b) {
+  EXPECT_EQ(kindOfItem(a), kindOfItem(b));
+  EXPECT_EQ(a.get_XML_TestType(), b.get_XML_TestType());
+  EXPECT_EQ(a.get_XML_TestName(), b.get_XML_TestName());
+  EXPECT_EQ(a.get_Type(), b.get_Type());
+  EXPECT_EQ(a.get_Description(), b.get_Description());
+  EXPECT_EQ(a.getTestName(), b.getTestName());
+  EXPECT_EQ(a.get_Position(), b.get_Position());
+  EXPECT_EQ(a.get_enConsole(), b.get_enConsole());
+  EXPECT_EQ(a.get_enLog(), b.get_enLog());
+  EXPECT_EQ(a.get_SubType(), b.get_SubType());
+  EXPECT_EQ(a.get_LowLimit(), b.get_LowLimit());
+  EXPECT_EQ(a.get_HighLimit(), b.get_HighLimit());
+  EXPECT_EQ(a.get_StrValue(), b.get_StrValue());
+}
+
+TEST(ProgramRoundTrip, EveryKindAndSubTypeLoadsBackAsItWasSaved) {
+  TestProgram original;
+  original.setProgramName("Every kind");
+  int n = 0;
+  for (const auto& c : kEveryKind) {
+    auto item = makeItem(c.kind, c.subType, 0, "Item " + std::to_string(n), nullptr, nullptr);
+    // Half keep the kind's defaults, half carry edited settings.
+    if (n % 2) {
+      item->set_LowLimit(0.25 + n);
+      item->set_HighLimit(-3.5 * n);
+      item->set_StrValue("1;2;" + std::to_string(n));
+      item->set_enLog(false);
+    } else {
+      item->set_enConsole(false);
+    }
+    // A new item always goes first: walk it down to the end to keep the table's order.
+    original.addBeforeTestItem(-1, item);
+    while (original.moveDownTestItem(item)) {
+    }
+    ++n;
+  }
+  original.updatePositions();
+  const auto list = original.getTestList();
+  ASSERT_EQ(list.size(), kEveryKind.size());
+
+  const std::string first = save(original);
+  TestProgram loaded;
+  load(loaded, first);
+  ASSERT_EQ(loaded.getItemCount(), original.getItemCount());
+  EXPECT_EQ(loaded.getProgramName(), "Every kind");
+  const auto loadedList = loaded.getTestList();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(list[i]->get_Type() + " sub-type " + std::to_string(list[i]->get_SubType()));
+    expectSameItem(*list[i], *loadedList[i]);
+  }
+  EXPECT_EQ(save(loaded), first);
+}
+
+TEST(ProgramRoundTrip, AKindsDefaultsComeFromItsConstructorWhenTheFileOmitsThem) {
+  TestProgram program;
+  load(program,
+       "<TestProgram name='p'><TestItem><TestType>ShortCheck</TestType><TestName>s</TestName>"
+       "<SubType>1</SubType></TestItem></TestProgram>");
+  const auto item = program.getTestItem(0);
+  EXPECT_EQ(item->get_XML_TestName(), "Short Check - CD");
+  EXPECT_EQ(item->get_HighLimit(), 3000);
+  EXPECT_EQ(item->get_StrValue(), "0;0;0;0;0;0;10;10;25;10;0;0;0;0");
+}
+
+TEST(ProgramRoundTrip, LegacyTypeNamesLoadAsTheirKindAndSaveUnderTheCanonicalName) {
+  const struct {
+    const char* legacy;
+    ItemKind kind;
+    const char* canonical;
+  } cases[] = {{"OpenShort_Adv", ItemKind::OpenShort, "OpenShort"},
+               {"OpenShort_Cell", ItemKind::OpenShort, "OpenShort"},
+               {"NoiseTest_Adv", ItemKind::NoiseTest, "NoiseTest"}};
+  for (const auto& c : cases) {
+    TestProgram program;
+    load(program, std::string("<TestProgram name='p'><TestItem><TestType>") + c.legacy +
+                      "</TestType><TestName>n</TestName><SubType>0</SubType>"
+                      "<LowLimit>12</LowLimit></TestItem></TestProgram>");
+    ASSERT_EQ(program.getItemCount(), 1) << c.legacy;
+    EXPECT_EQ(kindOfItem(*program.getTestItem(0)), c.kind) << c.legacy;
+    const auto xml = save(program);
+    EXPECT_NE(xml.find(std::string("<TestType>") + c.canonical + "</TestType>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find(c.legacy), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<LowLimit>12</LowLimit>"), std::string::npos) << xml;
+  }
+}
+
+TEST(ProgramRoundTrip, NamesWithQuotesAmpersandsAndAngleBracketsSurvive) {
+  const std::string odd = "Cell \"A\" & <B> 'c'";
+  TestProgram program;
+  program.setProgramName(odd);
+  program.addBeforeTestItem(0, makeItem(ItemKind::OpenShort, 0, 0, odd, nullptr, nullptr));
+  const auto xml = save(program);
+  TestProgram loaded;
+  load(loaded, xml);
+  EXPECT_EQ(loaded.getProgramName(), odd);
+  ASSERT_EQ(loaded.getItemCount(), 1);
+  EXPECT_EQ(loaded.getTestItem(0)->getTestName(), odd);
+  EXPECT_EQ(save(loaded), xml);
+}
+
+TEST(ProgramRoundTrip, ABaseItemIsWrittenWithFourElementsAndTakesTheSubTypeBeforeIt) {
+  TestProgram program;
+  load(program,
+       "<TestProgram name='p'>"
+       "<TestItem><TestType>TouchPanel</TestType><TestName>t</TestName><SubType>7</SubType>"
+       "</TestItem>"
+       "<TestItem><TestType>TestItem</TestType><TestName>b</TestName>"
+       "<EnableLog>FALSE</EnableLog></TestItem></TestProgram>");
+  ASSERT_EQ(program.getItemCount(), 2);
+  const auto base = program.getTestItem(1);
+  EXPECT_EQ(kindOfItem(*base), ItemKind::Base);
+  EXPECT_EQ(base->get_SubType(), 7u);
+  EXPECT_FALSE(base->get_enLog());
+  const auto xml = save(program);
+  const auto at = xml.find("<TestType>TestItem</TestType>");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(xml.substr(at),
+            "<TestType>TestItem</TestType>\n    <TestName>b</TestName>\n"
+            "    <EnableConsole>True</EnableConsole>\n    <EnableLog>False</EnableLog>\n"
+            "  </TestItem>\n</TestProgram>\n");
+}
+
+TEST(ProgramRoundTrip, AnEmptyProgramKeepsItsName) {
+  TestProgram program;
+  program.setProgramName("Nothing yet");
+  TestProgram loaded;
+  load(loaded, save(program));
+  EXPECT_EQ(loaded.getProgramName(), "Nothing yet");
+  EXPECT_EQ(loaded.getItemCount(), 0);
+}
+
+}  // namespace
+}  // namespace testprogram
