@@ -5,6 +5,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "panel/electrical/golden_frame.h"
+#include "panel/electrical/golden_stats.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -81,19 +82,9 @@ bool NoiseTest::NoiseGolden() {
     AddConsoleLine(readError);
     return false;
   }
-  m_CsMin.assign(kGoldenSenseChannels, 0);
-  m_CsMax.assign(kGoldenSenseChannels, 0);
-  for (std::uint32_t s = window->firstCS; s <= window->lastCS; ++s) {
-    std::uint16_t lo = 0xFFFF;
-    std::uint16_t hi = 0;
-    for (std::uint32_t d = window->firstCD; d <= window->lastCD; ++d) {
-      const std::uint16_t v = window->at(frame, s, d);
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    m_CsMin[s] = lo;
-    m_CsMax[s] = hi;
-  }
+  SenseMinMax measured = MeasureSenseMinMax(*window, frame);
+  m_CsMin = std::move(measured.min);
+  m_CsMax = std::move(measured.max);
   m_GoldenCaptured = true;
   return true;
 }

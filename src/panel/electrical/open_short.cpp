@@ -1,12 +1,12 @@
 #include "panel/electrical/open_short.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "panel/electrical/golden_frame.h"
+#include "panel/electrical/golden_stats.h"
 #include "panel/touch/full_screen.h"
 
 namespace testprogram::testitem {
@@ -15,29 +15,6 @@ namespace {
 constexpr std::int32_t kProgressSteps = 8;
 constexpr std::int32_t kDefaultFrames = 8;
 constexpr std::int32_t kMostFrames = 32;
-
-// Running sums of one quantity over the captured samples.
-struct Moments {
-  double sum = 0;
-  double sumSquares = 0;
-  std::uint32_t count = 0;
-
-  void add(double v) {
-    sum += v;
-    sumSquares += v * v;
-    ++count;
-  }
-  std::uint16_t mean() const { return clamp16(count == 0 ? 0.0 : sum / count); }
-  // Population deviation of every sample that went into the mean.
-  std::uint16_t deviation() const {
-    if (count == 0) return 0;
-    const double m = sum / count;
-    return clamp16(std::sqrt(std::max(0.0, sumSquares / count - m * m)));
-  }
-  static std::uint16_t clamp16(double v) {
-    return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0L, 65535L));
-  }
-};
 
 std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return 0;
@@ -107,35 +84,22 @@ bool OpenShort::OpenShortGolden() {
     return false;
   }
   const std::int32_t frames = goldenFrameCount();
-  std::vector<Moments> cs(kGoldenSenseChannels), cd(kGoldenDriveChannels),
-      cell(kGoldenSenseChannels * kGoldenDriveChannels);
+  OpenShortStatistics statistics(*window);
   std::vector<std::uint16_t> frame;
   for (std::int32_t f = 0; f < frames; ++f) {
     if (!ReadGoldenFrame(*m_LumivaneDevice, *window, frame)) {
       AddConsoleLine(">>Golden Sample, Get Image Data Is Error !!");
       return false;
     }
-    for (std::uint32_t d = window->firstCD; d <= window->lastCD; ++d) {
-      for (std::uint32_t s = window->firstCS; s <= window->lastCS; ++s) {
-        const double v = window->at(frame, s, d);
-        cs[s].add(v);
-        cd[d].add(v);
-        cell[d * kGoldenSenseChannels + s].add(v);
-      }
-    }
+    statistics.add(frame);
   }
-  auto fill = [](const std::vector<Moments>& m, std::vector<std::uint16_t>& avg,
-                 std::vector<std::uint16_t>& dev) {
-    avg.resize(m.size());
-    dev.resize(m.size());
-    for (std::size_t i = 0; i < m.size(); ++i) {
-      avg[i] = m[i].mean();
-      dev[i] = m[i].deviation();
-    }
-  };
-  fill(cs, m_CsAvg, m_CsStd);
-  fill(cd, m_CdAvg, m_CdStd);
-  fill(cell, m_RawAvg, m_RawStd);
+  OpenShortStatistics::Tables t = statistics.tables();
+  m_CsAvg = std::move(t.csAvg);
+  m_CsStd = std::move(t.csStd);
+  m_CdAvg = std::move(t.cdAvg);
+  m_CdStd = std::move(t.cdStd);
+  m_RawAvg = std::move(t.rawAvg);
+  m_RawStd = std::move(t.rawStd);
   m_GoldenCaptured = true;
 
   AddConsoleLine(">>Golden Sample, Open Short (" + std::to_string(frames) + " frames)");
