@@ -1,0 +1,194 @@
+#include "platform/keys.h"
+
+#include <atomic>
+#include <charconv>
+#include <algorithm>
+#include <vector>
+
+#include "platform/crypto.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace {
+
+std::atomic<const Keys*> g_override{nullptr};
+
+// Reads one keys file and reports every problem by file, section and key only: the
+// values themselves must never reach a message, a log or a trace.
+class KeyReader {
+ public:
+  explicit KeyReader(const std::filesystem::path& file)
+      : file_(file), ini_(IniFile::load(file)) {
+    if (ini_.loaded()) return;
+    fileError_ = ini_.error().empty() ? "keys file " + file.string() + " is missing"
+                                      : "keys file " + file.string() + " cannot be read: " +
+                                            ini_.error();
+  }
+
+  template <std::size_t N>
+  KeyValue<std::array<std::uint8_t, N>> hex(std::string_view section, std::string_view key) const {
+    using Result = KeyValue<std::array<std::uint8_t, N>>;
+    auto text = raw(section, key);
+    if (!text.ok()) return Result::failure(text.error());
+    const auto bytes = crypto::fromHex(text.value());
+    if (!bytes || bytes->size() != N) {
+      return Result::failure(where(section, key) + " must be " + std::to_string(2 * N) +
+                             " hexadecimal digits (" + std::to_string(N) + " bytes)");
+    }
+    std::array<std::uint8_t, N> out{};
+    std::copy(bytes->begin(), bytes->end(), out.begin());
+    return Result::of(out);
+  }
+
+  KeyValue<std::size_t> number(std::string_view section, std::string_view key) const {
+    auto text = raw(section, key);
+    if (!text.ok()) return KeyValue<std::size_t>::failure(text.error());
+    std::size_t value = 0;
+    const auto& s = text.value();
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) {
+      return KeyValue<std::size_t>::failure(where(section, key) + " must be a decimal number");
+    }
+    return KeyValue<std::size_t>::of(value);
+  }
+
+  KeyValue<std::string> raw(std::string_view section, std::string_view key) const {
+    if (!fileError_.empty()) {
+      return KeyValue<std::string>::failure(fileError_ + " (needed: " + where(section, key) + ")");
+    }
+    auto value = ini_.find(section, key);
+    if (!value || value->empty()) {
+      return KeyValue<std::string>::failure(where(section, key) + " is missing");
+    }
+    return KeyValue<std::string>::of(std::move(*value));
+  }
+
+  std::string where(std::string_view section, std::string_view key) const {
+    return file_.string() + ": [" + std::string(section) + "] " + std::string(key);
+  }
+
+ private:
+  std::filesystem::path file_;
+  std::string fileError_;
+  IniFile ini_;
+};
+
+template <std::size_t K>
+KeyValue<std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>> keyPair(
+    const KeyReader& reader, std::string_view section) {
+  using Pair = std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>;
+  const auto key = reader.hex<K>(section, "Key");
+  if (!key.ok()) return KeyValue<Pair>::failure(key.error());
+  const auto iv = reader.hex<10>(section, "IV");
+  if (!iv.ok()) return KeyValue<Pair>::failure(iv.error());
+  return KeyValue<Pair>::of(Pair{key.value(), iv.value()});
+}
+
+KeyValue<PasswordTrailerConstants> trailer(const KeyReader& reader) {
+  using Result = KeyValue<PasswordTrailerConstants>;
+  constexpr std::string_view kSection = "PasswordTrailer";
+  const auto index = reader.number(kSection, "IndexPosition");
+  if (!index.ok()) return Result::failure(index.error());
+  const auto stride = reader.number(kSection, "Stride");
+  if (!stride.ok()) return Result::failure(stride.error());
+  const auto mask = reader.hex<4>(kSection, "Mask");
+  if (!mask.ok()) return Result::failure(mask.error());
+
+  // The eight password bytes of an index 0..255 must stay inside the trailer and never
+  // reach the index byte, or a password would overwrite its own index.
+  const std::size_t s = stride.value();
+  if (s < 1 || s > (Keys::kTrailerSize - 1 - 255) / 7) {
+    return Result::failure(reader.where(kSection, "Stride") + " must be 1 to " +
+                           std::to_string((Keys::kTrailerSize - 1 - 255) / 7));
+  }
+  const std::size_t reach = 255 + 7 * s;
+  if (index.value() <= reach || index.value() >= Keys::kTrailerSize) {
+    return Result::failure(reader.where(kSection, "IndexPosition") + " must lie above " +
+                           std::to_string(reach) + " and below " +
+                           std::to_string(Keys::kTrailerSize));
+  }
+  const auto& m = mask.value();
+  const std::uint32_t word = (std::uint32_t{m[0]} << 24) | (std::uint32_t{m[1]} << 16) |
+                             (std::uint32_t{m[2]} << 8) | std::uint32_t{m[3]};
+  return Result::of(PasswordTrailerConstants{index.value(), s, word});
+}
+
+KeyValue<StationPasswordBytes> readPowerKey(const KeyReader& reader) {
+  using Result = KeyValue<StationPasswordBytes>;
+  const auto text = reader.raw("Station", "PowerKey");
+  if (!text.ok()) return Result::failure(text.error());
+  const auto& s = text.value();
+  const bool printable = std::all_of(s.begin(), s.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b <= 0x7E;
+  });
+  if (s.size() != 8 || !printable) {
+    return Result::failure(reader.where("Station", "PowerKey") +
+                           " must be exactly eight 7-bit characters");
+  }
+  StationPasswordBytes out{};
+  std::copy(s.begin(), s.end(), out.begin());
+  return Result::of(out);
+}
+
+KeyValue<std::string> authentication(const KeyReader& reader) {
+  const auto text = reader.raw("ParameterFile", "AuthenticationHash");
+  if (!text.ok()) return text;
+  const auto bytes = crypto::fromHex(text.value());
+  if (text.value().size() != 40 || !bytes) {
+    return KeyValue<std::string>::failure(reader.where("ParameterFile", "AuthenticationHash") +
+                                          " must be 40 hexadecimal characters");
+  }
+  return text;
+}
+
+KeyValue<LibraryCheckValues> readLibraryCheck(const KeyReader& reader) {
+  using Result = KeyValue<LibraryCheckValues>;
+  const auto challenge = reader.hex<17>("LibraryCheck", "Challenge");
+  if (!challenge.ok()) return Result::failure(challenge.error());
+  const auto answer = reader.hex<16>("LibraryCheck", "Answer");
+  if (!answer.ok()) return Result::failure(answer.error());
+  return Result::of(LibraryCheckValues{challenge.value(), answer.value()});
+}
+
+constexpr const char* kNotRead = "keys not read";
+
+}  // namespace
+
+Keys::Keys()
+    : xmls_(KeyValue<TripleDesKeyPair>::failure(kNotRead)),
+      configurationFile_(KeyValue<TripleDesKeyPair>::failure(kNotRead)),
+      programFile_(KeyValue<DesKeyPair>::failure(kNotRead)),
+      passwordTrailer_(KeyValue<PasswordTrailerConstants>::failure(kNotRead)),
+      powerKey_(KeyValue<StationPasswordBytes>::failure(kNotRead)),
+      parameterFileAuthentication_(KeyValue<std::string>::failure(kNotRead)),
+      libraryCheck_(KeyValue<LibraryCheckValues>::failure(kNotRead)) {}
+
+Keys Keys::fromFile(const std::filesystem::path& file) {
+  Keys keys;
+  const KeyReader reader(file);
+  keys.xmls_ = keyPair<16>(reader, "XMLS");
+  keys.configurationFile_ = keyPair<16>(reader, "ConfigFile");
+  keys.programFile_ = keyPair<8>(reader, "ProgramFile");
+  keys.passwordTrailer_ = trailer(reader);
+  keys.powerKey_ = readPowerKey(reader);
+  keys.parameterFileAuthentication_ = authentication(reader);
+  keys.libraryCheck_ = readLibraryCheck(reader);
+  return keys;
+}
+
+std::filesystem::path Keys::stationFile() { return programFolder() / std::string(kFileName); }
+
+const Keys& Keys::station() {
+  if (const Keys* scoped = g_override.load(std::memory_order_acquire)) return *scoped;
+  static const Keys keys = fromFile(stationFile());
+  return keys;
+}
+
+ScopedKeys::ScopedKeys(const Keys& keys)
+    : previous_(g_override.exchange(&keys, std::memory_order_acq_rel)) {}
+
+ScopedKeys::~ScopedKeys() { g_override.store(previous_, std::memory_order_release); }
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#pragma once
+// The station's secrets: cipher keys and vectors, the program-file password trailer's
+// constants, the default station password, the parameter-file authentication text and
+// the library check's challenge and answer. They live in keys.ini beside config.ini,
+// never in the source, and are read once. Nothing here logs or prints a value; error
+// texts name the file, section and key, never what was found there.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+// A key as read from keys.ini, or why it cannot be used.
+template <typename T>
+class KeyValue {
+ public:
+  static KeyValue of(T value) { return KeyValue(std::move(value), {}); }
+  static KeyValue failure(std::string error) { return KeyValue(std::nullopt, std::move(error)); }
+
+  bool ok() const { return value_.has_value(); }
+  explicit operator bool() const { return ok(); }
+  // Only valid when ok().
+  const T& value() const { return *value_; }
+  // Empty when ok().
+  const std::string& error() const { return error_; }
+
+ private:
+  KeyValue(std::optional<T> value, std::string error)
+      : value_(std::move(value)), error_(std::move(error)) {}
+  std::optional<T> value_;
+  std::string error_;
+};
+
+// Single DES: 8-byte key, 10-byte vector of which the cipher uses the first 8.
+struct DesKeyPair {
+  std::array<std::uint8_t, 8> key{};
+  std::array<std::uint8_t, 10> iv{};
+};
+
+// Two-key Triple-DES: 16-byte key, 10-byte vector of which the cipher uses the first 8.
+struct TripleDesKeyPair {
+  std::array<std::uint8_t, 16> key{};
+  std::array<std::uint8_t, 10> iv{};
+};
+
+// Where the 512-byte password trailer of a program file hides the password.
+struct PasswordTrailerConstants {
+  std::size_t indexPosition = 0;  // offset of the index byte; beyond 255 + 7 * stride
+  std::size_t stride = 0;         // distance between the password bytes, at least 1
+  std::uint32_t mask = 0;         // XORed over each big-endian 32-bit word
+};
+
+// What the identity item sends to the controller's library and what it must answer.
+struct LibraryCheckValues {
+  std::array<std::uint8_t, 17> challenge{};
+  std::array<std::uint8_t, 16> answer{};
+};
+
+using StationPasswordBytes = std::array<std::uint8_t, 8>;
+
+class Keys {
+ public:
+  static constexpr std::string_view kFileName = "keys.ini";
+  static constexpr std::size_t kTrailerSize = 512;
+
+  // Reads `file`. Never throws: a missing or unreadable file, or a malformed value,
+  // shows up as the error of the lookups concerned.
+  static Keys fromFile(const std::filesystem::path& file);
+
+  // keys.ini in the program folder.
+  static std::filesystem::path stationFile();
+  // The station's keys, read from stationFile() the first time they are asked for
+  // (thread-safe), unless a ScopedKeys is in force.
+  static const Keys& station();
+
+  const KeyValue<TripleDesKeyPair>& xmlsKey() const { return xmls_; }
+  const KeyValue<TripleDesKeyPair>& configurationFileKey() const { return configurationFile_; }
+  const KeyValue<DesKeyPair>& programFileKey() const { return programFile_; }
+  const KeyValue<PasswordTrailerConstants>& passwordTrailer() const { return passwordTrailer_; }
+  // The default station password (`PowerKey`): eight 7-bit characters.
+  const KeyValue<StationPasswordBytes>& powerKey() const { return powerKey_; }
+  // The authentication text of the station's own parameter files (40 hexadecimal
+  // characters), as written into and required of the parameter-flash backups.
+  const KeyValue<std::string>& parameterFileAuthentication() const {
+    return parameterFileAuthentication_;
+  }
+  const KeyValue<LibraryCheckValues>& libraryCheck() const { return libraryCheck_; }
+
+ private:
+  Keys();
+
+  KeyValue<TripleDesKeyPair> xmls_;
+  KeyValue<TripleDesKeyPair> configurationFile_;
+  KeyValue<DesKeyPair> programFile_;
+  KeyValue<PasswordTrailerConstants> passwordTrailer_;
+  KeyValue<StationPasswordBytes> powerKey_;
+  KeyValue<std::string> parameterFileAuthentication_;
+  KeyValue<LibraryCheckValues> libraryCheck_;
+};
+
+// Makes `keys` the station's keys for the life of this object (tests).
+class ScopedKeys {
+ public:
+  explicit ScopedKeys(const Keys& keys);
+  ~ScopedKeys();
+  ScopedKeys(const ScopedKeys&) = delete;
+  ScopedKeys& operator=(const ScopedKeys&) = delete;
+
+ private:
+  const Keys* previous_;
+};
+
+}  // namespace platform
