@@ -1,0 +1,124 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+using namespace std::chrono_literals;
+using platform::runProcess;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+platform::ProcessResult run(const Args& argv, std::chrono::milliseconds timeout = 5000ms,
+                            const std::filesystem::path& folder = {}) {
+  return runProcess(argv, folder, timeout);
+}
+
+std::chrono::milliseconds timed(const Args& argv, std::chrono::milliseconds timeout,
+                                platform::ProcessResult& out) {
+  const auto start = std::chrono::steady_clock::now();
+  out = run(argv, timeout);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
+}  // namespace
+
+TEST(RunProcess, ReportsExitCodesAndCapturesBothStreams) {
+  const struct {
+    Args argv;
+    int exitCode;
+    const char* output;
+  } cases[] = {
+      {{"/bin/true"}, 0, ""},
+      {{"/bin/false"}, 1, ""},
+      {{"/bin/echo", "Kelmoray", "PASS", "SN-01"}, 0, "Kelmoray PASS SN-01\n"},
+      {{"/bin/sh", "-c", "echo out; echo err >&2; exit 3"}, 3, "out\nerr\n"},
+      // Arguments reach the program as they are: no shell reads them.
+      {{"/bin/echo", "$HOME;", "`id`", "a b"}, 0, "$HOME; `id` a b\n"},
+      // Input is /dev/null, so a program that reads it ends at once.
+      {{"/bin/cat"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.argv);
+    EXPECT_TRUE(r.started) << c.argv.back() << ": " << r.error;
+    EXPECT_FALSE(r.timedOut) << c.argv.back();
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.argv.back();
+    EXPECT_EQ(r.output, c.output) << c.argv.back();
+    EXPECT_EQ(r.succeeded(), c.exitCode == 0) << c.argv.back();
+  }
+}
+
+TEST(RunProcess, RunsInTheGivenFolder) {
+  TempDir dir;
+  dir.write("Log.txt", ">> PASS <<\n");
+  const auto r = run({"/bin/sh", "-c", "pwd; cat Log.txt"}, 5000ms, dir.path());
+  ASSERT_TRUE(r.succeeded()) << r.error;
+  EXPECT_EQ(r.output, std::filesystem::canonical(dir.path()).string() + "\n>> PASS <<\n");
+}
+
+TEST(RunProcess, SaysWhyAProgramCouldNotStart) {
+  TempDir dir;
+  const auto notExecutable = dir.write("tool.exe", "#!/bin/sh\n");
+  ::chmod(notExecutable.c_str(), 0600);
+  const struct {
+    Args argv;
+    std::filesystem::path folder;
+    const char* mentions;
+  } cases[] = {
+      {{}, {}, "no program"},
+      {{""}, {}, "no program"},
+      {{(dir / "missing.exe").string()}, {}, "missing.exe"},
+      {{notExecutable.string()}, {}, "tool.exe"},
+      {{"true"}, {}, "true"},  // no search of PATH
+      {{"/bin/true"}, dir / "nowhere", "nowhere"},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.argv, 5000ms, c.folder);
+    EXPECT_FALSE(r.started) << c.mentions;
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+  }
+}
+
+TEST(RunProcess, StopsAProgramThatOutrunsItsTimeOut) {
+  platform::ProcessResult r;
+  const auto took = timed({"/bin/sh", "-c", "echo begun; sleep 5"}, 100ms, r);
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_FALSE(r.succeeded());
+  EXPECT_EQ(r.output, "begun\n");
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_LT(took, 2000ms);
+}
+
+TEST(RunProcess, TheTimeOutHoldsAgainstAProgramThatNeverStopsPrinting) {
+  platform::ProcessResult r;
+  const auto took = timed({"/bin/sh", "-c", "while :; do echo spam; done"}, 100ms, r);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_LE(r.output.size(), platform::kMaxProcessOutput);
+  EXPECT_LT(took, 2000ms);
+}
+
+TEST(RunProcess, DoesNotWaitForChildrenLeftHoldingTheOutput) {
+  platform::ProcessResult r;
+  const auto took = timed({"/bin/sh", "-c", "sleep 5 & echo done"}, 3000ms, r);
+  EXPECT_TRUE(r.succeeded()) << r.error;
+  EXPECT_EQ(r.output, "done\n");
+  EXPECT_LT(took, 2000ms);
+}
+
+TEST(RunProcess, ReportsAProgramEndedByASignal) {
+  const auto r = run({"/bin/sh", "-c", "kill -TERM $$"});
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_NE(r.error.find("signal 15"), std::string::npos) << r.error;
+}
