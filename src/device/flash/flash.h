@@ -1,0 +1,86 @@
+#pragma once
+// The firmware programmer: one firmware image in memory, loaded from a BIN
+// file (or built from a raw firmware as a type S image), and the operations
+// that write it into a type S controller's serial flash and drive the
+// controller's parameter flash.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/controller/shared_value.h"
+#include "device/flash/fw_section.h"
+
+namespace UsbHid {
+class usbHidCommunication;
+}
+
+namespace flash {
+
+// Result codes of the loaders and of the serial-flash and parameter-flash operations.
+namespace code {
+inline constexpr std::int32_t kDone = 0;
+inline constexpr std::int32_t kFileError = 1;  // cannot be opened, read or written; damaged
+inline constexpr std::int32_t kTooBig = 2;
+inline constexpr std::int32_t kEmpty = 3;
+inline constexpr std::int32_t kChecksumMismatch = 4;
+inline constexpr std::int32_t kChecksumFileNotCreated = 5;
+inline constexpr std::int32_t kRefused = 6;  // command refused, or image for another family
+inline constexpr std::int32_t kExceedsFirmwareBlock = 9;
+inline constexpr std::int32_t kUnsupportedType = -1;
+}  // namespace code
+
+// `SetupConfigOpCode`: what the parameter flash is asked to do.
+namespace pflash {
+inline constexpr std::int32_t kLoad = 0;
+inline constexpr std::int32_t kWrite = 1;
+inline constexpr std::int32_t kErase = 2;
+}  // namespace pflash
+
+// Regions of the serial flash that erase, program and checksum operate on.
+namespace region {
+inline constexpr std::int32_t kLoadedImage = 2;  // the firmware block, as far as the image
+inline constexpr std::int32_t kFirstSector = 12;  // the firmware block's first 4 KB
+}  // namespace region
+
+class Flash {
+ public:
+  static constexpr std::uint32_t kMaxImageBytes = 0x40000;
+  static constexpr std::uint32_t kBufferBytes = kMaxImageBytes + 1;
+
+  Flash();
+  Flash(const Flash&) = delete;
+  Flash& operator=(const Flash&) = delete;
+
+  // ---- image files ----
+  std::int32_t OpenFlashFile(const std::filesystem::path& path);
+  std::int32_t OpenFlashFile_BK2047(const std::filesystem::path& path);
+
+  void ControllerType(std::string_view letter) { m_ControllerType.set(std::string(letter)); }
+  std::string ControllerType() const { return m_ControllerType.get(); }
+
+  // The loaded image: the first `firmwareSize` bytes of `flashBuffer`.
+  std::span<const std::uint8_t> image() const {
+    return std::span<const std::uint8_t>(flashBuffer).first(firmwareSize);
+  }
+
+  // Shows an error to the operator (message, caption); set by the user interface.
+  std::function<void(std::string_view message, std::string_view caption)> showError;
+
+  // ---- fields ----
+  std::vector<std::uint8_t> flashBuffer;
+  std::uint32_t m_FileSize = 0;
+  std::uint32_t firmwareSize = 0;
+  std::vector<FwSection> m_Sections;
+  std::uint32_t m_ComputedFileChecksum = 0;
+  std::uint32_t m_ExpectedFileChecksum = 0;
+
+ private:
+  lv_device::Guarded<std::string> m_ControllerType;
+};
+
+}  // namespace flash
