@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/program_file.h"
+#include "platform/ui_services.h"
 
 namespace testprogram {
 
@@ -12,10 +13,10 @@ using testitem::TestItem;
 
 namespace {
 
+constexpr std::string_view kMessageCaption = "Lumivane GUI - Message";
+
 // Corrupt program files are told to the operator in a message box.
-void tellOperator(std::string_view message) {
-  (void)message;  // TODO route through the station's UI services
-}
+void tellOperator(std::string_view message) { platform::ui().message(message, kMessageCaption); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,37 @@ TEST(ProgramRoundTrip, ABaseItemIsWrittenWithFourElementsAndTakesTheSubTypeBefor
             "<TestType>TestItem</TestType>\n    <TestName>b</TestName>\n"
             "    <EnableConsole>True</EnableConsole>\n    <EnableLog>False</EnableLog>\n"
             "  </TestItem>\n</TestProgram>\n");
+}
+
+// A program as a Windows station wrote it: byte-order mark, CR LF, legacy names.
+TEST(ProgramRoundTrip, AStationsFileLoadsAndIsWrittenBackInTheCanonicalForm) {
+  std::ifstream file(LV_FIXTURES_DIR "/programs/legacy_station.lvcf", std::ios::binary);
+  ASSERT_TRUE(file);
+  TestProgram program;
+  ASSERT_TRUE(program.loadProgram(file));
+  EXPECT_EQ(program.getProgramName(), "Line 4 & \"B\" <final>");
+  const std::vector<ItemKind> kinds = {ItemKind::ConnectDevice, ItemKind::OpenShort,
+                                       ItemKind::OpenShort,     ItemKind::NoiseTest,
+                                       ItemKind::ShortCheck,    ItemKind::Base,
+                                       ItemKind::TouchPanel,    ItemKind::ProgFlash};
+  ASSERT_EQ(program.getItemCount(), static_cast<int>(kinds.size()));
+  for (int i = 0; i < program.getItemCount(); ++i) {
+    EXPECT_EQ(kindOfItem(*program.getTestItem(i)), kinds[static_cast<std::size_t>(i)]) << i;
+  }
+  const auto cell = program.getTestItem(2);
+  EXPECT_TRUE(cell->get_enConsole());
+  EXPECT_FALSE(cell->get_enLog());
+  EXPECT_EQ(cell->get_StrValue(), "16;0;0;0;0");
+  EXPECT_EQ(program.getTestItem(1)->get_HighLimit(), 2.5);
+  EXPECT_EQ(program.getTestItem(5)->get_SubType(), 1u);  // from the element before
+  EXPECT_EQ(program.getTestItem(7)->get_StrValue(), "fw\\RQX441X_1330.bin");
+
+  const auto xml = save(program);
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u);
+  for (const char* legacy : {"_Adv", "_Cell", "\r"}) EXPECT_EQ(xml.find(legacy), std::string::npos);
+  TestProgram again;
+  load(again, xml);
+  EXPECT_EQ(save(again), xml);
 }
 
 TEST(ProgramRoundTrip, AnEmptyProgramKeepsItsName) {

@@ -1,0 +1,73 @@
+#include "engine/core/settings.h"
+
+#include "platform/ini.h"
+
+namespace testprogram {
+
+bool settingSwitch(std::string_view value, bool fallback) {
+  if (value.empty()) return fallback;
+  return value.front() == 'T';
+}
+
+std::uint32_t settingHex(std::string_view value, std::uint32_t fallback) {
+  if (value.empty()) return fallback;
+  constexpr std::uint32_t notHex = 0xFFFFFFFFu;
+  // Wraps like a 32-bit register: only the last eight digits count.
+  std::uint32_t result = 0;
+  for (const char c : value) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return notHex;
+    }
+    result = (result << 4) | digit;
+  }
+  return result;
+}
+
+namespace {
+
+bool readSwitch(const platform::IniFile& ini, std::string_view section, std::string_view key,
+                bool fallback) {
+  return settingSwitch(ini.getString(section, key, ""), fallback);
+}
+
+}  // namespace
+
+bool readStationSettings(const std::filesystem::path& file, StationSettings& out) {
+  out = StationSettings{};
+  const auto ini = platform::IniFile::load(file);
+  if (!ini.loaded()) return false;
+  out.definedPid = settingHex(ini.getString("DEVICE", "PID_HEX", ""), out.definedPid);
+  out.definedVid = settingHex(ini.getString("DEVICE", "VID_HEX", ""), out.definedVid);
+  out.doPreTest = readSwitch(ini, "Test", "DPT", out.doPreTest);
+  out.defaultLocalMinThreshold =
+      ini.getInt("Test", "DefaultLocalMinThreshold", out.defaultLocalMinThreshold);
+  out.cleanLogBeforeTest = readSwitch(ini, "Test", "CleanLogBeforeTest", out.cleanLogBeforeTest);
+  out.enableButtonNeedRePlugin =
+      readSwitch(ini, "Test", "EnableButtonNeedRePlugin", out.enableButtonNeedRePlugin);
+  out.saveIdInLog = readSwitch(ini, "Device", "SaveIDInLog", out.saveIdInLog);
+  out.useTrunvex = readSwitch(ini, "Trunvex", "UseTrunvex", out.useTrunvex);
+  out.useRqxLv = readSwitch(ini, "RQX_LV", "UseRqxLv", out.useRqxLv);
+  out.rqxLvName = ini.getString("RQX_LV", "RqxLvName", out.rqxLvName);
+  out.obxFileName = ini.getString("RQX_LV", "ObxFileName", out.obxFileName);
+  out.forceUsingIsp = readSwitch(ini, "RQX_LV", "ForceUsingISP", out.forceUsingIsp);
+  return true;
+}
+
+bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out) {
+  out = WindowSettings{};
+  const auto ini = platform::IniFile::load(file);
+  if (!ini.loaded()) return false;
+  out.showGuiInBatchMode = readSwitch(ini, "Test", "ShowGUIInBatchMode", out.showGuiInBatchMode);
+  out.fastConnection = readSwitch(ini, "Connection", "FastConnection", out.fastConnection);
+  out.connectionDelayMs = ini.getInt("Connection", "ConnectionDelay", out.connectionDelayMs);
+  return true;
+}
+
+}  // namespace testprogram

@@ -1,0 +1,59 @@
+#pragma once
+// The station's settings file config.ini: every key the station reads, with its
+// default, and the value rules shared by all of them. Section and key names match
+// without regard to case; a missing key or an empty value takes the default.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testprogram {
+
+inline constexpr std::string_view kSettingsFileName = "config.ini";
+
+// What the test program reads.
+struct StationSettings {
+  // [DEVICE]
+  std::uint32_t definedPid = 0;  // PID_HEX
+  std::uint32_t definedVid = 0;  // VID_HEX
+  // [Test]
+  bool doPreTest = true;                        // DPT
+  std::int32_t defaultLocalMinThreshold = 100;  // DefaultLocalMinThreshold
+  bool cleanLogBeforeTest = false;              // CleanLogBeforeTest
+  bool enableButtonNeedRePlugin = false;        // EnableButtonNeedRePlugin
+  // [Device]
+  bool saveIdInLog = false;  // SaveIDInLog
+  // [Trunvex]
+  bool useTrunvex = false;  // UseTrunvex
+  // [RQX_LV]
+  bool useRqxLv = false;     // UseRqxLv
+  std::string rqxLvName;     // RqxLvName
+  std::string obxFileName;   // ObxFileName
+  bool forceUsingIsp = false;  // ForceUsingISP
+
+  bool operator==(const StationSettings&) const = default;
+};
+
+// What the main window reads itself.
+struct WindowSettings {
+  bool showGuiInBatchMode = false;    // [Test] ShowGUIInBatchMode
+  bool fastConnection = false;        // [Connection] FastConnection
+  std::int32_t connectionDelayMs = 500;  // [Connection] ConnectionDelay
+
+  bool operator==(const WindowSettings&) const = default;
+};
+
+// Both read the file at `file`; false when it does not exist, and `out` then holds
+// the defaults.
+bool readStationSettings(const std::filesystem::path& file, StationSettings& out);
+bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out);
+
+// Value rules, applied to the value as read (blanks and quotes already removed).
+// Integers follow the INI reader's own rule (sign and leading digits).
+// Switch: true exactly when the first character is an upper-case T.
+bool settingSwitch(std::string_view value, bool fallback);
+// Hexadecimal digits without prefix; any other character gives 0xFFFFFFFF.
+std::uint32_t settingHex(std::string_view value, std::uint32_t fallback);
+
+}  // namespace testprogram

@@ -1,0 +1,105 @@
+#include "engine/golden_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "panel/electrical/noise_test.h"
+#include "panel/electrical/open_short.h"
+
+namespace testprogram {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+template <std::size_t N>
+void addLine(std::string& text, std::string_view key, const std::array<std::uint16_t, N>& values) {
+  text += key;
+  text += '=';
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i) text += ',';
+    text += std::to_string(values[i]);
+  }
+  text += kLineEnd;
+}
+
+void addSection(std::string& text, std::string_view name) {
+  text += '[';
+  text += name;
+  text += ']';
+  text += kLineEnd;
+}
+
+}  // namespace
+
+GoldenLimits collectGoldenLimits(const testitem::OpenShort& openShort,
+                                 const testitem::NoiseTest& noise) {
+  GoldenLimits limits;
+  for (std::size_t cs = 0; cs < kGoldenFileSense; ++cs) {
+    const auto channel = static_cast<std::int32_t>(cs);
+    limits.csAvg[cs] = openShort.get_CS_Golden(0, channel);
+    limits.csStd[cs] = openShort.get_CS_Golden(1, channel);
+    limits.csMin[cs] = noise.get_CS_Golden(0, channel);
+    limits.csMax[cs] = noise.get_CS_Golden(1, channel);
+  }
+  for (std::size_t cd = 0; cd < kGoldenFileDrive; ++cd) {
+    const auto drive = static_cast<std::int32_t>(cd);
+    limits.cdAvg[cd] = openShort.get_CD_Golden(0, drive);
+    limits.cdStd[cd] = openShort.get_CD_Golden(1, drive);
+    for (std::size_t cs = 0; cs < kGoldenFileSense; ++cs) {
+      const auto sense = static_cast<std::int32_t>(cs);
+      limits.rawAvg[cd][cs] = openShort.get_Raw_Golden(0, sense, drive);
+      limits.rawStd[cd][cs] = openShort.get_Raw_Golden(1, sense, drive);
+    }
+  }
+  return limits;
+}
+
+std::string formatGoldenFile(const GoldenLimits& limits) {
+  std::string text;
+  addSection(text, "OPEN_SHORT");
+  addLine(text, "CS_AVG", limits.csAvg);
+  addLine(text, "CD_AVG", limits.cdAvg);
+  addLine(text, "CS_STD", limits.csStd);
+  addLine(text, "CD_STD", limits.cdStd);
+  addSection(text, "NOISE");
+  addLine(text, "CS_MIN", limits.csMin);
+  addLine(text, "CS_MAX", limits.csMax);
+  addSection(text, "RAW_AVG");
+  for (std::size_t cd = 0; cd < kGoldenFileDrive; ++cd)
+    addLine(text, "CD_" + std::to_string(cd), limits.rawAvg[cd]);
+  addSection(text, "RAW_STD");
+  for (std::size_t cd = 0; cd < kGoldenFileDrive; ++cd)
+    addLine(text, "CD_" + std::to_string(cd), limits.rawStd[cd]);
+  return text;
+}
+
+bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits,
+                     std::string& why) {
+  const std::string text = formatGoldenFile(limits);
+  auto temporary = file;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      why = "cannot write " + temporary.string();
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    why = "cannot replace " + file.string() + ": " + error.message();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace testprogram

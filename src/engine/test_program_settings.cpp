@@ -1,0 +1,31 @@
+// The program's settings from config.ini and the golden-limit file's folder.
+
+#include "engine/core/settings.h"
+#include "engine/test_program.h"
+#include "platform/paths.h"
+
+namespace testprogram {
+
+bool TestProgram::LoadINI() { return LoadINI(platform::programFolder()); }
+
+bool TestProgram::LoadINI(const std::filesystem::path& folder) {
+  StationSettings settings;
+  const bool found = readStationSettings(folder / kSettingsFileName, settings);
+  m_DefinedPID = settings.definedPid;
+  m_DefinedVID = settings.definedVid;
+  m_RqxLvName = settings.rqxLvName;
+  m_ObxFileName = settings.obxFileName;
+  m_DoPreTest = settings.doPreTest;
+  m_DefaultLocalMinThreshold = settings.defaultLocalMinThreshold;
+  m_CleanLogBeforeTest = settings.cleanLogBeforeTest;
+  m_EnableButtonNeedRePlugin = settings.enableButtonNeedRePlugin;
+  m_SaveIDInLog = settings.saveIdInLog;
+  m_UseTrunvex = settings.useTrunvex;
+  m_UseRqxLv = settings.useRqxLv;
+  m_ForceUsingISP = settings.forceUsingIsp;
+  return found;
+}
+
+bool TestProgram::SaveGoldenFile() { return SaveGoldenFile(platform::programFolder()); }
+
+}  // namespace testprogram

@@ -1,0 +1,161 @@
+#include "engine/golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/test_program.h"
+#include "support/temp_dir.h"
+
+namespace testprogram {
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> crlfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));  // an unterminated tail shows as a line
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<unsigned> values(const std::string& line, const std::string& key) {
+  EXPECT_EQ(line.substr(0, key.size() + 1), key + "=") << line;
+  std::vector<unsigned> out;
+  std::stringstream list(line.substr(key.size() + 1));
+  std::string field;
+  while (std::getline(list, field, ',')) {
+    EXPECT_FALSE(field.empty()) << line;
+    EXPECT_EQ(field.find_first_not_of("0123456789"), std::string::npos) << field;
+    out.push_back(static_cast<unsigned>(std::stoul(field)));
+  }
+  return out;
+}
+
+// Distinct values everywhere, so that a swapped index or key shows.
+GoldenLimits sample() {
+  GoldenLimits limits;
+  for (std::size_t cs = 0; cs < kGoldenFileSense; ++cs) {
+    limits.csAvg[cs] = static_cast<std::uint16_t>(1000 + cs);
+    limits.csStd[cs] = static_cast<std::uint16_t>(2000 + cs);
+    limits.csMin[cs] = static_cast<std::uint16_t>(3000 + cs);
+    limits.csMax[cs] = static_cast<std::uint16_t>(65535 - cs);
+  }
+  for (std::size_t cd = 0; cd < kGoldenFileDrive; ++cd) {
+    limits.cdAvg[cd] = static_cast<std::uint16_t>(4000 + cd);
+    limits.cdStd[cd] = static_cast<std::uint16_t>(5000 + cd);
+    for (std::size_t cs = 0; cs < kGoldenFileSense; ++cs) {
+      limits.rawAvg[cd][cs] = static_cast<std::uint16_t>(cd * 200 + cs);
+      limits.rawStd[cd][cs] = static_cast<std::uint16_t>(30000 + cd * 200 + cs);
+    }
+  }
+  return limits;
+}
+
+TEST(GoldenFile, HasTheSectionsKeysAndValuesInOrder) {
+  const auto limits = sample();
+  const auto text = formatGoldenFile(limits);
+  EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+  EXPECT_EQ(text.find(' '), std::string::npos);
+
+  const auto lines = crlfLines(text);
+  ASSERT_EQ(lines.size(), 168u);
+  EXPECT_EQ(lines[0], "[OPEN_SHORT]");
+  const auto expectRow = [&](std::size_t at, const std::string& key, auto const& row) {
+    const auto got = values(lines[at], key);
+    ASSERT_EQ(got.size(), row.size()) << key;
+    for (std::size_t i = 0; i < row.size(); ++i) EXPECT_EQ(got[i], row[i]) << key << " " << i;
+  };
+  expectRow(1, "CS_AVG", limits.csAvg);
+  expectRow(2, "CD_AVG", limits.cdAvg);
+  expectRow(3, "CS_STD", limits.csStd);
+  expectRow(4, "CD_STD", limits.cdStd);
+  EXPECT_EQ(lines[5], "[NOISE]");
+  expectRow(6, "CS_MIN", limits.csMin);
+  expectRow(7, "CS_MAX", limits.csMax);
+  EXPECT_EQ(lines[8], "[RAW_AVG]");
+  EXPECT_EQ(lines[88], "[RAW_STD]");
+  for (std::size_t cd = 0; cd < kGoldenFileDrive; ++cd) {
+    const auto key = "CD_" + std::to_string(cd);
+    expectRow(9 + cd, key, limits.rawAvg[cd]);
+    expectRow(89 + cd, key, limits.rawStd[cd]);
+  }
+}
+
+TEST(GoldenFile, ReplacesAnOlderFileWhole) {
+  TempDir dir;
+  const auto file = dir.write(std::string(kGoldenFileName), "old content that is longer\r\n");
+  std::string why;
+  ASSERT_TRUE(writeGoldenFile(file, sample(), why)) << why;
+  EXPECT_EQ(readFile(file), formatGoldenFile(sample()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary left behind
+}
+
+TEST(GoldenFile, AFailedWriteLeavesTheOlderFileAsItWas) {
+  TempDir dir;
+  // The target is a folder holding a file: it cannot be replaced by a rename.
+  const auto blocked = dir.path() / "blocked";
+  dir.write("blocked/keep.txt", "keep");
+  std::string why;
+  EXPECT_FALSE(writeGoldenFile(blocked, sample(), why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(readFile(blocked / "keep.txt"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "blocked.tmp"));
+
+  EXPECT_FALSE(writeGoldenFile(dir.path() / "no such folder" / "g.ini", sample(), why));
+}
+
+struct GoldenCapture : ::testing::Test {
+  TempDir dir;
+  std::filesystem::path file = dir / std::string(kGoldenFileName);
+  void SetUp() override { dir.write(std::string(kGoldenFileName), "earlier capture\r\n"); }
+};
+
+TEST_F(GoldenCapture, WithoutAControllerNothingIsWritten) {
+  TestProgram program;
+  EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_NE(program.getConsole().find("No Lumivane device connected"), std::string::npos);
+  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+}
+
+TEST_F(GoldenCapture, AFrameThatCannotBeReadWritesNothing) {
+  lv_device::LumivaneDevice device;
+  // The recovery identity passes the model check without any interface.
+  device.m_Parameters.setMyUsbVid(0xFFFF);
+  device.m_Parameters.setMyUsbPid(1);
+  device.m_firmwareId = 0x13302FFE;
+  TestProgram program;
+  program.setLumivaneDevice(&device);
+  EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_NE(program.getConsole().find(">>Golden Sample, Get Image Data Is Error !!"),
+            std::string::npos)
+      << program.getConsole();
+  EXPECT_EQ(program.getConsole().find(">> PASS <<"), std::string::npos);
+  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+}
+
+}  // namespace
+}  // namespace testprogram

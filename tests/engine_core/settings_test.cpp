@@ -1,0 +1,104 @@
+#include "engine/core/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace testprogram {
+namespace {
+
+TEST(SettingValues, SwitchesAreTrueExactlyForALeadingUpperCaseT) {
+  const struct {
+    const char* value;
+    bool fallback;
+    bool expected;
+  } cases[] = {{"True", false, true},  {"TRUE", false, true}, {"T", false, true},
+               {"Tx", false, true},    {"true", true, false}, {"1", true, false},
+               {"yes", true, false},   {"Y", true, false},    {"False", true, false},
+               {"F", true, false},     {"", true, true},      {"", false, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(settingSwitch(c.value, c.fallback), c.expected) << '"' << c.value << '"';
+}
+
+TEST(SettingValues, IdsAreBareHexadecimal) {
+  const struct {
+    const char* value;
+    std::uint32_t expected;
+  } cases[] = {{"0110", 272},           {"04d8", 0x04D8},         {"ffff", 0xFFFF},
+               {"FFFF", 0xFFFF},        {"0x0110", 0xFFFFFFFF},   {"12 ", 0xFFFFFFFF},
+               {"g1", 0xFFFFFFFF},      {"123456789", 0x23456789}, {"", 7}};
+  for (const auto& c : cases) EXPECT_EQ(settingHex(c.value, 7), c.expected) << c.value;
+}
+
+TEST(StationSettingsFile, AMissingFileGivesEveryDefault) {
+  TempDir dir;
+  StationSettings settings;
+  settings.doPreTest = false;  // whatever was there before
+  EXPECT_FALSE(readStationSettings(dir / "config.ini", settings));
+  EXPECT_EQ(settings, StationSettings{});
+  EXPECT_TRUE(settings.doPreTest);
+  EXPECT_EQ(settings.defaultLocalMinThreshold, 100);
+  EXPECT_EQ(settings.definedPid, 0u);
+
+  WindowSettings window;
+  EXPECT_FALSE(readWindowSettings(dir / "config.ini", window));
+  EXPECT_EQ(window.connectionDelayMs, 500);
+  EXPECT_FALSE(window.fastConnection);
+}
+
+TEST(StationSettingsFile, ReadsEveryKeyWithTheValueRules) {
+  StationSettings settings;
+  ASSERT_TRUE(readStationSettings(LV_FIXTURES_DIR "/settings/config.ini", settings));
+  EXPECT_EQ(settings.definedPid, 272u);       // section written [device]
+  EXPECT_EQ(settings.definedVid, 0x04D8u);    // quoted
+  EXPECT_FALSE(settings.doPreTest);           // section written [TEST]
+  EXPECT_EQ(settings.defaultLocalMinThreshold, 85);
+  EXPECT_TRUE(settings.cleanLogBeforeTest);
+  EXPECT_FALSE(settings.enableButtonNeedRePlugin);  // "true" is not a T
+  EXPECT_TRUE(settings.saveIdInLog);
+  EXPECT_FALSE(settings.useTrunvex);
+  EXPECT_TRUE(settings.useRqxLv);
+  EXPECT_EQ(settings.rqxLvName, "Rqx Lv Tool.exe");
+  EXPECT_EQ(settings.obxFileName, "panel_a.obx");
+  EXPECT_FALSE(settings.forceUsingIsp);  // empty: the default
+
+  WindowSettings window;
+  ASSERT_TRUE(readWindowSettings(LV_FIXTURES_DIR "/settings/config.ini", window));
+  EXPECT_TRUE(window.showGuiInBatchMode);
+  EXPECT_TRUE(window.fastConnection);
+  EXPECT_EQ(window.connectionDelayMs, 1500);
+}
+
+TEST(StationSettingsFile, TheSwitchAndNumberRulesHoldPerKey) {
+  const struct {
+    std::string text;
+    bool doPreTest;
+    std::int32_t threshold;
+    std::uint32_t pid;
+  } cases[] = {
+      {"[Test]\nDPT=\n", true, 100, 0},
+      {"[Test]\nDPT=false\n", false, 100, 0},
+      {"[Test]\nDPT=F\n", false, 100, 0},
+      {"[Test]\nDPT=True\n", true, 100, 0},
+      {"[test]\ndpt=  'F'  \n", false, 100, 0},
+      {"[Test]\nDefaultLocalMinThreshold=\n", true, 100, 0},
+      {"[Test]\nDefaultLocalMinThreshold=-20\n", true, -20, 0},
+      {"[Test]\nDefaultLocalMinThreshold=abc\n", true, 100, 0},
+      {"[DEVICE]\nPID_HEX=0x0110\n", true, 100, 0xFFFFFFFF},
+      {"[DEVICE]\nPID_HEX=\n", true, 100, 0},
+      {"[Other]\nDPT=F\nPID_HEX=10\n", true, 100, 0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    StationSettings settings;
+    ASSERT_TRUE(readStationSettings(dir.write("config.ini", c.text), settings));
+    EXPECT_EQ(settings.doPreTest, c.doPreTest) << c.text;
+    EXPECT_EQ(settings.defaultLocalMinThreshold, c.threshold) << c.text;
+    EXPECT_EQ(settings.definedPid, c.pid) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace testprogram
