@@ -1,19 +1,36 @@
 #pragma once
 // One opened HID interface of the controller: its handles, report buffers,
-// capabilities and input worker thread.
+// capabilities and input worker thread, and the feature-report transport and
+// wake-up sequence built on its feature reports.
 //
 // The fields are public because the controller object and the items read them
-// directly; fields that several threads touch are atomic.
+// directly; fields that several threads touch are atomic, the input buffer is
+// guarded by inputMutex. The HID host is the process host (hid::host()), which
+// tests replace with hid::ScopedHost.
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "device/hid/hid_event.h"
+#include "platform/hid/host.h"
 
 namespace UsbHid {
 
 class usbHidCommunication {
  public:
+  using Event = HidEvent<usbHidCommunication>;
+  using EventHandler = Event::Handler;
+  using IndexString = std::array<std::uint8_t, hid::kIndexedStringBytes>;
+
   usbHidCommunication(std::int32_t iInterface, std::int32_t interfaceCount,
                       std::int32_t outputLength, std::int32_t inputLength,
                       std::int32_t pauseMs);
@@ -21,6 +38,61 @@ class usbHidCommunication {
   usbHidCommunication(const usbHidCommunication&) = delete;
   usbHidCommunication& operator=(const usbHidCommunication&) = delete;
 
+  // ---- search, open, close ----
+  void findDevice(std::uint16_t vendorId, std::uint16_t productId);
+  bool isDeviceAttached() const { return deviceAttached.load(); }
+  std::string Real_PID() const;
+  void detachUsbDevice();
+  std::uint16_t getFeatureByteLength();
+  std::int32_t getInBufLen() const { return inBufLen; }
+
+  // ---- feature reports and strings ----
+  // A buffer of `length` bytes (0: the feature length) with the report id in
+  // byte 0; empty when that length is 0.
+  std::vector<std::uint8_t> hid_get_feature(std::uint8_t reportId, bool& success,
+                                            std::uint16_t length);
+  std::vector<std::uint8_t> hid_get_feature(std::uint8_t reportId, bool& success);
+  std::vector<std::uint8_t> hid_get_feature(std::uint8_t reportId);
+  // Sends the first feature-length bytes; false for a shorter buffer.
+  bool hid_set_feature(std::span<const std::uint8_t> buffer);
+  IndexString get_index_string(std::uint8_t index, bool& success);
+
+  // ---- output and input reports ----
+  bool send_bytes(std::span<const std::uint8_t> data, std::uint16_t length);
+  bool read_bytes(std::span<std::uint8_t> destination, std::int32_t length);
+  void enableStreaming();
+  void AbordThread();
+  bool threadRunning() const { return m_threadRunning.load(); }
+  std::uint32_t ThreadPeriod() const { return threadPeriod.load(); }
+  void ThreadPeriod(std::uint32_t ms) { threadPeriod.store(ms); }
+  bool isActive(bool clear = false);
+
+  // ---- notices and events ----
+  // Registers `form` for arrival and removal notices of HID interfaces, for
+  // the life of this object.
+  void requestDeviceNotificationsToForm(hid::NoticeHandler form);
+  int add_EventNewData(EventHandler h) { return EventNewData.add(std::move(h)); }
+  void remove_EventNewData(int token) { EventNewData.remove(token); }
+  int add_EventStartWakingUp(EventHandler h) { return EventStartWakingUp.add(std::move(h)); }
+  void remove_EventStartWakingUp(int token) { EventStartWakingUp.remove(token); }
+  int add_EventStopWakingUp(EventHandler h) { return EventStopWakingUp.add(std::move(h)); }
+  void remove_EventStopWakingUp(int token) { EventStopWakingUp.remove(token); }
+
+  // ---- feature-report transport (touch interface) ----
+  bool receive_feature_report(std::uint8_t code, std::span<std::uint8_t> buffer,
+                              std::uint16_t length);
+  bool send_feature_report(std::uint8_t code, std::span<const std::uint8_t> data,
+                           std::uint16_t length);
+  bool receive_feature_RQ(std::uint8_t code, std::span<std::uint8_t> buffer,
+                          std::uint16_t length);
+  bool send_feature_RQ(std::uint8_t code, std::span<const std::uint8_t> data,
+                       std::uint16_t length);
+  bool WakeUp_Device();
+
+  // Lets pending window messages run during the wake-up pauses (set by the UI).
+  std::function<void()> messagePump;
+
+  // ---- fields ----
   std::int32_t iInterface;
   std::int32_t interfaceCount;
   std::atomic<bool> deviceAttached{false};
@@ -38,6 +110,39 @@ class usbHidCommunication {
   std::atomic<bool> m_threadRunning{false};
   std::atomic<std::uint32_t> m_bytesRead{0};
   std::atomic<bool> RidRunning{false};
+  // Null while closed.
+  std::shared_ptr<hid::Device> WriteHandle;
+  std::shared_ptr<hid::Device> ReadHandle;
+  mutable std::mutex inputMutex;  // guards inputBuffer
+
+  Event EventNewData;
+  Event EventStartWakingUp;
+  Event EventStopWakingUp;
+
+ private:
+  std::shared_ptr<hid::Device> writeHandle() const;
+  std::shared_ptr<hid::Device> readHandle() const;
+  std::shared_ptr<std::mutex> exchangeLock() const;
+  bool openInterface(const hid::InterfaceInfo& info, std::uint16_t vendorId,
+                     std::uint16_t productId, const std::string& lowerHardwareId);
+  void inputLoop(std::shared_ptr<hid::Device> reader, std::size_t length);
+  bool pauseUnlessStopped(std::uint32_t ms);
+  std::string manufacturerText();
+  void pump();
+
+  mutable std::mutex handlesMutex_;  // guards the handles, path, lengths and lock
+  std::shared_ptr<std::mutex> exchangeLock_;
+  std::mutex outputMutex_;           // guards outputBuffer
+  std::mutex threadMutex_;           // orders enableStreaming and AbordThread
+  std::mutex stopMutex_;
+  std::condition_variable stopCv_;
+  bool stopRequested_ = false;
+  std::thread inputThread_;
+  std::vector<hid::NoticeSubscription> notices_;
 };
+
+// The manufacturer text from the raw string: the characters before the first
+// NUL (at most 64), empty when one lies outside U+0001..U+00FF.
+std::string manufacturerText(std::span<const std::uint8_t> utf16le);
 
 }  // namespace UsbHid
