@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -121,4 +122,19 @@ TEST(RunProcess, ReportsAProgramEndedByASignal) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, -1);
   EXPECT_NE(r.error.find("signal 15"), std::string::npos) << r.error;
+}
+
+TEST(RunProcess, RunsFromSeveralThreadsWithoutMixingOutputs) {
+  std::vector<std::thread> threads;
+  std::vector<platform::ProcessResult> results(4);
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    threads.emplace_back([&results, t] {
+      results[t] = run({"/bin/sh", "-c", "echo run" + std::to_string(t)});
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (std::size_t t = 0; t < results.size(); ++t) {
+    EXPECT_TRUE(results[t].succeeded()) << results[t].error;
+    EXPECT_EQ(results[t].output, "run" + std::to_string(t) + "\n");
+  }
 }
