@@ -1,10 +1,11 @@
 #include "engine/core/test_item_services.h"
 
+#include "engine/core/console_trace.h"
 #include "platform/clock.h"
 
 namespace testprogram::testitem::services {
 
-void trace(std::string_view /*text*/) {}
+void trace(std::string_view text) { ConsoleShow(text); }
 
 void pump() {}
 
