@@ -9,6 +9,7 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "platform/virtual_clock.h"
+#include "support/scripted_ui.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -278,6 +279,18 @@ TEST(TestItemBase, RichTextJoinsAndShowsTheWholeText) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "Loading file ...\r\n");
   EXPECT_EQ(std::chrono::duration_cast<milliseconds>(clock.slept()).count(), 20);
+}
+
+TEST(TestItemBase, ProgressAndStatusLinesLetTheWindowBreathe) {
+  platform::VirtualClock clock;
+  platform::ScopedClock scoped(clock);
+  ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
+  TestItem item(0);
+  item.SetProgress(3, 100);
+  EXPECT_EQ(ui.pumps(), 1u);
+  item.SetRichText("x", true);
+  EXPECT_EQ(ui.pumps(), 2u);
 }
 
 TEST(ItemEventList, RaisesInOrderAndRemoves) {
