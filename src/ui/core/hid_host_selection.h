@@ -1,0 +1,27 @@
+#pragma once
+// The HID host the station runs on, chosen by LUMIVANE_HID: unset or "hidraw"
+// for real controllers, "sim" or "sim:PROFILE" for the simulated controller.
+// The station never falls back to the simulator by itself: a station must not
+// pass a panel that is not there.
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/hid/host.h"
+
+namespace LumivaneGUI {
+
+class HidHostSelectionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws HidHostSelectionError with a message naming the bad value.
+std::unique_ptr<hid::Host> makeHostFromEnvironment();
+// The same for a given value (nullopt = the variable is unset).
+std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> value);
+
+}  // namespace LumivaneGUI
