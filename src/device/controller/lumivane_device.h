@@ -224,6 +224,8 @@ class LumivaneDevice {
  private:
   bool touchAttached() const;
   bool customAttached() const;
+  void pumpMessages();
+  bool waitForStream(bool wantData);
 };
 
 }  // namespace lv_device

@@ -1,0 +1,75 @@
+#include "sim/frames.h"
+
+#include <algorithm>
+
+#include "device/controller/controller_protocol.h"
+#include "device/controller/wire.h"
+
+namespace sim {
+
+namespace p = lv_device::protocol;
+namespace wire = lv_device::wire;
+
+namespace {
+
+// Newer firmware puts an oscilloscope block behind the frame; the station
+// must not take it for frame data.
+constexpr std::uint8_t kTrailerByte = 0xA5;
+
+std::vector<std::uint16_t> takeFrame(LumivaneState& s) {
+  s.lastFrameNumber = s.framesServed++;
+  return s.panel.frame(s.lastFrameNumber);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> nextStreamReport(LumivaneState& s) {
+  const auto f = takeFrame(s);
+  std::vector<std::uint8_t> r(s.vendorInputLength, 0);
+  if (r.empty()) return r;
+  r[0] = 1;
+  const std::size_t nodes = f.size();
+  if (nodes <= p::kStreamFullNodes) {
+    for (std::size_t i = 0; i < nodes; ++i) wire::put16le(r, 1 + 2 * i, f[i]);
+  } else if ((s.streamLayout & 0x10) != 0) {
+    const std::size_t maxValues = std::min<std::size_t>(p::kStreamFullNodes, nodes / 2);
+    const std::size_t width = s.panel.width();
+    std::size_t n = 0;
+    for (std::size_t row = s.firstCD; row <= s.lastCD && n < maxValues; ++row) {
+      for (std::size_t col = s.firstCS; col <= s.lastCS && n < maxValues; ++col) {
+        wire::put16le(r, 1 + 2 * n++, f[row * width + col]);
+      }
+    }
+  } else {
+    const unsigned shift = static_cast<unsigned>(s.streamLayout & 15);
+    for (std::size_t i = 0; i < nodes; ++i) wire::put8(r, 1 + i, static_cast<std::uint8_t>(f[i] >> shift));
+  }
+  return r;
+}
+
+std::vector<std::uint8_t> protocol2FrameReply(LumivaneState& s) {
+  const auto f = takeFrame(s);
+  std::vector<std::uint8_t> r{p::kFrameMarker, 2};
+  r.resize(6 + 2 * f.size(), 0);
+  wire::put16be(r, 2, s.panel.width());
+  wire::put16be(r, 4, s.panel.height());
+  for (std::size_t i = 0; i < f.size(); ++i) wire::put16le(r, 6 + 2 * i, f[i]);
+  r.insert(r.end(), 16, kTrailerByte);
+  return r;
+}
+
+void installFrames(Controller& c, std::shared_ptr<LumivaneState> state) {
+  c.addTransportReadHandler(p::kTransportFrameRead,
+                            [state](const TransportRead& req) -> std::optional<std::vector<std::uint8_t>> {
+                              std::lock_guard lock(state->mutex);
+                              if (state->typeLetter != 'S') return std::nullopt;
+                              const auto f = takeFrame(*state);
+                              std::vector<std::uint8_t> data(req.count, kTrailerByte);
+                              for (std::size_t i = 0; i < f.size() && 2 * i + 1 < data.size(); ++i) {
+                                wire::put16be(data, 2 * i, f[i]);
+                              }
+                              return data;
+                            });
+}
+
+}  // namespace sim

@@ -1,0 +1,114 @@
+#include "sim/lumivane_controller.h"
+
+#include "device/controller/controller_protocol.h"
+#include "sim/commands.h"
+#include "sim/frames.h"
+#include "sim/identity.h"
+
+namespace sim {
+
+namespace p = lv_device::protocol;
+
+namespace {
+
+LumivaneProfile base(std::string_view usbName, std::uint32_t firmwareId) {
+  LumivaneProfile lp;
+  lp.usb = *profileByName(usbName);
+  lp.identity.firmwareId = firmwareId;
+  return lp;
+}
+
+// Enough room for a full vendor stream report of 3072 nodes.
+constexpr std::uint16_t kStreamInputLength = 1 + 2 * p::kStreamFullNodes;
+
+}  // namespace
+
+std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
+  if (name.empty() || name == "S") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.touch.inputReportByteLength = 62;
+    return lp;
+  }
+  if (name == "Sgen") return base("S", 0x13302178);
+  if (name == "S8") {
+    auto lp = base("S", 0x1330833C);
+    lp.usb.name = "S8";
+    return lp;
+  }
+  if (name == "S270") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = "S270";
+    lp.usb.touch.featureReportByteLength = p::kLongIdentFeatureLength;
+    lp.identity.longLayout = true;
+    lp.identity.nTouchesMax = 5;
+    return lp;
+  }
+  if (name == "S2") {
+    auto lp = base("S2", 0x25012345);
+    lp.usb.touch.featureReportByteLength = 1023;
+    return lp;
+  }
+  if (name == "T" || name == "T1313" || name == "T1321") {
+    const std::uint32_t fw = name == "T" ? 0x13221066 : name == "T1313" ? 0x13131400 : 0x13211400;
+    auto lp = base("T", fw);
+    lp.usb.name = std::string(name);
+    lp.usb.vendor.inputReportByteLength = kStreamInputLength;
+    lp.identity.svnRevision = 0x0400;
+    lp.identity.nTouchesMax = 5;
+    return lp;
+  }
+  if (name == "U") return base("U", 0x13303200);
+  if (name == "R") {
+    auto lp = base("R", 0xFFFF1234);
+    lp.usb.vendor.inputReportByteLength = kStreamInputLength;
+    return lp;
+  }
+  if (name == "X") return base("X", 0x13305200);
+  if (name == "recovery") {
+    auto lp = base("S", 0);
+    lp.usb.name = "recovery";
+    lp.usb.vendorId = p::kRecoveryVid;
+    lp.usb.productId = p::kRecoveryPid;
+    lp.identity.platformString.reset();
+    return lp;
+  }
+  if (name == "refused") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = "refused";
+    lp.identity.platformString = p::MV480P;
+    return lp;
+  }
+  if (name == "sleeping") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = "sleeping";
+    lp.sleeping = true;
+    return lp;
+  }
+  return std::nullopt;
+}
+
+LumivaneController makeLumivaneController(const LumivaneProfile& profile) {
+  LumivaneController lc;
+  lc.core = std::make_shared<Controller>(profile.usb);
+  lc.state = std::make_shared<LumivaneState>();
+  {
+    std::lock_guard lock(lc.state->mutex);
+    lc.state->identity = profile.identity;
+    lc.state->typeLetter = profile.usb.typeLetter;
+    lc.state->protocol = profile.usb.protocol;
+    lc.state->vendorInputLength = profile.usb.vendor.inputReportByteLength;
+  }
+  installIdentity(*lc.core, lc.state);
+  installCommands(*lc.core, lc.state);
+  installFrames(*lc.core, lc.state);
+  if (profile.sleeping) lc.core->setStalled(true);
+  return lc;
+}
+
+std::optional<LumivaneController> makeLumivaneController(std::string_view name) {
+  const auto profile = lumivaneProfile(name);
+  if (!profile) return std::nullopt;
+  return makeLumivaneController(*profile);
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+#pragma once
+// A whole simulated Lumivane controller: the HID core with the identity,
+// command, status, frame and touch functions installed, by profile name.
+//
+// Profiles: "S" (type S, protocol 1, 62-byte touch reports), "Sgen" (type S,
+// generic touch form), "S8" (type S, family 8), "S270" (long identification
+// layout), "S2" (type S, protocol 2), "T", "T1313", "T1321", "U", "R", "X",
+// "recovery" (boot loader identity), "refused" (refused platform), "sleeping"
+// (answers nothing until woken).
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "sim/controller.h"
+#include "sim/lumivane_state.h"
+#include "sim/profile.h"
+
+namespace sim {
+
+struct LumivaneProfile {
+  Profile usb;
+  Identity identity;
+  bool sleeping = false;
+};
+
+std::optional<LumivaneProfile> lumivaneProfile(std::string_view name);
+
+struct LumivaneController {
+  std::shared_ptr<Controller> core;
+  std::shared_ptr<LumivaneState> state;
+};
+
+LumivaneController makeLumivaneController(const LumivaneProfile& profile);
+// nullopt for an unknown profile name.
+std::optional<LumivaneController> makeLumivaneController(std::string_view name);
+
+}  // namespace sim

@@ -1,0 +1,242 @@
+// Commands, status words, the bulk read and the debug interface.
+
+#include <exception>
+
+#include "device/controller/command_encode.h"
+#include "device/controller/controller_protocol.h"
+#include "device/controller/identity_rules.h"
+#include "device/controller/lumivane_device.h"
+#include "device/controller/status_decode.h"
+#include "device/controller/wire.h"
+#include "platform/clock.h"
+
+namespace lv_device {
+
+namespace p = protocol;
+
+namespace {
+
+constexpr std::int64_t kDebugWaitMs = 2000;
+constexpr std::int64_t kDebugSettleMs = 500;
+constexpr std::int64_t kPollMs = 10;
+constexpr std::uint32_t kStatusVersionFrom = 0x1331;
+constexpr std::uint16_t kStatusSvnFrom = 0x134;
+
+bool isTRU(const std::string& t) { return t == "T" || t == "R" || t == "U"; }
+
+}  // namespace
+
+void LumivaneDevice::pumpMessages() {
+  if (m_HidTouch && m_HidTouch->messagePump) m_HidTouch->messagePump();
+}
+
+void LumivaneDevice::openThread() {
+  if (m_HidCustom) m_HidCustom->enableStreaming();
+}
+
+void LumivaneDevice::closeThread() {
+  if (m_HidCustom) m_HidCustom->AbordThread();
+}
+
+void LumivaneDevice::ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
+                                           std::uint16_t value) {
+  const std::string type = ControllerType();
+  const std::uint32_t fw = m_firmwareId;
+  if (isTRU(type)) {
+    if (m_ProtocolVersion != 1 || hid == nullptr) return;
+    if (code == p::kCmdDebugStream && value == 1) openThread();
+    const auto report = commandOutputReport(fw, code, value);
+    (void)hid->send_bytes(report, static_cast<std::uint16_t>(report.size()));
+    if (commandCodeAsSent(fw, code) == p::kCmdDebugStream && value == 0) closeThread();
+    return;
+  }
+  if (type == "S" && m_HidTouch) {
+    const auto payload = vendorCommandPayload(code, value);
+    (void)m_HidTouch->send_feature_report(p::kTransportVendorCommand, payload,
+                                          static_cast<std::uint16_t>(payload.size()));
+  }
+}
+
+bool LumivaneDevice::ControllerUpdateStatus() {
+  const std::int32_t lvsCfg = m_Parameters.get("LVS_CFG");
+  const bool palm = powerOnPalmRule(m_firmwareId, lvsCfg);
+  const std::uint8_t protocolVersion = m_ProtocolVersion;
+  if (protocolVersion == 1) {
+    if (!m_HidTouch) return false;
+    bool ok = false;
+    const auto report = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
+    if (!ok) return false;
+    applyStatusWords(*this, statusWordsFromFeature(report), palm);
+    return true;
+  }
+  if (protocolVersion == 2) {
+    ControllerSendCommand(m_HidTouch.get(), p::kCmdStatusRequest, p::kStatusSelector);
+    bool ok = false;
+    const auto reply = ControllerGetBuffer(ok);
+    const auto words = statusWordsFromBulk(reply);
+    if (!words) return false;
+    applyStatusWords(*this, *words, palm);
+    return true;
+  }
+  applyStatusWords(*this, StatusWords{}, palm);
+  return false;
+}
+
+std::int16_t LumivaneDevice::CalibrationOnGoing() {
+  if (!touchAttached()) return -1;
+  const std::string type = ControllerType();
+  if (type == "R" || type == "X") return -1;
+  if (m_ProtocolVersion == 2) {
+    if (!ControllerUpdateStatus()) return -1;
+    return Status_CalibrationFull ? 1 : 0;
+  }
+  const std::uint32_t upper = m_firmwareId >> 16;
+  const bool versionOk =
+      upper > kStatusVersionFrom || (upper == kStatusVersionFrom && m_SVNRevision >= kStatusSvnFrom);
+  if (m_ProtocolVersion == 1 && (versionOk || type == "S")) {
+    try {
+      bool ok = false;
+      const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
+      if (!ok) return -1;
+      return (wire::u8(r, 2) & 1U) != 0 ? 1 : 0;
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+std::int16_t LumivaneDevice::IsInFlashMode() {
+  if (!touchAttached()) return -1;
+  const std::string type = ControllerType();
+  if (type == "R" || type == "X") return -1;
+  if (m_ProtocolVersion == 2) {
+    if (!ControllerUpdateStatus()) return -1;
+    return Status_FlashMode ? 1 : 0;
+  }
+  const std::uint32_t upper = m_firmwareId >> 16;
+  const bool versionOk =
+      upper > kStatusVersionFrom || (upper == kStatusVersionFrom && m_SVNRevision >= kStatusSvnFrom);
+  if (m_ProtocolVersion == 1 && versionOk) {
+    try {
+      bool ok = false;
+      const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
+      if (!ok) return -1;
+      // Byte 0 is the report id 0xF0, whose bit 4 is always set.
+      return (wire::u8(r, 0) & 0x10U) != 0 ? 1 : 0;
+    } catch (const std::exception&) {
+      return -1;
+    }
+  }
+  return -1;
+}
+
+std::vector<std::uint8_t> LumivaneDevice::ControllerGetBuffer(bool& ok) {
+  ok = false;
+  std::vector<std::uint8_t> result;
+  if (!m_HidTouch) return result;
+  std::uint32_t pending = 1;
+  // The controller counts down; a reply that keeps announcing data cannot keep
+  // the station reading past the largest reply it could hold.
+  constexpr std::size_t kMaxBulkBytes = 1U << 20;
+  while (pending > 0) {
+    const p::BulkReport* chosen = &p::kBulkReports.back();
+    for (const auto& b : p::kBulkReports) {
+      if (pending <= b.maxPending) {
+        chosen = &b;
+        break;
+      }
+    }
+    bool readOk = false;
+    const auto reply = m_HidTouch->hid_get_feature(chosen->id, readOk, chosen->length);
+    if (!readOk) return result;
+    const std::size_t room = chosen->length - p::kBulkHeader;
+    const std::size_t n = std::min<std::size_t>({pending, room, reply.size() > p::kBulkHeader
+                                                                    ? reply.size() - p::kBulkHeader
+                                                                    : 0});
+    result.insert(result.end(), reply.begin() + p::kBulkHeader,
+                  reply.begin() + static_cast<std::ptrdiff_t>(p::kBulkHeader + n));
+    pending = wire::u16be(reply, 1);
+    if (result.size() > kMaxBulkBytes) return result;
+  }
+  ok = true;
+  return result;
+}
+
+bool LumivaneDevice::waitForStream(bool wantData) {
+  auto& clock = platform::clock();
+  const auto deadline = clock.nowMs() + kDebugWaitMs;
+  // Starting waits for the first report; stopping waits until reports no
+  // longer arrive between two polls.
+  while (wantData ? !m_HidCustom->isActive() : m_HidCustom->isActive(true)) {
+    if (clock.nowMs() >= deadline) return false;
+    pumpMessages();
+    clock.sleepMs(kPollMs);
+  }
+  for (std::int64_t waited = 0; waited < kDebugSettleMs; waited += kPollMs) {
+    clock.sleepMs(kPollMs);
+    pumpMessages();
+  }
+  return true;
+}
+
+void LumivaneDevice::ControllerStartDebugInterface() {
+  if (!touchAttached()) return;
+  const std::string type = ControllerType();
+  if (type == "S") {
+    ControllerStartDebugInterface_RQ();
+    m_DebugInterfaceOpen = true;
+    return;
+  }
+  if (m_DebugInterfaceOpen || m_ProtocolVersion != 1 || !m_HidCustom) return;
+  if (!m_HidCustom->threadRunning()) m_HidCustom->enableStreaming();
+  if (type == "T" && !m_HidTouch->WakeUp_Device()) return;
+  platform::clock().sleepMs(40);
+  ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
+  (void)m_HidCustom->isActive(true);
+  if (!waitForStream(true)) return;
+  m_DebugInterfaceOpen = true;
+}
+
+void LumivaneDevice::ControllerStopDebugInterface() {
+  if (!touchAttached()) return;
+  const std::string type = ControllerType();
+  if (type == "S") {
+    ControllerStopDebugInterface_RQ();
+    m_DebugInterfaceOpen = false;
+    return;
+  }
+  if (!m_DebugInterfaceOpen || m_ProtocolVersion != 1 || !m_HidCustom) return;
+  ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 0);
+  (void)m_HidCustom->isActive(true);
+  if (!waitForStream(false)) return;
+  m_DebugInterfaceOpen = false;
+}
+
+void LumivaneDevice::ControllerStartDebugInterface_RQ() {
+  if (!touchAttached()) return;
+  if (ControllerType() != "S") {
+    ControllerStartDebugInterface();
+    return;
+  }
+  m_DebugInterfaceOpen = true;
+  ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
+  platform::clock().sleepMs(100);
+  ControllerSendCommand(m_HidTouch.get(), p::kCmdImageSource,
+                        static_cast<std::uint16_t>(m_currentImgSrc & 0xFF));
+  platform::clock().sleepMs(100);
+}
+
+void LumivaneDevice::ControllerStopDebugInterface_RQ() {
+  if (!touchAttached()) return;
+  if (ControllerType() != "S") {
+    ControllerStopDebugInterface();
+    return;
+  }
+  if (!m_HidTouch->WakeUp_Device()) return;
+  m_DebugInterfaceOpen = false;
+  ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 0);
+  platform::clock().sleepMs(100);
+}
+
+}  // namespace lv_device

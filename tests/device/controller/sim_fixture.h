@@ -1,0 +1,66 @@
+#pragma once
+// A station-side controller object on a simulated controller, on the virtual clock.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/controller/lumivane_device.h"
+#include "device/controller/operator_notice.h"
+#include "platform/hid/host.h"
+#include "platform/virtual_clock.h"
+#include "sim/host.h"
+#include "sim/lumivane_controller.h"
+
+namespace lv_device::testing {
+
+struct Notice {
+  std::string text;
+  std::string caption;
+};
+
+class SimController {
+ public:
+  explicit SimController(std::string_view profileName)
+      : profile_(*sim::lumivaneProfile(profileName)),
+        sim_(sim::makeLumivaneController(profile_)),
+        host_(sim_.core),
+        scopedHost_(host_) {
+    previousSink_ = setOperatorNoticeSink([this](std::string_view t, std::string_view c, NoticeIcon) {
+      notices.push_back({std::string(t), std::string(c)});
+      if (onNotice) onNotice();
+    });
+  }
+  ~SimController() { setOperatorNoticeSink(std::move(previousSink_)); }
+
+  // Finds and opens the touch interface by the profile's ids, as the connection pass does.
+  bool attach() {
+    device.m_Parameters.setMyUsbVid(profile_.usb.vendorId);
+    device.m_Parameters.setMyUsbPid(profile_.usb.productId);
+    device.m_HidTouch->findDevice(profile_.usb.vendorId, profile_.usb.productId);
+    return device.m_HidTouch->isDeviceAttached();
+  }
+  bool attachVendor() {
+    device.m_HidCustom->findDevice(profile_.usb.vendorId, profile_.usb.productId);
+    return device.m_HidCustom->isDeviceAttached();
+  }
+  void addParameter(std::string_view name, std::int32_t value) {
+    device.m_Parameters.insertEntry(name, "", 0, 0, 0, value, 2, -100000, 100000);
+    device.m_Parameters.create_label_vector_map();
+  }
+
+  platform::VirtualClock clock;
+  platform::ScopedClock scopedClock{clock};
+  sim::LumivaneProfile profile_;
+  sim::LumivaneController sim_;
+  sim::Host host_;
+  hid::ScopedHost scopedHost_;
+  LumivaneDevice device;
+  std::vector<Notice> notices;
+  std::function<void()> onNotice;
+
+ private:
+  OperatorNoticeSink previousSink_;
+};
+
+}  // namespace lv_device::testing
