@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,9 +66,6 @@ class Flash {
   std::span<const std::uint8_t> image() const {
     return std::span<const std::uint8_t>(flashBuffer).first(firmwareSize);
   }
-
-  // Shows an error to the operator (message, caption); set by the user interface.
-  std::function<void(std::string_view message, std::string_view caption)> showError;
 
   // ---- fields ----
   std::vector<std::uint8_t> flashBuffer;

@@ -8,6 +8,7 @@
 #include "device/flash/flash_map.h"
 #include "device/flash/image_layout.h"
 #include "platform/clock.h"
+#include "platform/ui_services.h"
 
 namespace flash {
 
@@ -99,7 +100,7 @@ std::int32_t Flash::OpenFlashFile_BK2047(const std::filesystem::path& path) {
   std::size_t count = 0;
   if (!readUpTo(path, kMaxRaw + 1, raw, count)) return code::kFileError;
   if (count > kMaxRaw) {
-    if (showError) showError("File size exceeds firmware block", "File Size Invalid");
+    platform::ui().message("File size exceeds firmware block", "File Size Invalid");
     return code::kExceedsFirmwareBlock;
   }
   if (count == 0) return code::kEmpty;

@@ -13,6 +13,7 @@
 #include "device/flash/image_layout.h"
 #include "device/hid/wire_bytes.h"
 #include "platform/virtual_clock.h"
+#include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -210,20 +211,22 @@ TEST_F(FlashFile, RawFirmwareBecomesTypeSImage) {
 }
 
 TEST_F(FlashFile, RawFirmwareTooLargeForTheBlockIsRefusedNotTruncated) {
-  std::string shown;
-  programmer.showError = [&](std::string_view m, std::string_view c) { shown = std::string(m) + "|" + std::string(c); };
+  ScriptedUi ui;
+  platform::ScopedUi scopedUi(ui);
   // The largest raw firmware whose image fills the firmware block exactly or less.
   const std::uint32_t fits = (0x24000 - 32) / 28 * 28;
   const auto ok = dir.write("ok.bin", text(pattern(fits)));
   ASSERT_EQ(programmer.OpenFlashFile_BK2047(ok), flash::code::kDone);
   EXPECT_LE(programmer.firmwareSize, 0x24000U);
-  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(ui.messages().empty());
   for (std::uint32_t size : {fits + 1, 0x24000U, 0x30000U}) {
     const auto p = dir.write("big" + std::to_string(size) + ".bin", text(pattern(size)));
     EXPECT_EQ(programmer.OpenFlashFile_BK2047(p), flash::code::kExceedsFirmwareBlock) << size;
     EXPECT_FALSE(std::filesystem::exists(p.string() + ".tmp"));
   }
-  EXPECT_EQ(shown, "File size exceeds firmware block|File Size Invalid");
+  ASSERT_EQ(ui.messages().size(), 3U);
+  EXPECT_EQ(ui.messages()[0].text, "File size exceeds firmware block");
+  EXPECT_EQ(ui.messages()[0].caption, "File Size Invalid");
   // A raw firmware longer than 0x20100 bytes that fits is taken whole.
   const auto mid = dir.write("mid.bin", text(pattern(0x20101)));
   ASSERT_EQ(programmer.OpenFlashFile_BK2047(mid), flash::code::kDone);
