@@ -24,10 +24,6 @@ class LumivaneDevice;
 
 namespace testprogram {
 
-namespace datalog {
-class Datalog;
-}
-
 // Run state; the main window shows PASS only for Passed.
 enum class tPState : std::int32_t { Error = 0, Running = 1, Passed = 2, Failed = 3, Idle = 5 };
 
@@ -127,7 +123,9 @@ class TestProgram {
   std::uint16_t m_Passed = 0;
   std::uint16_t m_Failed = 0;
 
-  // The run itself (Execute and its report lines) joins these members later.
+  // The run itself (Execute and its report lines) joins these members later. It
+  // clears testitem::dftLocalMinTimeout before each pre-test run: nothing else
+  // clears it, so one time-out would otherwise fail every later run.
 
  protected:
   void setState(tPState state) { m_ProgramState.store(state); }

@@ -9,6 +9,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine/test_program.h"
+#include "platform/virtual_clock.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {
@@ -127,6 +128,8 @@ TEST(GoldenFile, AFailedWriteLeavesTheOlderFileAsItWas) {
 }
 
 struct GoldenCapture : ::testing::Test {
+  platform::VirtualClock clock;
+  platform::ScopedClock installed{clock};
   TempDir dir;
   std::filesystem::path file = dir / std::string(kGoldenFileName);
   void SetUp() override { dir.write(std::string(kGoldenFileName), "earlier capture\r\n"); }

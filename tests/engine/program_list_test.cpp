@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/controller/lumivane_device.h"
 #include "engine/item_factory.h"
 #include "engine/items/prog_flash.h"
 #include "engine/test_program.h"
@@ -101,11 +102,11 @@ TEST(ProgramList, AnAbsentPositionGivesADetachedEmptyBaseItem) {
 
 TEST(ProgramList, AddedItemsAreBoundToTheControllerAndGetTheWindowHandle) {
   TestProgram program;
-  auto* device = reinterpret_cast<lv_device::LumivaneDevice*>(0x1000);  // never touched
-  program.setLumivaneDevice(device);
+  lv_device::LumivaneDevice device;
+  program.setLumivaneDevice(&device);
   const auto drawing = named("d", ItemKind::DrawBar);
   program.addBeforeTestItem(0, drawing);
-  EXPECT_EQ(drawing->getLumivaneDevice(), device);
+  EXPECT_EQ(drawing->getLumivaneDevice(), &device);
   EXPECT_EQ(std::dynamic_pointer_cast<testitem::DrawBar>(drawing)->get_WindowHandle(), nullptr);
 }
 
