@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <memory>
-#include <mutex>
 
 namespace platform::crypto {
 namespace {
@@ -103,24 +102,43 @@ constexpr int hexValue(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::string> ensureLegacyProvider() {
-  // Loaded once and kept for the life of the process: unloading would pull single DES
-  // away from any thread still using it. The default provider is loaded explicitly,
-  // because loading any provider stops OpenSSL from activating it on its own.
-  static const std::optional<std::string> outcome = []() -> std::optional<std::string> {
-    if (OSSL_PROVIDER_load(nullptr, "default") == nullptr) {
-      return takeOpenSslError("OpenSSL default provider cannot be loaded");
+// The providers stay loaded for the life of the process, so that single DES cannot go
+// away under a thread using it, and are unloaded by this holder's destructor at exit.
+// That runs before OpenSSL's own clean-up, which registered itself when the first
+// provider was loaded, i.e. before this holder was complete.
+struct LoadedProviders {
+  LoadedProviders() {
+    // The default provider is loaded explicitly, because loading any provider stops
+    // OpenSSL from activating it on its own.
+    defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+    if (defaultProvider == nullptr) {
+      error = takeOpenSslError("OpenSSL default provider cannot be loaded");
+      return;
     }
-    if (OSSL_PROVIDER_load(nullptr, "legacy") == nullptr) {
-      return takeOpenSslError(
+    legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
+    if (legacyProvider == nullptr) {
+      error = takeOpenSslError(
           "OpenSSL legacy provider cannot be loaded (single DES for program files needs it; "
           "check that the legacy module is installed or OPENSSL_MODULES points to it)");
     }
-    return std::nullopt;
-  }();
-  return outcome;
+  }
+  ~LoadedProviders() {
+    if (legacyProvider != nullptr) OSSL_PROVIDER_unload(legacyProvider);
+    if (defaultProvider != nullptr) OSSL_PROVIDER_unload(defaultProvider);
+  }
+  LoadedProviders(const LoadedProviders&) = delete;
+  LoadedProviders& operator=(const LoadedProviders&) = delete;
+
+  OSSL_PROVIDER* defaultProvider = nullptr;
+  OSSL_PROVIDER* legacyProvider = nullptr;
+  std::optional<std::string> error;
+};
+
+}  // namespace
+
+std::optional<std::string> ensureLegacyProvider() {
+  static const LoadedProviders providers;
+  return providers.error;
 }
 
 Result desCbcEncrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
