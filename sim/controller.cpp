@@ -313,13 +313,20 @@ void Controller::record(LoggedReport::Kind kind, int iface, std::span<const std:
   log_.push_back({kind, iface, std::vector<std::uint8_t>(b.begin(), b.end()), ok});
 }
 
-bool Controller::beginReport() {
-  if (!present_) return false;
-  if (latency_ > platform::Duration::zero()) platform::clock().sleep(latency_);
-  if (stalled_) {
-    platform::clock().sleep(kStallTime);
-    return false;
+void Controller::pauseForWire() {
+  // Outside the controller's lock: a sleep on the virtual clock may run
+  // scheduled actions (a re-plug) that take the lock themselves.
+  platform::Duration latency;
+  {
+    std::lock_guard guard(mutex_);
+    latency = latency_;
   }
+  if (latency > platform::Duration::zero()) platform::clock().sleep(latency);
+  if (stalled_) platform::clock().sleep(kStallTime);
+}
+
+bool Controller::beginReport() {
+  if (!present_ || stalled_) return false;
   ++reportCount_;
   if (unplugAt_ != 0 && reportCount_ == unplugAt_) {
     unplugAt_ = 0;
@@ -336,6 +343,7 @@ bool Controller::beginReport() {
 // ---- the wire ---------------------------------------------------------------------------
 
 bool Controller::getFeature(int iface, std::span<std::uint8_t> report) {
+  pauseForWire();
   std::lock_guard guard(mutex_);
   if (report.empty()) return false;
   const std::uint8_t id = report[0];
@@ -358,6 +366,7 @@ bool Controller::getFeature(int iface, std::span<std::uint8_t> report) {
 }
 
 bool Controller::setFeature(int iface, std::span<const std::uint8_t> report) {
+  pauseForWire();
   std::lock_guard guard(mutex_);
   if (report.empty()) return false;
   const std::uint8_t id = report[0];
@@ -380,6 +389,7 @@ bool Controller::setFeature(int iface, std::span<const std::uint8_t> report) {
 }
 
 bool Controller::writeOutput(int iface, std::span<const std::uint8_t> report) {
+  pauseForWire();
   std::lock_guard guard(mutex_);
   bool ok = false;
   if (!report.empty() && beginReport() && !refusedIds_.contains(report[0])) {

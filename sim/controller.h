@@ -159,7 +159,8 @@ class Controller {
   void wakeReaders();
 
  private:
-  bool beginReport();  // latency, stall, unplug and refuse knobs; true = go on
+  void pauseForWire();  // latency and stall, on the clock
+  bool beginReport();   // unplug and refuse knobs; true = go on
   void record(LoggedReport::Kind kind, int iface, std::span<const std::uint8_t> b, bool ok);
   bool transportRequest(std::span<const std::uint8_t> report);
   bool transportChunk(std::span<std::uint8_t> report);
