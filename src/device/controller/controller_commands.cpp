@@ -1,6 +1,9 @@
 // Commands, status words, the bulk read and the debug interface.
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 #include "device/controller/command_encode.h"
 #include "device/controller/controller_protocol.h"
@@ -165,14 +168,31 @@ std::vector<std::uint8_t> LumivaneDevice::ControllerGetBuffer(bool& ok) {
 
 bool LumivaneDevice::waitForStream(bool wantData) {
   auto& clock = platform::clock();
-  const auto deadline = clock.nowMs() + kDebugWaitMs;
-  // Starting waits for the first report; stopping waits until reports no
-  // longer arrive between two polls.
-  while (wantData ? !m_HidCustom->isActive() : m_HidCustom->isActive(true)) {
-    if (clock.nowMs() >= deadline) return false;
+  // Each report of the input thread wakes the wait, so that the wait does not
+  // outrun the thread it waits for.
+  std::mutex m;
+  std::condition_variable arrived;
+  const int token = m_HidCustom->add_EventNewData([&](UsbHid::usbHidCommunication&) {
+    std::lock_guard lock(m);
+    arrived.notify_all();
+  });
+  const auto deadline = clock.now() + std::chrono::milliseconds(kDebugWaitMs);
+  bool reached = false;
+  while (clock.now() < deadline) {
+    {
+      std::unique_lock lock(m);
+      // Starting waits for the first report; stopping waits until reports no
+      // longer arrive between two polls.
+      reached = clock.waitFor(lock, arrived, std::chrono::milliseconds(kPollMs), [&] {
+        return wantData ? m_HidCustom->isActive() : false;
+      });
+      if (!wantData) reached = !m_HidCustom->isActive(true);
+    }
+    if (reached) break;
     pumpMessages();
-    clock.sleepMs(kPollMs);
   }
+  m_HidCustom->remove_EventNewData(token);
+  if (!reached) return false;
   for (std::int64_t waited = 0; waited < kDebugSettleMs; waited += kPollMs) {
     clock.sleepMs(kPollMs);
     pumpMessages();
