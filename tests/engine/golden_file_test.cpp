@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,9 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine/test_program.h"
+#include "platform/hid/host.h"
+#include "sim/host.h"
+#include "sim/lumivane_controller.h"
 #include "platform/virtual_clock.h"
 #include "support/temp_dir.h"
 
@@ -158,6 +162,135 @@ TEST_F(GoldenCapture, AFrameThatCannotBeReadWritesNothing) {
       << program.getConsole();
   EXPECT_EQ(program.getConsole().find(">> PASS <<"), std::string::npos);
   EXPECT_EQ(readFile(file), "earlier capture\r\n");
+}
+
+// A type S controller on the simulated link, measuring a known good panel.
+struct SimulatedGoldenSample : GoldenCapture {
+  sim::LumivaneController controller = *sim::makeLumivaneController("S");
+  sim::Host host{controller.core};
+  hid::ScopedHost installedHost{host};
+  lv_device::LumivaneDevice device;
+  TestProgram program;
+
+  static constexpr unsigned kFirstCS = 2, kLastCS = 40, kFirstCD = 1, kLastCD = 29;
+
+  void SetUp() override {
+    GoldenCapture::SetUp();
+    const auto& usb = controller.core->profile();
+    device.m_HidTouch->findDevice(usb.vendorId, usb.productId);
+    ASSERT_TRUE(device.m_HidTouch->isDeviceAttached());
+    device.readDeviceID();
+    ASSERT_EQ(device.ControllerType(), "S");
+    device.set_DeviceBootReady(true);
+    ASSERT_EQ(device.ResizeArrays(), lv_device::ResizeResult::Done);
+    device.m_FirstCS = kFirstCS;
+    device.m_LastCS = kLastCS;
+    device.m_FirstCD = kFirstCD;
+    device.m_LastCD = kLastCD;
+    program.setLumivaneDevice(&device);
+  }
+};
+
+struct Moments {
+  double sum = 0, squares = 0;
+  int count = 0;
+  void add(double v) {
+    sum += v;
+    squares += v * v;
+    ++count;
+  }
+  double mean() const { return count ? sum / count : 0; }
+  double deviation() const {
+    return count ? std::sqrt(std::max(0.0, squares / count - mean() * mean())) : 0;
+  }
+};
+
+TEST_F(SimulatedGoldenSample, WritesWhatThePanelMeasures) {
+  ASSERT_TRUE(program.SaveGoldenFile(dir.path())) << program.getConsole();
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  const auto console = program.getConsole();
+  EXPECT_EQ(console.substr(console.size() - 10), ">> PASS <<");
+
+  // The capture read nine frames in a row: one for the ADC level, then the
+  // open/short item's eight.
+  const auto& panel = controller.state->panel;
+  const auto last = controller.state->lastFrameNumber;
+  ASSERT_GE(last, 8u);
+  const auto width = panel.width();
+  const auto at = [&](const std::vector<std::uint16_t>& f, unsigned cs, unsigned cd) {
+    return f[cd * width + cs];
+  };
+
+  const auto lines = crlfLines(readFile(file));
+  ASSERT_EQ(lines.size(), 168u);
+  const auto csMin = values(lines[6], "CS_MIN");
+  const auto csMax = values(lines[7], "CS_MAX");
+  const auto noiseFrame = panel.frame(last - 8);
+  for (unsigned cs = 0; cs < kGoldenFileSense; ++cs) {
+    unsigned lo = 0, hi = 0;
+    if (cs >= kFirstCS && cs <= kLastCS) {
+      lo = 0xFFFF;
+      for (unsigned cd = kFirstCD; cd <= kLastCD; ++cd) {
+        lo = std::min<unsigned>(lo, at(noiseFrame, cs, cd));
+        hi = std::max<unsigned>(hi, at(noiseFrame, cs, cd));
+      }
+    }
+    EXPECT_EQ(csMin[cs], lo) << "CS " << cs;
+    EXPECT_EQ(csMax[cs], hi) << "CS " << cs;
+  }
+
+  std::vector<Moments> sense(kGoldenFileSense), drive(kGoldenFileDrive),
+      cell(kGoldenFileSense * kGoldenFileDrive);
+  for (auto n = last - 7; n <= last; ++n) {
+    const auto frame = panel.frame(n);
+    for (unsigned cd = kFirstCD; cd <= kLastCD; ++cd) {
+      for (unsigned cs = kFirstCS; cs <= kLastCS; ++cs) {
+        const double v = at(frame, cs, cd);
+        sense[cs].add(v);
+        drive[cd].add(v);
+        cell[cd * kGoldenFileSense + cs].add(v);
+      }
+    }
+  }
+  // Within one count: the file holds whole numbers.
+  const auto near = [](unsigned got, double want) { return std::abs(got - want) <= 1.0; };
+  const auto csAvg = values(lines[1], "CS_AVG"), csStd = values(lines[3], "CS_STD");
+  for (unsigned cs = 0; cs < kGoldenFileSense; ++cs) {
+    EXPECT_TRUE(near(csAvg[cs], sense[cs].mean())) << cs << ": " << csAvg[cs];
+    EXPECT_TRUE(near(csStd[cs], sense[cs].deviation())) << cs << ": " << csStd[cs];
+  }
+  const auto cdAvg = values(lines[2], "CD_AVG"), cdStd = values(lines[4], "CD_STD");
+  for (unsigned cd = 0; cd < kGoldenFileDrive; ++cd) {
+    EXPECT_TRUE(near(cdAvg[cd], drive[cd].mean())) << cd << ": " << cdAvg[cd];
+    EXPECT_TRUE(near(cdStd[cd], drive[cd].deviation())) << cd << ": " << cdStd[cd];
+  }
+  for (unsigned cd = 0; cd < kGoldenFileDrive; ++cd) {
+    const auto key = "CD_" + std::to_string(cd);
+    const auto avg = values(lines[9 + cd], key), std = values(lines[89 + cd], key);
+    ASSERT_EQ(avg.size(), kGoldenFileSense);
+    for (unsigned cs = 0; cs < kGoldenFileSense; ++cs) {
+      const auto& m = cell[cd * kGoldenFileSense + cs];
+      EXPECT_TRUE(near(avg[cs], m.mean())) << key << " CS " << cs;
+      EXPECT_TRUE(near(std[cs], m.deviation())) << key << " CS " << cs;
+    }
+  }
+}
+
+TEST_F(SimulatedGoldenSample, AControllerOfAnotherTypeWritesNothing) {
+  device.set_ControllerType("U");
+  EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+}
+
+TEST_F(SimulatedGoldenSample, ControllerGoneMidCaptureLeavesTheOlderFile) {
+  // The ADC level frame arrives; the controller is gone before the open/short frames.
+  controller.core->unplugAtReport(40);
+  EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
+  EXPECT_GE(controller.state->framesServed, 1u);
+  EXPECT_LT(controller.state->framesServed, 9u);
+  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+  EXPECT_NE(program.getConsole().find("Get Image Data Is Error"), std::string::npos);
 }
 
 }  // namespace
