@@ -1,23 +1,15 @@
 #pragma once
 // The device layer's two messages to the operator (the sleeping controller and
-// the frame-size stop). They go to the sink the station installed (its UI
-// services); without one they are dropped, as in a batch run without a UI.
+// the frame-size stop), shown through the station's UI services.
 
-#include <functional>
 #include <string_view>
 
 namespace lv_device {
 
 enum class NoticeIcon { Information, Warning };
 
-using OperatorNoticeSink =
-    std::function<void(std::string_view text, std::string_view caption, NoticeIcon icon)>;
-
-// Installs the sink for the life of the process (or until replaced); returns
-// the previous one so that tests can restore it.
-OperatorNoticeSink setOperatorNoticeSink(OperatorNoticeSink sink);
-
-// Shows the message and waits until the operator has closed it.
+// Shows the message and returns when the operator has closed it. The UI
+// services' message box has no icon choice; the icon is kept for the day it has.
 void showOperatorMessage(std::string_view text, std::string_view caption, NoticeIcon icon);
 
 }  // namespace lv_device

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "device/controller/operator_notice.h"
 #include "platform/hid/host.h"
 #include "platform/virtual_clock.h"
 #include "sim/host.h"
 #include "sim/lumivane_controller.h"
+#include "tests/support/scripted_ui.h"
 
 namespace lv_device::testing {
 
@@ -26,12 +26,11 @@ class SimController {
         sim_(sim::makeLumivaneController(profile_)),
         host_(sim_.core),
         scopedHost_(host_) {
-    previousSink_ = setOperatorNoticeSink([this](std::string_view t, std::string_view c, NoticeIcon) {
-      notices.push_back({std::string(t), std::string(c)});
+    ui.onShow([this](const ::ScriptedUi::Shown& shown) {
+      notices.push_back({shown.text, shown.caption});
       if (onNotice) onNotice();
     });
   }
-  ~SimController() { setOperatorNoticeSink(std::move(previousSink_)); }
 
   // Finds and opens the touch interface by the profile's ids, as the connection pass does.
   bool attach() {
@@ -55,12 +54,11 @@ class SimController {
   sim::LumivaneController sim_;
   sim::Host host_;
   hid::ScopedHost scopedHost_;
+  ::ScriptedUi ui;
+  platform::ScopedUi scopedUi{ui};
   LumivaneDevice device;
   std::vector<Notice> notices;
   std::function<void()> onNotice;
-
- private:
-  OperatorNoticeSink previousSink_;
 };
 
 }  // namespace lv_device::testing
