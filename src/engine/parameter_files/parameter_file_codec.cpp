@@ -1,0 +1,267 @@
+#include "engine/parameter_files/parameter_file_codec.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <variant>
+
+#include "engine/core/console_trace.h"
+#include "engine/parameter_files/parameter_names.h"
+#include "engine/parameter_files/value_text.h"
+#include "engine/parameter_files/xmls_codec.h"
+#include "engine/parameter_files/xmls_ids.h"
+#include "platform/crypto.h"
+#include "platform/keys.h"
+#include "platform/ui_services.h"
+
+namespace testprogram {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string parsingFailText(std::string_view name) {
+  return "Parsing parameter [" + std::string(name) + "] is fail !";
+}
+
+lv_device::RandomAccessParameter* findByName(RandomAccessTable& table, std::string_view name) {
+  for (auto& parameter : table) {
+    if (parameter.Name() == name) return &parameter;
+  }
+  return nullptr;
+}
+
+bool sameData(const std::string& a, const std::string& b, std::string_view uiTypeOfA) {
+  if (uiTypeOfA == "1" || uiTypeOfA == "2") return asciiEqualsIgnoreCase(a, b);
+  return a == b;
+}
+
+bool sameParameter(const XXMLPARAMS& a, const XXMLPARAMS& b) {
+  if (a.Group != b.Group || a.SubGroup != b.SubGroup || a.Name != b.Name ||
+      a.UIType != b.UIType || a.Chip != b.Chip || a.Address != b.Address) {
+    return false;
+  }
+  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, a.UIType)) return false;
+  return a.NbBytes == b.NbBytes && a.LowLimit == b.LowLimit && a.HighLimit == b.HighLimit &&
+         a.AsHexa == b.AsHexa && a.UID == b.UID;
+}
+
+bool sameRandom(const XXMLRANDOM& a, const XXMLRANDOM& b) {
+  if (a.Group != b.Group || a.SubGroup != b.SubGroup || a.Name != b.Name ||
+      a.UIType != b.UIType || a.Address != b.Address) {
+    return false;
+  }
+  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, a.UIType)) return false;
+  return a.NbBytes == b.NbBytes;
+}
+
+}  // namespace
+
+ParameterFileCodec::ParameterFileCodec(ParameterFileTarget target, bool bypassRefImg)
+    : target_(target), bypassRefImg_(bypassRefImg) {}
+
+bool ParameterFileCodec::hasRandomAccessTable() const {
+  return target_.randomAccess != nullptr && !target_.randomAccess->empty();
+}
+
+bool ParameterFileCodec::LoadXMLS(const std::string& path, bool calibration, bool stamping,
+                                  std::string_view expectedAuthenticationHash,
+                                  XXMLSTRUCT& image) {
+  ConsoleShow("TestItem::LoadXMLS()");
+  if (target_.model == nullptr || target_.model->isEmpty()) return false;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+
+  const platform::crypto::Result stored = readFileBytes(path);
+  if (!stored) {
+    platform::ui().message("Read failed with error: " + stored.error(), kReadErrorCaption);
+    return false;
+  }
+  platform::crypto::Result plain = stored;
+  if (isXmlsName(path)) {
+    const auto& key = platform::Keys::station().xmlsKey();
+    plain = key ? decipherXmls(stored.bytes(), key.value())
+                : platform::crypto::Result::failure(key.error());
+    if (!plain) {
+      platform::ui().message("Read failed with error: " + plain.error(), kReadErrorCaption);
+      return false;
+    }
+  }
+  m_Chk_XMLSID = true;
+
+  auto read = readParameterDocument(plain.bytes(), target_.controller);
+  if (const auto* failure = std::get_if<ReadFailure>(&read)) {
+    platform::ui().message(failure->text, failure->caption);
+    return false;
+  }
+  XXMLSTRUCT loaded = std::move(std::get<XXMLSTRUCT>(read));
+  const auto digest = platform::crypto::sha1(stored.bytes());
+  std::copy(digest.begin(), digest.end(), loaded.digest.begin());
+
+  if (loaded.params.empty()) {
+    platform::ui().message("Parsing XMLS file " + path + " is fail", "");
+    return false;
+  }
+  if (!expectedAuthenticationHash.empty() &&
+      expectedAuthenticationHash != loaded.header.AuthenticationHash) {
+    platform::ui().message("AuthenticationHash Fail.", kAuthenticationFailCaption);
+    return false;
+  }
+
+  parameters::Parameters model(*target_.model);
+  ModelNameMapper mapper;
+  for (const XXMLPARAMS& entry : loaded.params) {
+    if (isSkippedOnLoad(entry.Name, calibration, bypassRefImg_)) continue;
+    const std::string name = mapper.toModel(entry.Name);
+    if (isXmlsIdName(name)) m_Chk_XMLSID = false;
+    const std::optional<std::int32_t> value = readDataHex(entry.Data);
+    try {
+      if (!value) throw parameters::ParameterError(parameters::ParameterError::kBadValue, "");
+      model.set(name, *value);
+    } catch (const parameters::ParameterError&) {
+      platform::ui().message(parsingFailText(entry.Name), "");
+      return false;
+    }
+  }
+  model.create_label_vector_map();
+
+  RandomAccessTable table;
+  if (hasRandomAccessTable()) {
+    table = *target_.randomAccess;
+    for (const XXMLRANDOM& entry : loaded.random) {
+      if (auto* parameter = findByName(table, entry.Name)) {
+        parameter->set_Value(entry.Data);
+        parameter->set_UpToDate(false);
+      }
+    }
+  }
+
+  if (stamping && m_Chk_XMLSID) {
+    const XmlsIds ids = xmlsIdsOfDigest(std::span<const std::uint8_t, 20>(digest));
+    try {
+      model.set("XMLS_ID1", static_cast<std::int32_t>(ids.XMLS_ID1));
+      model.set("XMLS_ID2", static_cast<std::int32_t>(ids.XMLS_ID2));
+    } catch (const parameters::ParameterError&) {
+      platform::ui().message(parsingFailText("XMLS_ID1"), "");
+      return false;
+    }
+  }
+
+  *target_.model = model;
+  if (hasRandomAccessTable()) *target_.randomAccess = std::move(table);
+  image = std::move(loaded);
+  return true;
+}
+
+bool ParameterFileCodec::SaveXMLSStruc(bool calibration, std::string_view authenticationHash,
+                                       const XXMLSTRUCT& fileImage,
+                                       XXMLSTRUCT& controllerImage) {
+  ConsoleShow("TestItem::SaveXMLSStruc()");
+  if (target_.model == nullptr || target_.model->isEmpty()) return false;
+  XXMLSTRUCT built = fileImage;
+  if (!authenticationHash.empty()) built.header.AuthenticationHash = std::string(authenticationHash);
+
+  if (hasRandomAccessTable()) {
+    for (XXMLRANDOM& entry : built.random) {
+      if (isIgnoredRandomGroup(entry.Group)) continue;
+      if (auto* parameter = findByName(*target_.randomAccess, entry.Name)) {
+        const std::uint16_t ui = parameter->UIType();
+        entry.Data = (ui == lv_device::ui_type::kUtf16Text || ui == lv_device::ui_type::kBase64)
+                         ? parameter->Value()
+                         : asciiLower(parameter->Value());
+      }
+    }
+  }
+
+  ModelNameMapper mapper;
+  for (XXMLPARAMS& entry : built.params) {
+    if (isSkippedInControllerImage(entry.Name, calibration, bypassRefImg_)) continue;
+    const std::string name = mapper.toModel(entry.Name);
+    std::int32_t value = 0;
+    try {
+      value = target_.model->get(name);
+    } catch (const parameters::ParameterError&) {
+      // A file entry the controller's model lacks has no controller value.
+      return false;
+    }
+    const std::optional<std::string> text =
+        formatValueText(leadingDecimal(entry.UIType), leadingDecimal(entry.NbBytes), value);
+    if (text) entry.Data = *text;
+  }
+  controllerImage = std::move(built);
+  return true;
+}
+
+bool ParameterFileCodec::SaveXMLS(const std::string& path, std::string_view authenticationHash,
+                                  const XXMLSTRUCT& image) {
+  ConsoleShow("TestItem::SaveXMLS()");
+  const std::string document =
+      writeParameterDocument(image, authenticationHash, hasRandomAccessTable());
+
+  const auto& key = platform::Keys::station().xmlsKey();
+  if (!key) {
+    platform::ui().message("Failed to create TDES Symmetric CryptoStream with error: " + key.error(),
+                           kSaveErrorCaption);
+    return false;
+  }
+  const platform::crypto::Result cipher = encipherXmls(
+      std::span(reinterpret_cast<const std::uint8_t*>(document.data()), document.size()),
+      key.value());
+  if (!cipher) {
+    platform::ui().message("Failed to create TDES Symmetric CryptoStream with error: " +
+                               cipher.error(),
+                           kSaveErrorCaption);
+    return false;
+  }
+
+  // The new file replaces the target only once it is complete.
+  const fs::path target(path);
+  fs::path temporary = target;
+  temporary += ".saving";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      platform::ui().message(
+          "Failed to create/open filestream with error: " + std::string(std::strerror(errno)),
+          kSaveErrorCaption);
+      return false;
+    }
+    out.write(reinterpret_cast<const char*>(cipher.bytes().data()),
+              static_cast<std::streamsize>(cipher.bytes().size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      platform::ui().message("Write failed with error: " + std::string(std::strerror(errno)),
+                             kSaveErrorCaption);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    platform::ui().message("Error while saving the file.\n " + ec.message(), kSaveErrorCaption);
+    return false;
+  }
+  return true;
+}
+
+bool ParameterFileCodec::CompareIniStruc(const XXMLSTRUCT& a, const XXMLSTRUCT& b) {
+  if (a.params.size() != b.params.size() || a.random.size() != b.random.size()) return false;
+  for (std::size_t i = 0; i < a.params.size(); ++i) {
+    if (!sameParameter(a.params[i], b.params[i])) return false;
+  }
+  for (std::size_t i = 0; i < a.random.size(); ++i) {
+    if (isIgnoredRandomGroup(a.random[i].Group) || isIgnoredRandomGroup(b.random[i].Group)) {
+      continue;
+    }
+    if (!sameRandom(a.random[i], b.random[i])) return false;
+  }
+  return a.header.AuthenticationHash == b.header.AuthenticationHash &&
+         a.header.FirmwareName == b.header.FirmwareName && a.header.Hash == b.header.Hash &&
+         a.header.MoreInfo == b.header.MoreInfo;
+}
+
+}  // namespace testprogram

@@ -1,0 +1,241 @@
+#include "engine/parameter_files/xml_parameter_file.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <vector>
+
+#include "engine/core/text_functions.h"
+
+namespace testprogram {
+namespace {
+
+std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& parent) {
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() == pugi::node_element) children.push_back(child);
+  }
+  return children;
+}
+
+std::string textOf(const pugi::xml_node& node) { return node.text().get(); }
+std::string narrowTextOf(const pugi::xml_node& node) { return TextToAnsi(textOf(node)); }
+
+// The header's inner XML as the file writes it (entities stay escaped).
+std::string innerXml(const pugi::xml_node& node) {
+  std::ostringstream out;
+  for (pugi::xml_node child : node.children()) {
+    child.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+  }
+  return out.str();
+}
+
+std::string between(const std::string& inner, std::string_view tag) {
+  const std::string open = "<" + std::string(tag) + ">";
+  const std::string close = "</" + std::string(tag) + ">";
+  const std::size_t start = inner.find(open);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + open.size();
+  const std::size_t end = inner.find(close, from);
+  if (end == std::string::npos) return {};
+  return inner.substr(from, end - from);
+}
+
+// A header text as stored in the image (raw inner XML) back to plain text, so that
+// the writer's escaping gives the file's text again instead of escaping it twice.
+std::string unescapedHeaderText(const std::string& raw) {
+  pugi::xml_document fragment;
+  const std::string wrapped = "<x>" + raw + "</x>";
+  if (!fragment.load_buffer(wrapped.data(), wrapped.size(), pugi::parse_default,
+                            pugi::encoding_utf8)) {
+    return raw;
+  }
+  return fragment.first_child().text().get();
+}
+
+std::string failureText(std::string_view section, std::size_t index, std::size_t count,
+                        std::string_view needed) {
+  return "Parameter " + std::to_string(index + 1) + " of " + std::string(section) + " has " +
+         std::to_string(count) + " child elements; " + std::string(needed);
+}
+
+std::string tooLongText(std::string_view name) {
+  return "The Data of parameter [" + std::string(name) + "] is longer than " +
+         std::to_string(kMaxDataLength) + " characters";
+}
+
+void appendText(pugi::xml_node parent, const char* name, std::string_view text) {
+  parent.append_child(name).text().set(std::string(text).c_str());
+}
+
+}  // namespace
+
+std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std::uint8_t> document,
+                                                            const ReaderContext& context) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(document.data(), document.size(), pugi::parse_default, pugi::encoding_auto);
+  if (!parsed) {
+    return ReadFailure{std::string(parsed.description()) + " at offset " +
+                           std::to_string(parsed.offset),
+                       std::string(kCorruptedFileCaption)};
+  }
+  const pugi::xml_node root = doc.document_element();
+  if (!root) return ReadFailure{"The document has no root element", std::string(kReadErrorCaption)};
+
+  XXMLSTRUCT image;
+  const pugi::xml_node header = root.first_child();
+  if (header) {
+    const std::string inner = innerXml(header);
+    image.header.Hash = between(inner, "Hash");
+    image.header.FirmwareName = between(inner, "FirmwareName");
+    image.header.MoreInfo = between(inner, "MoreInfo");
+    image.header.AuthenticationHash = between(inner, "AuthenticationHash");
+  }
+
+  if (const pugi::xml_node section = root.child("Parameters")) {
+    const std::vector<pugi::xml_node> elements = elementChildren(section);
+    if (context.touchAttached && context.protocolVersion == 1 && !elements.empty() &&
+        elementChildren(elements.front()).size() >= 15) {
+      return ReadFailure{std::string(kConversionText), std::string(kConversionCaption)};
+    }
+    if (context.touchAttached && context.protocolVersion == 1 && elements.empty()) {
+      return ReadFailure{"The Parameters section holds no Parameter element",
+                         std::string(kReadErrorCaption)};
+    }
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const std::vector<pugi::xml_node> c = elementChildren(elements[i]);
+      if (c.size() < 12) {
+        return ReadFailure{failureText("Parameters", i, c.size(), "at least 12 are needed"),
+                           std::string(kReadErrorCaption)};
+      }
+      if (c.size() == 14) {
+        return ReadFailure{failureText("Parameters", i, c.size(), "AsHexa comes without UID"),
+                           std::string(kReadErrorCaption)};
+      }
+      XXMLPARAMS entry;
+      entry.Group = narrowTextOf(c[0]);
+      entry.SubGroup = narrowTextOf(c[1]);
+      entry.Name = narrowTextOf(c[2]);
+      entry.Description = narrowTextOf(c[3]);
+      entry.UIType = narrowTextOf(c[4]);
+      entry.Chip = narrowTextOf(c[5]);
+      entry.Address = narrowTextOf(c[6]);
+      entry.Data = textOf(c[7]);
+      entry.NbBytes = narrowTextOf(c[8]);
+      entry.LowLimit = narrowTextOf(c[9]);
+      entry.HighLimit = narrowTextOf(c[10]);
+      entry.Protect = narrowTextOf(c[11]);
+      if (c.size() > 12) entry.DisplayName = narrowTextOf(c[12]);
+      if (c.size() > 13) {
+        entry.AsHexa = narrowTextOf(c[13]);
+        entry.UID = narrowTextOf(c[14]);
+      }
+      if (entry.Data.size() > kMaxDataLength) {
+        return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
+      }
+      image.params.push_back(std::move(entry));
+    }
+  }
+  image.parameterCount = static_cast<std::int32_t>(image.params.size());
+
+  if (context.protocolVersion == 1 || !context.touchAttached) {
+    if (const pugi::xml_node section = root.child("RandomAccessParameters")) {
+      const std::vector<pugi::xml_node> elements = elementChildren(section);
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        const std::vector<pugi::xml_node> c = elementChildren(elements[i]);
+        if (!c.empty() && isIgnoredRandomGroup(textOf(c[0]))) continue;
+        if (c.size() < 9) {
+          return ReadFailure{
+              failureText("RandomAccessParameters", i, c.size(), "at least 9 are needed"),
+              std::string(kReadErrorCaption)};
+        }
+        XXMLRANDOM entry;
+        entry.Group = narrowTextOf(c[0]);
+        entry.SubGroup = narrowTextOf(c[1]);
+        entry.Name = narrowTextOf(c[2]);
+        entry.Description = narrowTextOf(c[3]);
+        entry.UIType = narrowTextOf(c[4]);
+        entry.Address = narrowTextOf(c[5]);
+        entry.Data = textOf(c[6]);
+        entry.NbBytes = narrowTextOf(c[7]);
+        entry.Protect = narrowTextOf(c[8]);
+        if (c.size() > 9) entry.DisplayName = narrowTextOf(c[9]);
+        if (entry.Data.size() > kMaxDataLength) {
+          return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
+        }
+        image.random.push_back(std::move(entry));
+      }
+    }
+  }
+  image.randomCount = static_cast<std::int32_t>(image.random.size());
+  return image;
+}
+
+std::string writeParameterDocument(const XXMLSTRUCT& image, std::string_view authenticationHash,
+                                   bool withRandomAccess) {
+  pugi::xml_document doc;
+  pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "utf-8";
+  declaration.append_attribute("standalone") = "yes";
+  pugi::xml_node root = doc.append_child("Configuration");
+  root.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+
+  pugi::xml_node header = root.append_child("Header");
+  appendText(header, "FirmwareName", unescapedHeaderText(image.header.FirmwareName));
+  appendText(header, "MoreInfo", unescapedHeaderText(image.header.MoreInfo));
+  appendText(header, "Hash", unescapedHeaderText(image.header.Hash));
+  appendText(header, "AuthenticationHash",
+             authenticationHash.empty() ? unescapedHeaderText(image.header.AuthenticationHash)
+                                        : std::string(authenticationHash));
+
+  if (withRandomAccess) {
+    pugi::xml_node section = root.append_child("RandomAccessParameters");
+    for (const XXMLRANDOM& e : image.random) {
+      if (isIgnoredRandomGroup(e.Group)) continue;
+      pugi::xml_node p = section.append_child("Parameter");
+      appendText(p, "Group", e.Group);
+      appendText(p, "SubGroup", e.SubGroup);
+      appendText(p, "Name", e.Name);
+      appendText(p, "Description", e.Description);
+      appendText(p, "UIType", e.UIType);
+      appendText(p, "Address", e.Address);
+      appendText(p, "Data", e.Data);
+      appendText(p, "NbBytes", e.NbBytes);
+      appendText(p, "Protect", e.Protect);
+      if (!e.DisplayName.empty()) appendText(p, "DisplayName", e.DisplayName);
+    }
+  }
+
+  pugi::xml_node section = root.append_child("Parameters");
+  for (const XXMLPARAMS& e : image.params) {
+    pugi::xml_node p = section.append_child("Parameter");
+    appendText(p, "Group", e.Group);
+    appendText(p, "SubGroup", e.SubGroup);
+    appendText(p, "Name", e.Name);
+    appendText(p, "Description", e.Description);
+    appendText(p, "UIType", e.UIType);
+    appendText(p, "Chip", e.Chip);
+    appendText(p, "Address", e.Address);
+    appendText(p, "Data", e.Data);
+    appendText(p, "NbBytes", e.NbBytes);
+    appendText(p, "LowLimit", e.LowLimit);
+    appendText(p, "HighLimit", e.HighLimit);
+    appendText(p, "Protect", e.Protect);
+    // Children are read by position: an entry with AsHexa or UID keeps its
+    // DisplayName place even when empty, and the two come together.
+    const bool withIdentity = !e.AsHexa.empty() || !e.UID.empty();
+    if (!e.DisplayName.empty() || withIdentity) appendText(p, "DisplayName", e.DisplayName);
+    if (withIdentity) {
+      appendText(p, "AsHexa", e.AsHexa);
+      appendText(p, "UID", e.UID);
+    }
+  }
+
+  std::ostringstream out;
+  doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  return out.str();
+}
+
+}  // namespace testprogram
