@@ -1,0 +1,138 @@
+#include "ui/core/reboot_tracker.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "device/controller/lumivane_device.h"
+#include "ui/core/process_flags.h"
+
+namespace LumivaneGUI {
+
+namespace reboot = lv_device::reboot;
+
+namespace {
+
+std::string lowerHex4(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value & 0xFFFFu));
+  return text;
+}
+
+// The four characters after the first `key`; a missing key counts as position -1,
+// as the Windows-side reader did.
+std::optional<std::string> idAfter(const std::string& lower, std::string_view key) {
+  const std::size_t at = lower.find(key);
+  const std::size_t start = at == std::string::npos ? 3 : at + 4;
+  if (start + 4 > lower.size()) return std::nullopt;
+  return lower.substr(start, 4);
+}
+
+}  // namespace
+
+bool removalConcernsController(std::string_view interfaceName, std::uint32_t vid,
+                               std::uint32_t pid) {
+  std::string lower(interfaceName);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto vidText = idAfter(lower, "vid");
+  const auto pidText = idAfter(lower, "pid");
+  if (!vidText || !pidText) return true;
+  return *vidText == lowerHex4(vid) && *pidText == lowerHex4(pid);
+}
+
+RebootTracker::RebootTracker(std::atomic<std::int32_t>& rebootState,
+                             std::atomic<bool>& executionLock, std::atomic<bool>& processGoing,
+                             DeviceChangeWindow& window)
+    : rebootState_(rebootState),
+      executionLock_(executionLock),
+      processGoing_(processGoing),
+      window_(window) {}
+
+std::int32_t RebootTracker::inputState() const { return g_Input_RebootDevice.load(); }
+std::int32_t RebootTracker::outputState() const { return g_Output_RebootDevice.load(); }
+
+void RebootTracker::handle(const WindowMessage& message) {
+  if (message.kind == WindowMessageKind::RawInput && rebootState_.load() == reboot::kIdle &&
+      window_.touchAttached()) {
+    window_.decodeRawInput();
+  }
+
+  const bool running = processGoing_.load();
+  bool tracking = false;
+  if (running) {
+    const std::int32_t state = rebootState_.load();
+    if (state != reboot::kRequested && state != reboot::kWaiting) {
+      // The handles of a controller pulled now are dead; release it (and free
+      // the re-plug lock) once the run no longer uses the controller object.
+      if ((message.kind == WindowMessageKind::Removal && concernsController(message)) ||
+          (message.kind == WindowMessageKind::Arrival && !deferred_.empty())) {
+        deferred_.push_back(message);
+      }
+      return;
+    }
+    g_Input_RebootDevice.store(state);
+    rebootState_.store(reboot::kTracking);
+    g_Output_RebootDevice.store(reboot::kTrackingEnded);
+    tracking = true;
+  }
+
+  // Only the controller's own removal frees START after a run that asked for a
+  // re-plug; another device coming and going says nothing about the panel.
+  if (message.kind == WindowMessageKind::Removal && concernsController(message)) {
+    executionLock_.store(false);
+  }
+
+  const bool notice = message.kind == WindowMessageKind::Arrival ||
+                      message.kind == WindowMessageKind::Removal;
+  if (notice || tracking) {
+    const bool arrivalPath = message.kind == WindowMessageKind::Arrival ||
+                             (tracking && g_Input_RebootDevice.load() == reboot::kWaiting);
+    if (arrivalPath) {
+      arrival(tracking);
+    } else {
+      removal(message);
+    }
+  }
+
+  if (tracking) rebootState_.store(g_Output_RebootDevice.load());
+}
+
+void RebootTracker::arrival(bool tracking) {
+  if (!tracking && window_.touchAttached()) return;
+  if (window_.fastConnection()) {
+    window_.updateModelStatus(2);
+    window_.pauseMs(window_.connectionDelayMs());
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      window_.updateModelStatus(2);
+      window_.pauseMs(500);
+    }
+  }
+  g_Output_RebootDevice.store(window_.CheckDeviceConnect() ? reboot::kDeviceBack
+                                                           : reboot::kReconnectFailed);
+}
+
+void RebootTracker::runEnded() {
+  if (processGoing_.load()) return;
+  std::vector<WindowMessage> pending;
+  pending.swap(deferred_);
+  for (const WindowMessage& message : pending) handle(message);
+}
+
+bool RebootTracker::concernsController(const WindowMessage& message) {
+  // A tracked message that is not a removal notice carries no device and counts
+  // as the controller's.
+  if (message.kind != WindowMessageKind::Removal) return true;
+  return message.interfaceName.has_value() &&
+         removalConcernsController(*message.interfaceName, window_.searchVid(),
+                                   window_.searchPid());
+}
+
+void RebootTracker::removal(const WindowMessage& message) {
+  if (!processGoing_.load()) window_.clearResult();
+  if (!concernsController(message)) return;
+  window_.updateModelStatus(1);
+  window_.DeviceDisconnect();
+  g_Output_RebootDevice.store(reboot::kDeviceGone);
+}
+
+}  // namespace LumivaneGUI

@@ -1,0 +1,74 @@
+#include "ui/core/run_control.h"
+
+#include "device/controller/lumivane_device.h"
+
+namespace LumivaneGUI {
+
+RunControl::RunControl(std::atomic<std::int32_t>& rebootState,
+                       std::atomic<bool>& executionLock, std::atomic<bool>& processGoing,
+                       std::atomic<bool>& noStop, RunControlWindow& window)
+    : rebootState_(rebootState),
+      executionLock_(executionLock),
+      processGoing_(processGoing),
+      noStop_(noStop),
+      window_(window) {}
+
+ResultPicture RunControl::pictureFor(testprogram::tPState state) {
+  return state == testprogram::tPState::Passed ? ResultPicture::Pass : ResultPicture::Fail;
+}
+
+bool RunControl::startAllowed() const {
+  return !processGoing_.load() && !executionLock_.load();
+}
+
+void RunControl::disableForRun() {
+  for (const Control c : {Control::OpenClose, Control::Start, Control::Golden, Control::Config,
+                          Control::ChangePassword}) {
+    window_.setEnabled(c, false);
+  }
+  window_.showCover();
+  window_.showPicture(ResultPicture::Run);
+  noStop_.store(window_.continueTicked());
+  window_.setEnabled(Control::Continue, false);
+}
+
+void RunControl::enableAfterRun() {
+  window_.setEnabled(Control::OpenClose, true);
+  window_.setEnabled(Control::Start, !executionLock_.load());
+  for (const Control c :
+       {Control::Golden, Control::Config, Control::ChangePassword, Control::Continue}) {
+    window_.setEnabled(c, true);
+  }
+  processGoing_.store(false);
+  window_.bringToFront();
+  window_.runEnded();
+}
+
+void RunControl::start() {
+  rebootState_.store(lv_device::reboot::kIdle);
+  processGoing_.store(true);
+  disableForRun();
+  window_.wakeUp();
+  if (window_.checkHashCode() != 1) {
+    window_.setConsole(kUnknownDeviceText);
+    window_.showPicture(ResultPicture::Fail);
+  } else {
+    if (window_.cleanLogBeforeTest()) window_.cleanLog();
+    window_.prepareRun();
+    window_.threadRun();
+    window_.function_GetXMLID();
+    window_.showPicture(pictureFor(window_.programState()));
+  }
+  enableAfterRun();
+}
+
+bool passwordOpensCover(const std::optional<std::string>& typed,
+                        const std::array<std::uint8_t, 8>& stationPassword) {
+  if (!typed || typed->size() != stationPassword.size()) return false;
+  for (std::size_t i = 0; i < stationPassword.size(); ++i) {
+    if (static_cast<std::uint8_t>((*typed)[i]) != stationPassword[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace LumivaneGUI

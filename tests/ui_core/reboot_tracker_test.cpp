@@ -1,0 +1,210 @@
+#include "ui/core/reboot_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/core/process_flags.h"
+
+namespace LumivaneGUI {
+namespace {
+
+constexpr const char* kControllerName = "HID\\VID_29BD&PID_4101&REV_0100&MI_00";
+constexpr const char* kOtherName = "HID\\VID_046D&PID_C52B&MI_00";
+
+class FakeWindow : public DeviceChangeWindow {
+ public:
+  bool attached = true;
+  bool reconnectSucceeds = true;
+  bool fast = false;
+  std::int32_t delay = 500;
+  std::vector<std::string> log;
+  std::int32_t pausedMs = 0;
+
+  bool touchAttached() override { return attached; }
+  void decodeRawInput() override { log.push_back("decode"); }
+  void clearResult() override { log.push_back("clear"); }
+  void updateModelStatus(int n) override { log.push_back("status" + std::to_string(n)); }
+  bool CheckDeviceConnect() override {
+    log.push_back("connect");
+    attached = reconnectSucceeds;
+    return reconnectSucceeds;
+  }
+  void DeviceDisconnect() override {
+    log.push_back("release");
+    attached = false;
+  }
+  bool fastConnection() override { return fast; }
+  std::int32_t connectionDelayMs() override { return delay; }
+  std::uint32_t searchVid() override { return 0x29BD; }
+  std::uint32_t searchPid() override { return 0x4101; }
+  void pauseMs(std::int32_t ms) override { pausedMs += ms; }
+
+  bool did(const std::string& what) const {
+    for (const auto& l : log) {
+      if (l == what) return true;
+    }
+    return false;
+  }
+};
+
+WindowMessage arrival() { return {WindowMessageKind::Arrival, std::nullopt}; }
+WindowMessage removalOf(const char* name) { return {WindowMessageKind::Removal, name}; }
+WindowMessage other() { return {WindowMessageKind::Other, std::nullopt}; }
+
+struct Fixture {
+  std::atomic<std::int32_t> reboot{0};
+  std::atomic<bool> lock{false};
+  std::atomic<bool> running{false};
+  FakeWindow window;
+  RebootTracker tracker{reboot, lock, running, window};
+};
+
+struct TrackCase {
+  const char* what;
+  std::int32_t state;
+  WindowMessage message;
+  bool reconnectSucceeds;
+  std::int32_t expected;
+  bool reconnects, releases;
+};
+
+TEST(RebootTracker, TrackingTableDuringARun) {
+  const std::vector<TrackCase> table{
+      {"1 arrival", 1, arrival(), true, 22, true, false},
+      {"1 arrival fails", 1, arrival(), false, 23, true, false},
+      {"1 controller removed", 1, removalOf(kControllerName), true, 12, false, true},
+      {"1 other device removed", 1, removalOf(kOtherName), true, 99, false, false},
+      {"1 other message", 1, other(), true, 12, false, true},
+      {"2 other message", 2, other(), true, 22, true, false},
+      {"2 removal", 2, removalOf(kControllerName), true, 22, true, false},
+      {"2 fails", 2, other(), false, 23, true, false},
+  };
+  for (const auto& c : table) {
+    Fixture f;
+    f.running = true;
+    f.reboot = c.state;
+    f.window.reconnectSucceeds = c.reconnectSucceeds;
+    f.tracker.handle(c.message);
+    EXPECT_EQ(f.reboot.load(), c.expected) << c.what;
+    EXPECT_EQ(f.tracker.inputState(), c.state) << c.what;
+    EXPECT_EQ(f.window.did("connect"), c.reconnects) << c.what;
+    EXPECT_EQ(f.window.did("release"), c.releases) << c.what;
+    EXPECT_FALSE(f.window.did("clear")) << c.what;  // a run keeps its console
+  }
+}
+
+TEST(RebootTracker, OtherStatesDuringARunGetDefaultHandlingOnly) {
+  for (std::int32_t state : {0, 12, 22, 23, 55, 99}) {
+    for (const auto& message : {arrival(), other(), removalOf(kOtherName)}) {
+      Fixture f;
+      f.running = true;
+      f.reboot = state;
+      f.lock = true;
+      f.window.attached = false;
+      f.tracker.handle(message);
+      EXPECT_EQ(f.reboot.load(), state);
+      EXPECT_TRUE(f.window.log.empty()) << state;
+      EXPECT_TRUE(f.lock.load());
+    }
+  }
+}
+
+TEST(RebootTracker, StandardPauseIsEightHalfSecondsFastConnectionOnePause) {
+  Fixture slow;
+  slow.window.attached = false;
+  slow.tracker.handle(arrival());
+  EXPECT_EQ(slow.window.pausedMs, 4000);
+  EXPECT_EQ(std::count(slow.window.log.begin(), slow.window.log.end(), "status2"), 8);
+
+  Fixture fast;
+  fast.window.attached = false;
+  fast.window.fast = true;
+  fast.window.delay = 1500;
+  fast.tracker.handle(arrival());
+  EXPECT_EQ(fast.window.pausedMs, 1500);
+  EXPECT_TRUE(fast.window.did("connect"));
+}
+
+TEST(RebootTracker, WithoutARun) {
+  // Arrival with the controller connected: nothing.
+  Fixture connected;
+  connected.tracker.handle(arrival());
+  EXPECT_TRUE(connected.window.log.empty());
+
+  // Controller pulled: cleared, "Closing ...", released; reboot state unchanged.
+  Fixture pulled;
+  pulled.reboot = 22;
+  pulled.lock = true;
+  pulled.tracker.handle(removalOf(kControllerName));
+  EXPECT_EQ(pulled.window.log, (std::vector<std::string>{"clear", "status1", "release"}));
+  EXPECT_EQ(pulled.reboot.load(), 22);
+  EXPECT_FALSE(pulled.lock.load());
+
+  // Another device removed: console cleared, controller kept, lock kept.
+  Fixture otherGone;
+  otherGone.lock = true;
+  otherGone.tracker.handle(removalOf(kOtherName));
+  EXPECT_EQ(otherGone.window.log, (std::vector<std::string>{"clear"}));
+  EXPECT_TRUE(otherGone.lock.load());
+
+  // A notice of another device type does not concern the controller.
+  Fixture notInterface;
+  notInterface.tracker.handle({WindowMessageKind::Removal, std::nullopt});
+  EXPECT_FALSE(notInterface.window.did("release"));
+}
+
+TEST(RebootTracker, RawInputDecodedOnlyInStateZeroWithTouchAttached) {
+  for (std::int32_t state : {0, 22}) {
+    for (bool attached : {true, false}) {
+      Fixture f;
+      f.reboot = state;
+      f.window.attached = attached;
+      f.tracker.handle({WindowMessageKind::RawInput, std::nullopt});
+      EXPECT_EQ(f.window.did("decode"), state == 0 && attached);
+    }
+  }
+}
+
+TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {
+  Fixture f;
+  f.running = true;
+  f.lock = true;
+  f.tracker.handle(removalOf(kOtherName));
+  f.tracker.handle(removalOf(kControllerName));
+  f.tracker.handle(arrival());
+  EXPECT_TRUE(f.window.log.empty());
+  EXPECT_TRUE(f.lock.load());
+  EXPECT_TRUE(f.tracker.hasDeferredNotices());
+
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_FALSE(f.lock.load());
+  EXPECT_TRUE(f.window.did("release"));
+  // The controller came back during the run: it is taken back after the release.
+  EXPECT_TRUE(f.window.did("connect"));
+  EXPECT_FALSE(f.tracker.hasDeferredNotices());
+}
+
+TEST(RemovalConcernsController, NameRule) {
+  struct C {
+    std::string name;
+    bool concerns;
+  };
+  const std::vector<C> table{
+      {"\\\\?\\hid#vid_29bd&pid_4101&mi_00#7&1a2b", true},
+      {"HID\\VID_29BD&PID_4101", true},
+      {"hid#vid_29bd&pid_4102", false},
+      {"hid#vid_1234&pid_4101&mi_00", false},
+      {"short", true},
+      {"vid_29bd&pid_41", true},  // too short for the product id text
+  };
+  for (const auto& c : table) {
+    EXPECT_EQ(removalConcernsController(c.name, 0x29BD, 0x4101), c.concerns) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
