@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "device/controller/full_screen_surface.h"
+#include "device/controller/random_access_parameter.h"
 #include "device/controller/shared_value.h"
 #include "device/controller/touches.h"
+#include "device/flash/flash.h"
 #include "device/hid/usb_hid_communication.h"
 #include "device/parameters/headed_parameters.h"
 #include "device/parameters/parameters.h"
@@ -220,6 +222,20 @@ class LumivaneDevice {
   std::uint32_t frameNodes() const {
     return static_cast<std::uint32_t>(m_FrameWidth.load()) * m_FrameHeight.load();
   }
+
+  // ---- Parameter image, random-access parameters and the programmer ----
+  // (parameter_transfer.cpp, random_access.cpp, parameter_flash.cpp)
+  flash::Flash m_Flash;
+  // Filled by the configuration loader from the parameter file's random-access section.
+  std::vector<RandomAccessParameter> m_RandomAccessParameters;
+  bool tx_usb();
+  bool rx_usb();
+  bool ControllerGetParams();
+  bool ControllerSendParams();
+  void GetParametersByCommand();
+  bool readRandomAccessParameter(RandomAccessParameter& parameter);
+  bool writeRandomAccessParameter(RandomAccessParameter& parameter);
+  std::int32_t PFlashOperation(std::int32_t operation);
 
  private:
   bool touchAttached() const;

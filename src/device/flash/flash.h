@@ -62,6 +62,35 @@ class Flash {
   void ControllerType(std::string_view letter) { m_ControllerType.set(std::string(letter)); }
   std::string ControllerType() const { return m_ControllerType.get(); }
 
+  // ---- serial flash of type S controllers (the touch interface) ----
+  // 0 done, 6 refused. A failed unlock leaves flash access off again; a lock
+  // takes every step even after one failed.
+  std::int32_t UnlockFlash(UsbHid::usbHidCommunication& hid);
+  std::int32_t LockFlash(UsbHid::usbHidCommunication& hid);
+  // Inclusive ranges; the buffer receives the range only when all of it was read.
+  bool EP0_SF_PageRead(UsbHid::usbHidCommunication& hid, std::uint32_t first, std::uint32_t last,
+                       std::span<std::uint8_t> buffer);
+  bool EP0_SF_PageWrite(UsbHid::usbHidCommunication& hid, std::uint32_t first, std::uint32_t last,
+                        std::span<const std::uint8_t> data);
+  // Erase, program and read-back of a region. A failure after write
+  // protection was turned off turns it on again.
+  bool SF_Erase_Chip(UsbHid::usbHidCommunication& hid, std::int32_t region, bool protectAfterwards);
+  bool SF_Erase_Chip_Fast(UsbHid::usbHidCommunication& hid, std::int32_t region, bool protectAfterwards);
+  bool SF_Program_Chip(UsbHid::usbHidCommunication& hid, std::int32_t region, bool protectAfterwards);
+  bool SF_Checksum_Chip(UsbHid::usbHidCommunication& hid, std::int32_t region, std::uint16_t& checksum);
+  bool SF_RecoveryFirmware_Checksum(UsbHid::usbHidCommunication& hid, std::int32_t region,
+                                    std::uint32_t& computed, std::uint32_t& stored);
+  bool EP0_HW_Reset(UsbHid::usbHidCommunication& hid);
+  bool EP0_Get_Reg(UsbHid::usbHidCommunication& hid, std::uint32_t first, std::uint32_t last,
+                   std::span<std::uint8_t> buffer);
+  bool EP0_Set_Reg(UsbHid::usbHidCommunication& hid, std::uint32_t first, std::uint32_t last,
+                   std::span<const std::uint8_t> buffer);
+
+  // ---- parameter flash ----
+  // `operation` a SetupConfigOpCode; 0 done, 6 refused, -1 type not served.
+  std::int32_t PFlashOperation(std::int32_t operation, UsbHid::usbHidCommunication* vendor,
+                               UsbHid::usbHidCommunication* touch, std::string_view typeLetter);
+
   // The loaded image: the first `firmwareSize` bytes of `flashBuffer`.
   std::span<const std::uint8_t> image() const {
     return std::span<const std::uint8_t>(flashBuffer).first(firmwareSize);

@@ -1,0 +1,147 @@
+#include "sim/flash_module.h"
+
+#include <algorithm>
+
+#include "device/controller/controller_protocol.h"
+#include "device/flash/checksums.h"
+#include "device/flash/flash_map.h"
+#include "device/flash/image_layout.h"
+#include "device/flash/spi_registers.h"
+#include "device/hid/hid_protocol.h"
+#include "device/hid/wire_bytes.h"
+
+namespace sim {
+
+namespace layout = flash::layout;
+namespace spi = flash::spi;
+namespace proto = UsbHid::protocol;
+namespace p = lv_device::protocol;
+
+std::vector<std::uint8_t> demoFirmware(std::uint32_t bytes, std::uint8_t seed) {
+  std::vector<std::uint8_t> raw(bytes);
+  std::uint32_t x = 0x12345678U + seed;
+  for (auto& b : raw) {
+    x = x * 1103515245U + 12345U;
+    b = static_cast<std::uint8_t>(x >> 16);
+  }
+  return flash::buildTypeSImage(raw);
+}
+
+bool firmwareBlockValid(const SerialNorFlash& nor) {
+  const auto all = nor.bytes();
+  const auto header = flash::readImageHeader(all.subspan(layout::kFirmwareBlockStart, layout::kImageHeaderBytes));
+  if (!header) return false;
+  const std::uint64_t bytes = std::uint64_t{header->blockCount} * layout::kImageBlockBytes;
+  if (bytes == 0 || bytes + layout::kImageHeaderBytes > layout::kFirmwareBlockBytes) return false;
+  const auto firmware = all.subspan(layout::kFirmwareBlockStart + layout::kImageHeaderBytes, bytes);
+  return flash::CalChecksum(firmware) == header->checksum;
+}
+
+namespace {
+
+void fillFlash(FlashSide& f, const Identity& id) {
+  std::vector<std::uint8_t> boot(layout::kSectorBytes, 0xFF);
+  std::copy(layout::kBootMarker.begin(), layout::kBootMarker.end(), boot.begin());
+  UsbHid::wire::put16(boot, layout::kPlatformIdOffset, id.platformInFlash);
+  f.nor.load(layout::kBootArea, boot);
+  f.nor.load(layout::kFirmwareBlockStart, demoFirmware(0x9000, 1));
+  f.nor.load(layout::kRecoveryImageStart, demoFirmware(0x8000, 2));
+}
+
+// The controller restarts: gone for a moment, then back with the identity its
+// firmware block allows.
+void scheduleReset(std::weak_ptr<Controller> weakCore, std::weak_ptr<LumivaneState> weakState,
+                   std::weak_ptr<FlashSide> weakFlash) {
+  auto flashSide = weakFlash.lock();
+  if (!flashSide) return;
+  auto& clock = platform::clock();
+  const auto now = clock.now();
+  clock.callAt(now + flashSide->resetGone, [weakCore] {
+    if (auto core = weakCore.lock()) core->unplug();
+  });
+  if (flashSide->noReturnAfterReset) return;
+  clock.callAt(now + flashSide->resetBack, [weakCore, weakState, weakFlash] {
+    auto core = weakCore.lock();
+    auto state = weakState.lock();
+    auto f = weakFlash.lock();
+    if (!core || !state || !f) return;
+    {
+      std::lock_guard lock(f->mutex);
+      f->recoveryMode = !firmwareBlockValid(f->nor);
+      std::lock_guard stateLock(state->mutex);
+      state->identity.firmwareId = f->recoveryMode ? p::kRecoveryFirmwareId : f->firmwareId;
+    }
+    core->plug();
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>& core,
+                                              std::shared_ptr<LumivaneState> state) {
+  Controller& c = *core;
+  auto f = std::make_shared<FlashSide>();
+  {
+    std::lock_guard lock(state->mutex);
+    f->firmwareId = state->identity.firmwareId;
+    fillFlash(*f, state->identity);
+  }
+  std::weak_ptr<Controller> weakCore = core;
+  std::weak_ptr<LumivaneState> weakState = state;
+  std::weak_ptr<FlashSide> weakFlash = f;
+  f->registers.onReset = [weakCore, weakState, weakFlash, side = f.get()] {
+    ++side->resets;
+    side->unlocked = false;
+    side->registers.reset();
+    // The reset lands after the report that asked for it has been answered.
+    scheduleReset(weakCore, weakState, weakFlash);
+  };
+
+  c.addTransportReadHandler(proto::code(proto::TransportCode::ReadRegisters),
+                            [f](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
+                              std::lock_guard lock(f->mutex);
+                              return f->registers.read(r.address, r.count);
+                            });
+  c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteRegisters), [f](const TransportWrite& w) {
+    std::lock_guard lock(f->mutex);
+    f->registers.write(w.address, w.data);
+    return true;
+  });
+  c.addTransportReadHandler(proto::code(proto::TransportCode::ReadFlash),
+                            [f](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
+                              std::lock_guard lock(f->mutex);
+                              if (!f->registers.flashAccess()) return std::nullopt;
+                              std::vector<std::uint8_t> out(r.count);
+                              if (!f->nor.read(r.address, out)) return std::nullopt;
+                              return out;
+                            });
+  c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteFlash), [f](const TransportWrite& w) {
+    std::lock_guard lock(f->mutex);
+    if (!f->writable()) return false;
+    return f->nor.program(w.address, w.data);
+  });
+  const auto erase = [f](bool block) {
+    return [f, block](std::span<const std::uint8_t> payload) {
+      std::lock_guard lock(f->mutex);
+      if (!f->writable() || f->refuseErase || payload.size() < 5) return false;
+      const std::uint32_t address = UsbHid::wire::get32(payload, 1);
+      return block ? f->nor.eraseBlock(address) : f->nor.eraseSector(address);
+    };
+  };
+  c.addVendorCommandHandler(spi::kEraseSector, erase(false));
+  c.addVendorCommandHandler(spi::kEraseBlock, erase(true));
+  const auto accessCode = [f](std::span<const std::uint8_t, 3> code, bool unlock) {
+    return [f, code, unlock](std::span<const std::uint8_t> payload) {
+      std::lock_guard lock(f->mutex);
+      if (payload.size() < code.size() || !std::equal(code.begin(), code.end(), payload.begin())) return false;
+      if (unlock && !f->registers.flashAccess()) return false;
+      f->unlocked = unlock;
+      return true;
+    };
+  };
+  c.addVendorCommandHandler(p::kFlashUnlockCode[0], accessCode(p::kFlashUnlockCode, true));
+  c.addVendorCommandHandler(p::kFlashLockCode[0], accessCode(p::kFlashLockCode, false));
+  return f;
+}
+
+}  // namespace sim

@@ -1,0 +1,137 @@
+#include "sim/parameter_store.h"
+
+#include <algorithm>
+#include <string>
+
+#include "device/controller/controller_protocol.h"
+#include "device/flash/spi_registers.h"
+#include "device/hid/hid_protocol.h"
+
+namespace sim {
+
+namespace proto = UsbHid::protocol;
+namespace spi = flash::spi;
+
+namespace {
+
+constexpr std::uint8_t kReportRandomAccess = 0xF3;
+constexpr std::size_t kReplyData = 6;
+constexpr std::size_t kReplyBytes = 56;
+constexpr std::uint8_t kLongData = 0x40;
+
+std::uint32_t address(const ParameterStore& s, std::span<const std::uint8_t> r) {
+  std::uint32_t a = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint32_t b = r[2 + i];
+    a |= s.bigEndian ? b << (8 * (3 - i)) : b << (8 * i);
+  }
+  return a;
+}
+
+}  // namespace
+
+void ParameterStore::putRandomAccess(std::uint32_t at, const std::vector<std::uint8_t>& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) randomAccess[at + static_cast<std::uint32_t>(i)] = bytes[i];
+}
+
+std::vector<std::uint8_t> ParameterStore::getRandomAccess(std::uint32_t at, std::size_t n) const {
+  std::vector<std::uint8_t> out(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto it = randomAccess.find(at + static_cast<std::uint32_t>(i));
+    if (it != randomAccess.end()) out[i] = it->second;
+  }
+  return out;
+}
+
+std::shared_ptr<ParameterStore> installParameterStore(Controller& c, std::shared_ptr<LumivaneState> state) {
+  auto s = std::make_shared<ParameterStore>();
+  {
+    std::lock_guard lock(state->mutex);
+    s->bigEndian = state->typeLetter == 'T' || state->typeLetter == 'R';
+    std::vector<std::uint8_t> hw(kHardwareIdBytes);
+    const std::uint32_t id = state->identity.hardwareId;
+    for (std::size_t i = 0; i < hw.size(); ++i) {
+      const auto b = static_cast<std::uint8_t>(id >> (8 * i));
+      hw[s->bigEndian ? hw.size() - 1 - i : i] = b;
+    }
+    s->putRandomAccess(kHardwareIdAddress, hw);
+    const std::string serial = "SN" + std::to_string(state->identity.serialNo);
+    std::vector<std::uint8_t> sn(kSerialNumberBytes, 0);
+    std::copy_n(serial.begin(), std::min(serial.size(), sn.size()), sn.begin());
+    s->putRandomAccess(kSerialNumberAddress, sn);
+  }
+
+  c.addTransportReadHandler(proto::code(proto::TransportCode::ReadImage),
+                            [s](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
+                              std::lock_guard lock(s->mutex);
+                              if (r.count == 0 || r.count > kParameterImageBytes) return std::nullopt;
+                              return std::vector<std::uint8_t>(s->working.begin(), s->working.begin() + r.count);
+                            });
+  c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteImage), [s](const TransportWrite& w) {
+    std::lock_guard lock(s->mutex);
+    if (w.data.size() != kParameterImageBytes) return false;
+    s->working.assign(w.data.begin(), w.data.end());
+    return true;
+  });
+  const auto operation = [s](std::uint8_t op) {
+    return [s, op](std::span<const std::uint8_t>) {
+      std::lock_guard lock(s->mutex);
+      switch (op) {
+        case spi::kParameterFlashLoad: s->working = s->lasting; ++s->loads; return true;
+        case spi::kParameterFlashWrite: s->lasting = s->working; ++s->writes; return true;
+        default:
+          if (s->refuseErase) return false;
+          std::fill(s->lasting.begin(), s->lasting.end(), 0xFF);
+          ++s->erases;
+          return true;
+      }
+    };
+  };
+  for (std::uint8_t op : {spi::kParameterFlashLoad, spi::kParameterFlashWrite, spi::kParameterFlashErase})
+    c.addVendorCommandHandler(op, operation(op));
+
+  // Random access over feature report 0xF3 of the touch interface's second
+  // handle. A bare address report arms a read and starts a long write.
+  c.addFeatureHandler(
+      kReportRandomAccess,
+      {[s](int iface, std::span<std::uint8_t> r) {
+         if (iface != proto::kTouchInterface || r.size() < kReplyData) return false;
+         std::lock_guard lock(s->mutex);
+         const auto data = s->getRandomAccess(s->readAddress, std::min(kReplyBytes, r.size() - kReplyData));
+         r[1] = 0x04;
+         for (std::size_t i = 0; i < 4; ++i) {
+           const auto b = static_cast<std::uint8_t>(s->readAddress >> (8 * i));
+           r[2 + (s->bigEndian ? 3 - i : i)] = b;
+         }
+         std::copy(data.begin(), data.end(), r.begin() + kReplyData);
+         return true;
+       },
+       [s](int iface, std::span<const std::uint8_t> r) {
+         if (iface != proto::kTouchInterface || r.size() < 2) return false;
+         std::lock_guard lock(s->mutex);
+         const std::uint8_t length = r[1];
+         if (length & kLongData) {
+           const std::size_t n = length & 0x3F;
+           if (!s->writeCursor || r.size() < 2 + n) return false;
+           const std::vector<std::uint8_t> chunk(r.begin() + 2, r.begin() + 2 + static_cast<std::ptrdiff_t>(n));
+           s->putRandomAccess(*s->writeCursor, chunk);
+           *s->writeCursor += static_cast<std::uint32_t>(n);
+           return true;
+         }
+         if (r.size() < 6) return false;
+         const std::uint32_t at = address(*s, r);
+         const std::size_t n = (length + 60U) & 0x3FU;  // the value bytes after the address
+         if (n == 0) {
+           s->readAddress = at;
+           s->writeCursor = at;
+           return true;
+         }
+         if (r.size() < 6 + n) return false;
+         s->putRandomAccess(at, std::vector<std::uint8_t>(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(n)));
+         s->writeCursor.reset();
+         return true;
+       }});
+  return s;
+}
+
+}  // namespace sim

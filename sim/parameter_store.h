@@ -1,0 +1,49 @@
+#pragma once
+// The simulated controller's parameters: the working parameter image that the
+// 0x61 read and 0x81 write move as a whole, the lasting parameter flash behind
+// the load (0x88), write (0x89) and erase (0x85) operations, and the
+// random-access memory behind feature report 0xF3 with its "Hardware ID" and
+// "Serial Number" entries.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "sim/controller.h"
+#include "sim/lumivane_state.h"
+
+namespace sim {
+
+inline constexpr std::size_t kParameterImageBytes = 1530;
+
+// Where the demo random-access table of the simulated controller keeps its
+// identification entries.
+inline constexpr std::uint32_t kHardwareIdAddress = 0x00020000;  // 4 bytes, hexadecimal
+inline constexpr std::uint16_t kHardwareIdBytes = 4;
+inline constexpr std::uint32_t kSerialNumberAddress = 0x00020010;  // 16 bytes, ASCII text
+inline constexpr std::uint16_t kSerialNumberBytes = 16;
+
+struct ParameterStore {
+  mutable std::mutex mutex;
+  std::vector<std::uint8_t> working = std::vector<std::uint8_t>(kParameterImageBytes, 0);
+  std::vector<std::uint8_t> lasting = std::vector<std::uint8_t>(kParameterImageBytes, 0xFF);
+  std::map<std::uint32_t, std::uint8_t> randomAccess;
+  bool bigEndian = false;  // the address order of types T and R
+  // The random-access exchange: armed read address and long-write cursor.
+  std::uint32_t readAddress = 0;
+  std::optional<std::uint32_t> writeCursor;
+  // Knobs.
+  bool refuseErase = false;
+  std::uint32_t loads = 0, writes = 0, erases = 0;
+
+  void putRandomAccess(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+  std::vector<std::uint8_t> getRandomAccess(std::uint32_t address, std::size_t n) const;
+};
+
+std::shared_ptr<ParameterStore> installParameterStore(Controller& controller,
+                                                      std::shared_ptr<LumivaneState> state);
+
+}  // namespace sim
