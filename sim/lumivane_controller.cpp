@@ -101,8 +101,27 @@ LumivaneController makeLumivaneController(const LumivaneProfile& profile) {
   installIdentity(*lc.core, lc.state);
   installCommands(*lc.core, lc.state);
   installFrames(*lc.core, lc.state);
+  if (profile.usb.typeLetter == 'S') lc.flash = installPlatformFlash(*lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;
+}
+
+void installLumivaneFunctions(Controller& controller, const Profile& profile) {
+  auto known = lumivaneProfile(profile.name);
+  LumivaneProfile lp = known ? *known : LumivaneProfile{};
+  lp.usb = profile;
+  auto state = std::make_shared<LumivaneState>();
+  {
+    std::lock_guard lock(state->mutex);
+    state->identity = lp.identity;
+    state->typeLetter = profile.typeLetter;
+    state->protocol = profile.protocol;
+    state->vendorInputLength = profile.vendor.inputReportByteLength;
+  }
+  installIdentity(controller, state);
+  installCommands(controller, state);
+  installFrames(controller, state);
+  if (profile.typeLetter == 'S') installPlatformFlash(controller, state);
 }
 
 std::optional<LumivaneController> makeLumivaneController(std::string_view name) {

@@ -14,6 +14,7 @@
 
 #include "sim/controller.h"
 #include "sim/lumivane_state.h"
+#include "sim/platform_flash.h"
 #include "sim/profile.h"
 
 namespace sim {
@@ -29,7 +30,12 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name);
 struct LumivaneController {
   std::shared_ptr<Controller> core;
   std::shared_ptr<LumivaneState> state;
+  std::shared_ptr<FlashAccessState> flash;  // type S only
 };
+
+// Installs the controller functions of the profile of that name on a core
+// (the form the standard simulated controller takes its modules in).
+void installLumivaneFunctions(Controller& controller, const Profile& profile);
 
 LumivaneController makeLumivaneController(const LumivaneProfile& profile);
 // nullopt for an unknown profile name.

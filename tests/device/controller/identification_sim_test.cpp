@@ -150,3 +150,61 @@ TEST(IdentificationSim, SilentControllerEndsWithNoIdentifier) {
 
 }  // namespace
 }  // namespace lv_device
+
+namespace lv_device {
+namespace {
+
+struct FlashPlatformCase {
+  std::uint16_t inFlash;
+  bool readsFail;
+  bool refused;
+};
+
+TEST(IdentificationSim, PlatformFromFlashWhenTheStringIsUnreadable) {
+  const FlashPlatformCase cases[] = {{0xFFFF, false, true},
+                                     {0x4103, false, true},
+                                     {0x2502, false, true},
+                                     {0x3301, false, false},
+                                     {0xFFFF, true, false}};  // read failed: id 0, accepted
+  for (const auto& c : cases) {
+    auto profile = *sim::lumivaneProfile("S");
+    profile.identity.platformString.reset();
+    profile.identity.platformInFlash = c.inFlash;
+    auto lc = sim::makeLumivaneController(profile);
+    lc.flash->readsFail = c.readsFail;
+    platform::VirtualClock clock;
+    platform::ScopedClock scopedClock(clock);
+    sim::Host host(lc.core);
+    hid::ScopedHost scopedHost(host);
+    LumivaneDevice d;
+    d.m_HidTouch->findDevice(profile.usb.vendorId, profile.usb.productId);
+    d.readDeviceID();
+    EXPECT_EQ(d.firmwareId() == 0xFFFFFFFFU, c.refused) << std::hex << c.inFlash;
+    // Unlocked once, locked again every time, also when the read failed.
+    EXPECT_EQ(lc.flash->unlocks, 1);
+    EXPECT_EQ(lc.flash->locks, 1);
+    EXPECT_FALSE(lc.flash->unlocked);
+    EXPECT_FALSE(lc.flash->writeEnabled);
+    EXPECT_EQ(lc.flash->registers[0x9006800C] & 0x160U, 0U);
+  }
+}
+
+TEST(IdentificationSim, NoUnlockForOtherFamilies) {
+  auto profile = *sim::lumivaneProfile("S");
+  profile.identity.firmwareId = 0x13303200;  // family 3 on type S hardware
+  profile.identity.platformString.reset();
+  auto lc = sim::makeLumivaneController(profile);
+  platform::VirtualClock clock;
+  platform::ScopedClock scopedClock(clock);
+  sim::Host host(lc.core);
+  hid::ScopedHost scopedHost(host);
+  LumivaneDevice d;
+  d.m_HidTouch->findDevice(profile.usb.vendorId, profile.usb.productId);
+  d.readDeviceID();
+  EXPECT_EQ(d.firmwareId(), 0x13303200U);
+  EXPECT_EQ(lc.flash->unlocks, 0);
+  EXPECT_EQ(lc.flash->locks, 0);
+}
+
+}  // namespace
+}  // namespace lv_device
