@@ -39,6 +39,16 @@ bool queueByte(Hid& hid, std::uint8_t b) {
   return setRegisters(hid, spi::kRegSpiTransmit, spi::kRegSpiTransmit, one);
 }
 
+// Stopping the transfer is asked again when its answer is lost, so that no
+// failure leaves the SPI port selected.
+constexpr int kStopTries = 3;
+bool stopTransfer(Hid& hid) {
+  for (int i = 0; i < kStopTries; ++i) {
+    if (changeBits(hid, spi::kRegSpiControl, spi::kSpiRun, false)) return true;
+  }
+  return false;
+}
+
 bool receivedData(Hid& hid, bool& present) {
   std::uint32_t v = 0;
   if (!readWord(hid, spi::kRegSpiStatus, v)) return false;
@@ -78,7 +88,7 @@ bool run(Hid& hid, std::uint8_t code, std::span<const std::uint8_t> further,
   }
   if (!changeBits(hid, spi::kRegSpiControl, spi::kSpiRun, true)) {
     // The write may have landed even though its answer was lost.
-    changeBits(hid, spi::kRegSpiControl, spi::kSpiRun, false);
+    stopTransfer(hid);
     return false;
   }
   bool ok = waitSpi(hid, spi::kSpiBusy, false);
@@ -96,7 +106,7 @@ bool run(Hid& hid, std::uint8_t code, std::span<const std::uint8_t> further,
     if (ok && n == 2) *status = got[1];
     else ok = false;
   }
-  const bool stopped = changeBits(hid, spi::kRegSpiControl, spi::kSpiRun, false);
+  const bool stopped = stopTransfer(hid);
   return ok && stopped;
 }
 
