@@ -1,0 +1,592 @@
+#include "ui/core/device_parameters.h"
+
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "engine/core/text_functions.h"
+#include "engine/parameter_files/parameter_names.h"
+#include "engine/parameter_files/value_text.h"
+#include "engine/parameter_files/xml_parameter_file.h"
+#include "engine/parameter_files/xmls_codec.h"
+#include "platform/keys.h"
+#include "platform/ui_services.h"
+
+namespace LumivaneGUI {
+namespace {
+
+constexpr std::string_view kMissingGroupText =
+    "Corrupted XML! Group is not defined for at least one of the parameters.";
+constexpr std::string_view kMissingGroupCaption = "Warning: Corrupted file";
+constexpr std::string_view kDiscardedCaption = "Lumivane Warning: Parameter discarded";
+constexpr std::string_view kRenameCaption = "Lumivane Warning: Parameters name changed";
+
+// Ends the load; LoadXML turns it into the one ConfigurationLoadError.
+struct LoadFailure {
+  std::string text;
+};
+
+// A reload on a type R controller ends the whole load, without a message.
+struct StopLoad {};
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string asciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// A whole text of decimal digits with an optional leading minus, in 64 bits.
+std::optional<std::int64_t> decimal(std::string_view text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && digits.front() == '-') {
+    negative = true;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 12 || !testprogram::IsDigital(digits)) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return negative ? -value : value;
+}
+
+std::string hex4Upper(std::uint16_t value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%04X", static_cast<unsigned>(value));
+  return buffer;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool startsWith0xAnyCase(std::string_view text) {
+  return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
+bool isProtected(std::string_view protect) {
+  const std::string lower = testprogram::asciiLower(protect);
+  return lower == "true" || lower == "internal";
+}
+
+std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& parent) {
+  std::vector<pugi::xml_node> children;
+  for (pugi::xml_node child : parent.children()) {
+    if (child.type() == pugi::node_element) children.push_back(child);
+  }
+  return children;
+}
+
+std::string textOf(const pugi::xml_node& node) { return node.text().get(); }
+
+std::int32_t uiTypeOf(const std::vector<pugi::xml_node>& c, std::string_view name) {
+  const std::optional<std::int64_t> ui = decimal(trimmed(textOf(c[4])));
+  if (!ui || *ui < 0 || *ui > 0xFFFF) {
+    throw LoadFailure{"UIType '" + textOf(c[4]) + "' of parameter " + std::string(name) +
+                      " is not a decimal number"};
+  }
+  return static_cast<std::int32_t>(*ui);
+}
+
+// Checks on a legacy parameter's Data.
+void checkLegacyValue(std::int32_t ui, const std::string& data, std::string_view name) {
+  if ((ui == 2 || ui == 5) && startsWith(data, "0x")) {
+    const std::optional<std::uint32_t> v = testprogram::hexAfterPrefix(data);
+    if (!v || *v > 0xFFFF) {
+      throw LoadFailure{"Data '" + data + "' of parameter " + std::string(name) +
+                        " is not a 16-bit hexadecimal number"};
+    }
+  }
+  if (ui == 3 && data.size() > 2 && startsWith0xAnyCase(data)) {
+    if (data.size() <= 4 || !decimal(data.substr(4))) {
+      throw LoadFailure{"Data '" + data + "' of parameter " + std::string(name) +
+                        " is not an on/off value"};
+    }
+  }
+}
+
+struct LegacyValue {
+  std::string shown;
+  std::string check;
+};
+
+LegacyValue legacyValue(std::int32_t ui, const std::string& data) {
+  switch (ui) {
+    case 2:
+    case 5:
+      if (startsWith(data, "0x")) {
+        const std::string number = std::to_string(*testprogram::hexAfterPrefix(data));
+        return {number, number};
+      }
+      {
+        const std::optional<std::int64_t> d = decimal(data);
+        if (ui == 2) {
+          const bool fits = d && *d >= 0 && *d <= 0xFFFF;
+          return {data, hex4Upper(fits ? static_cast<std::uint16_t>(*d) : 0)};
+        }
+        const bool fits = d && *d >= -32768 && *d <= 32767;
+        return {data, hex4Upper(fits ? static_cast<std::uint16_t>(static_cast<std::int16_t>(*d)) : 0)};
+      }
+    case 3:
+      if (data.size() > 2 && startsWith0xAnyCase(data)) {
+        const bool on = *decimal(data.substr(4)) != 0;
+        return {on ? "True" : "False", on ? "0x0001" : "0x0000"};
+      }
+      return {data, testprogram::asciiLower(data) == "true" ? "0x0001" : "0x0000"};
+    default:
+      return {data, data};
+  }
+}
+
+// Checks on a random-access parameter's Data; answers the value as shown.
+std::string randomAccessShown(std::int32_t ui, const std::string& data, std::string_view name) {
+  if (ui == 3) {
+    const std::optional<std::int64_t> d = data.size() > 4 ? decimal(data.substr(4)) : std::nullopt;
+    if (!d) {
+      throw LoadFailure{"Data '" + data + "' of parameter " + std::string(name) +
+                        " is not an on/off value"};
+    }
+    return *d != 0 ? "True" : "False";
+  }
+  if (ui == 5) {
+    const std::string digits = data.size() > 2 ? data.substr(2) : std::string();
+    const std::optional<std::uint32_t> v =
+        digits.size() <= 4 ? testprogram::parseHex(digits) : std::nullopt;
+    if (!v) {
+      throw LoadFailure{"Data '" + data + "' of parameter " + std::string(name) +
+                        " is not a hexadecimal number of at most 4 digits"};
+    }
+    return std::to_string(static_cast<std::int16_t>(static_cast<std::uint16_t>(*v)));
+  }
+  return data;
+}
+
+std::string missingChildText(std::string_view name, std::size_t position) {
+  return "Parameter " + std::string(name) + " has no child element at position " +
+         std::to_string(position);
+}
+
+std::string discardedText(std::string_view display) {
+  return "Parameter '" + std::string(display) + "' does not exist. Parameter is discarded.";
+}
+
+}  // namespace
+
+ConfigurationLoadError::ConfigurationLoadError(const std::string& failure)
+    : std::runtime_error(
+          "Ooops, an error occured. Please try again.\nLoadXML() has thrown an exception.\n -> " +
+          failure),
+      failure_(failure) {}
+
+// The state of one load: copies of everything it may change, handed over at the end.
+struct DeviceParameters::Load {
+  DeviceParameters& owner;
+  parameters::Parameters model;
+  parameters::Parameters snapshot;
+  RandomAccessTable table;
+  std::string hash;
+  std::vector<Recorded> legacy;
+  std::vector<Recorded> randomAccess;
+  bool firstLoad = false;
+  bool reservedSeen = false;
+  bool firstRenameAccepted = false;
+  bool secondRenameAccepted = false;
+  std::vector<std::string> groups;  // lower case
+
+  explicit Load(DeviceParameters& o)
+      : owner(o),
+        model(o.device_.m_Parameters),
+        snapshot(o.snapshot_),
+        table(o.table_),
+        hash(o.hash_),
+        legacy(o.legacy_),
+        randomAccess(o.randomAccess_) {}
+
+  void countGroup(std::string_view group) {
+    const std::string lower = testprogram::asciiLower(group);
+    for (const auto& g : groups) {
+      if (g == lower) return;
+    }
+    groups.push_back(lower);
+    if (groups.size() > kMaxConfigurationGroups) {
+      throw LoadFailure{"More than " + std::to_string(kMaxConfigurationGroups) +
+                        " parameter groups; the next one is '" + std::string(group) + "'"};
+    }
+  }
+
+  void scanHeader(const pugi::xml_node& header) {
+    static constexpr std::array<std::string_view, 4> kOrder = {"MoreInfo", "Hash", "GUIVersion",
+                                                                "AuthenticationHash"};
+    if (firstLoad) hash.clear();
+    std::size_t next = 0;
+    for (pugi::xml_node child = header.first_child().next_sibling(); child;
+         child = child.next_sibling()) {
+      std::size_t found = kOrder.size();
+      for (std::size_t i = next; i < kOrder.size(); ++i) {
+        if (kOrder[i] == child.name()) {
+          found = i;
+          break;
+        }
+      }
+      if (found == kOrder.size()) break;
+      next = found + 1;
+      if (kOrder[found] == "Hash" && firstLoad) hash = asciiUpper(textOf(child));
+    }
+  }
+
+  void legacySection(const pugi::xml_node& section) {
+    const std::vector<pugi::xml_node> elements = elementChildren(section);
+    if (elements.empty()) throw LoadFailure{"The Parameters section holds no parameter"};
+    if (elementChildren(elements.front()).size() >= 15) {
+      platform::ui().message(testprogram::kConversionText, testprogram::kConversionCaption);
+      throw LoadFailure{std::string(testprogram::kConversionText)};
+    }
+    for (const pugi::xml_node& element : elements) {
+      const std::vector<pugi::xml_node> c = elementChildren(element);
+      if (c.empty() || std::string_view(c[0].name()) != "Group") {
+        platform::ui().message(kMissingGroupText, kMissingGroupCaption);
+        continue;
+      }
+      countGroup(textOf(c[0]));
+      if (firstLoad) {
+        firstLoadLegacy(c);
+      } else {
+        reloadLegacy(c);
+      }
+    }
+    if (firstLoad) {
+      model.create_label_vector_map();
+      snapshot = model;
+      snapshot.create_label_vector_map();
+    }
+  }
+
+  static std::uint32_t hexField(const std::vector<pugi::xml_node>& c, std::size_t at,
+                                std::string_view name) {
+    const std::string text = textOf(c[at]);
+    const std::optional<std::uint32_t> v = testprogram::hexAfterPrefix(text);
+    if (!v) {
+      throw LoadFailure{"Child " + std::to_string(at) + " '" + text + "' of parameter " +
+                        std::string(name) + " is not a hexadecimal number"};
+    }
+    return *v;
+  }
+
+  static std::int32_t decimalField(const std::vector<pugi::xml_node>& c, std::size_t at,
+                                   std::string_view name) {
+    const std::optional<std::int64_t> v = decimal(trimmed(textOf(c[at])));
+    if (!v || *v < INT32_MIN || *v > INT32_MAX) {
+      throw LoadFailure{"Child " + std::to_string(at) + " '" + textOf(c[at]) + "' of parameter " +
+                        std::string(name) + " is not a decimal number"};
+    }
+    return static_cast<std::int32_t>(*v);
+  }
+
+  void firstLoadLegacy(const std::vector<pugi::xml_node>& c) {
+    if (c.size() >= 15) return;
+    const std::string name = c.size() > 2 ? trimmed(textOf(c[2])) : std::string();
+    const std::size_t required = hash.empty() ? 11 : 12;
+    if (c.size() < required) throw LoadFailure{missingChildText(name, c.size())};
+    const std::int32_t ui = uiTypeOf(c, name);
+    const std::string data = textOf(c[7]);
+    checkLegacyValue(ui, data, name);
+    const std::int32_t chip = decimalField(c, 5, name);
+    const std::int32_t size = decimalField(c, 8, name);
+    model.insertEntry(name, textOf(c[3]), ui, chip, static_cast<std::int32_t>(hexField(c, 6, name)),
+                      static_cast<std::int32_t>(hexField(c, 7, name)), size,
+                      static_cast<std::int32_t>(hexField(c, 9, name)),
+                      static_cast<std::int32_t>(hexField(c, 10, name)));
+    std::string display = name;
+    if (c.size() > 12 && std::string_view(c[12].name()) == "DisplayName") display = textOf(c[12]);
+    legacy.push_back(Recorded{name, display, legacyValue(ui, data).shown, textOf(c[0]), 0});
+  }
+
+  std::string modelName(const std::string& fileName) {
+    if (fileName == "Phy_H_mm") return "Phy_H_mm(x10)";
+    if (fileName == "Phy_W_mm") return "Phy_W_mm(x10)";
+    if (fileName == "Reserved") {
+      const bool first = !reservedSeen;
+      reservedSeen = true;
+      return first ? "XMLS_ID1" : "XMLS_ID2";
+    }
+    if (fileName == "Reserved_1") return "XMLS_ID1";
+    if (fileName == "Reserved_2") return "XMLS_ID2";
+    return fileName;
+  }
+
+  Recorded* findRecorded(const std::string& name, const std::string& display) {
+    for (Recorded& r : legacy) {
+      if (r.name == name || r.displayName == name ||
+          (!display.empty() && (r.name == display || r.displayName == display))) {
+        return &r;
+      }
+    }
+    return nullptr;
+  }
+
+  Recorded* findRecordedInGroup(const std::string& name, const std::string& group) {
+    for (Recorded& r : legacy) {
+      if (r.name == name && r.group == group) return &r;
+    }
+    return nullptr;
+  }
+
+  static std::string renameQuestion(const std::string& fileName, bool first) {
+    return "Parameter '" + fileName + (first ? "' does no longer exist." : "' does not exist.") +
+           "\nParameters Phy_X0, Phy_X1, Phy_Y0 and Phy_Y1 " +
+           (first ? "are respectively replaced" : "were respectively replaced") +
+           " by Phy_X1, Phy_Xn, Phy_Y1 and Phy_Yn.\nClick Ok to accept theses changes.\n"
+           "Click Cancel to discard parameter " +
+           fileName;
+  }
+
+  void reloadLegacy(const std::vector<pugi::xml_node>& c) {
+    if (owner.device_.ControllerType() == "R") throw StopLoad{};
+    if (c.size() < 8) {
+      throw LoadFailure{missingChildText(c.size() > 2 ? trimmed(textOf(c[2])) : "", c.size())};
+    }
+    const std::string fileName = trimmed(textOf(c[2]));
+    const std::string display = c.size() > 12 ? trimmed(textOf(c[12])) : std::string();
+    std::string name = modelName(fileName);
+
+    if (firstRenameAccepted || secondRenameAccepted) {
+      static constexpr std::array<std::array<std::string_view, 2>, 4> kFirst = {
+          {{"Phy_X0", "Phy_X1"}, {"Phy_X1", "Phy_Xn"}, {"Phy_Y0", "Phy_Y1"}, {"Phy_Y1", "Phy_Yn"}}};
+      bool renamed = false;
+      for (const auto& [from, to] : kFirst) {
+        const std::string_view src = firstRenameAccepted ? from : to;
+        const std::string_view dst = firstRenameAccepted ? to : from;
+        if (name == src) {
+          name = std::string(dst);
+          renamed = true;
+          break;
+        }
+      }
+      if (!renamed) return;
+    }
+
+    Recorded* found = findRecorded(name, display);
+    // A first load keeps the file's names, so the same file is found again by them.
+    if (found == nullptr && name != fileName && !firstRenameAccepted && !secondRenameAccepted) {
+      found = findRecorded(fileName, display);
+    }
+    if (found == nullptr) {
+      const std::string group = textOf(c[0]);
+      if ((name == "Phy_X0" || fileName == "Phy_Y0") && !firstRenameAccepted) {
+        if (!platform::ui().question(renameQuestion(fileName, true), kRenameCaption)) return;
+        firstRenameAccepted = true;
+        name = name == "Phy_X0" ? "Phy_X1" : "Phy_Y1";
+        found = findRecordedInGroup(name, group);
+        if (found == nullptr) throw LoadFailure{"No parameter " + name + " in group " + group};
+      } else if ((name == "Phy_Xn" || fileName == "Phy_Yn") && !secondRenameAccepted) {
+        if (!platform::ui().question(renameQuestion(fileName, false), kRenameCaption)) return;
+        secondRenameAccepted = true;
+        name = name == "Phy_Xn" ? "Phy_X1" : "Phy_Y1";
+        found = findRecordedInGroup(name, group);
+        if (found == nullptr) throw LoadFailure{"No parameter " + name + " in group " + group};
+      } else {
+        if (!(c.size() > 11 && isProtected(textOf(c[11])))) {
+          platform::ui().message(discardedText(display.empty() ? textOf(c[2]) : display),
+                                 kDiscardedCaption);
+        }
+        return;
+      }
+    }
+
+    const std::int32_t ui = uiTypeOf(c, fileName);
+    const std::string data = textOf(c[7]);
+    checkLegacyValue(ui, data, fileName);
+    const LegacyValue value = legacyValue(ui, data);
+    if (!testprogram::asciiEqualsIgnoreCase(value.shown, found->shownValue)) {
+      found->shownValue = value.shown;
+      try {
+        snapshot.set(found->name, std::string_view(value.check));
+      } catch (const parameters::ParameterError& e) {
+        throw LoadFailure{"Parameter " + found->name + ": " + e.what() + " (code " +
+                          std::to_string(e.code()) + ")"};
+      }
+    }
+  }
+
+  void randomAccessSection(const pugi::xml_node& section) {
+    const bool firstTable = table.empty();
+    if (firstTable) randomAccess.clear();
+    for (const pugi::xml_node& element : elementChildren(section)) {
+      const std::vector<pugi::xml_node> c = elementChildren(element);
+      if (c.empty() || std::string_view(c[0].name()) != "Group") {
+        platform::ui().message(kMissingGroupText, kMissingGroupCaption);
+        continue;
+      }
+      if (testprogram::isIgnoredRandomGroup(textOf(c[0]))) continue;
+      countGroup(textOf(c[0]));
+      const std::string name = c.size() > 2 ? trimmed(textOf(c[2])) : std::string();
+      const std::size_t required = firstTable && !hash.empty() ? 9 : 8;
+      if (c.size() < required) throw LoadFailure{missingChildText(name, c.size())};
+      std::string display = name;
+      if (c.size() > 9 && std::string_view(c[9].name()) == "DisplayName") display = textOf(c[9]);
+      if (firstTable) {
+        firstLoadRandomAccess(c, name, display);
+      } else {
+        reloadRandomAccess(c, name, display);
+      }
+    }
+  }
+
+  void firstLoadRandomAccess(const std::vector<pugi::xml_node>& c, const std::string& name,
+                             const std::string& display) {
+    const std::int32_t ui = uiTypeOf(c, name);
+    const std::string data = textOf(c[6]);
+    const std::string shown = randomAccessShown(ui, data, name);
+    const std::string address = textOf(c[5]);
+    if (address.size() < 2) throw LoadFailure{"Address '" + address + "' of parameter " + name};
+    const std::uint32_t at = testprogram::hexAfterPrefix(address).value_or(0);
+    const std::optional<std::int64_t> nb = decimal(trimmed(textOf(c[7])));
+    const std::uint16_t size =
+        nb && *nb >= 0 && *nb <= 0xFFFF ? static_cast<std::uint16_t>(*nb) : std::uint16_t{0};
+    if ((ui == 0 || ui == 1) && size % 2 != 0) {
+      platform::ui().message(
+          "Parameter '" + name + "' is an Hex. Its 'NbBytes' must be even, not odd.",
+          kDiscardedCaption);
+      return;
+    }
+    if (ui == 4 && size < 8) {
+      platform::ui().message("Parameter '" + name + "' is a String. Its 'NbBytes' must be at least 8",
+                             kDiscardedCaption);
+      return;
+    }
+    table.emplace_back(name, textOf(c[3]), textOf(c[0]), textOf(c[1]), at,
+                       static_cast<std::uint16_t>(ui), size, data);
+    randomAccess.push_back(Recorded{name, display, shown, textOf(c[0]), table.size() - 1});
+  }
+
+  static bool discardedByFirstLoad(const std::vector<pugi::xml_node>& c) {
+    const std::optional<std::int64_t> ui = decimal(trimmed(textOf(c[4])));
+    const std::optional<std::int64_t> nb = decimal(trimmed(textOf(c[7])));
+    if (!ui) return false;
+    const std::int64_t size = nb.value_or(0);
+    return ((*ui == 0 || *ui == 1) && size % 2 != 0) || (*ui == 4 && size < 8);
+  }
+
+  void reloadRandomAccess(const std::vector<pugi::xml_node>& c, const std::string& name,
+                          const std::string& display) {
+    lv_device::RandomAccessParameter* parameter = nullptr;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      if (table[i].Name() == name) {
+        parameter = &table[i];
+        position = i;
+        break;
+      }
+    }
+    if (parameter == nullptr) {
+      // The first load discarded it with its own box already.
+      if (discardedByFirstLoad(c)) return;
+      const bool protectedOne = c.size() > 8 && isProtected(textOf(c[8]));
+      if (!protectedOne) {
+        platform::ui().message(discardedText(c.size() > 9 ? display : textOf(c[2])),
+                               kDiscardedCaption);
+      }
+      return;
+    }
+    const std::int32_t ui = uiTypeOf(c, name);
+    const std::string data = textOf(c[6]);
+    const std::string shown = randomAccessShown(ui, data, name);
+    Recorded* recorded = nullptr;
+    for (Recorded& r : randomAccess) {
+      if (r.position == position) recorded = &r;
+    }
+    if (recorded == nullptr) {
+      randomAccess.push_back(Recorded{name, display, "", textOf(c[0]), position});
+      recorded = &randomAccess.back();
+    }
+    if (shown != recorded->shownValue) {
+      // The parameter keeps the file's text: the controller codecs read that form,
+      // not the form shown to the operator.
+      parameter->set_Value(data);
+      parameter->set_UpToDate(false);
+      recorded->shownValue = shown;
+    }
+  }
+
+  void run(std::span<const std::uint8_t> document) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(document.data(), document.size(), pugi::parse_default,
+                         pugi::encoding_auto) ||
+        !doc.document_element()) {
+      throw LoadFailure{"Corrupted file"};
+    }
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_node header = root.first_child();
+    const pugi::xml_node firstOfHeader = header.first_child();
+    if (firstOfHeader.type() != pugi::node_element ||
+        std::string_view(firstOfHeader.name()) != "FirmwareName") {
+      throw LoadFailure{"FirmwareName not defined"};
+    }
+    if (owner.device_.ProtocolVersion() != 1) throw StopLoad{};
+    firstLoad = model.isEmpty();
+    scanHeader(header);
+    if (firstLoad) legacy.clear();
+    if (const pugi::xml_node section = root.child("Parameters")) legacySection(section);
+    if (const pugi::xml_node section = root.child("RandomAccessParameters")) {
+      randomAccessSection(section);
+    }
+  }
+
+  void commit() {
+    owner.device_.m_Parameters = model;
+    owner.table_ = std::move(table);
+    owner.snapshot_ = std::move(snapshot);
+    owner.hash_ = std::move(hash);
+    owner.legacy_ = std::move(legacy);
+    owner.randomAccess_ = std::move(randomAccess);
+  }
+};
+
+DeviceParameters::DeviceParameters(lv_device::LumivaneDevice& device,
+                                   RandomAccessTable& randomAccessTable)
+    : device_(device), table_(randomAccessTable) {
+  device_.clearParameters();
+  table_.clear();
+}
+
+void DeviceParameters::LoadXML(std::span<const std::uint8_t> document) {
+  Load load(*this);
+  try {
+    load.run(document);
+  } catch (const StopLoad&) {
+    // Nothing taken after the stop; what came before it stays.
+  } catch (const LoadFailure& failure) {
+    throw ConfigurationLoadError(failure.text);
+  }
+  load.commit();
+}
+
+void DeviceParameters::destroyConfig() {
+  device_.clearParameters();
+  table_.clear();
+  snapshot_.clear();
+  if (!device_.m_HeadedParameters.empty()) device_.m_HeadedParameters.clear();
+  legacy_.clear();
+  randomAccess_.clear();
+}
+
+platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& file) {
+  const platform::crypto::Result stored = testprogram::readFileBytes(file.string());
+  if (!stored) return stored;
+  const auto& key = platform::Keys::station().configurationFileKey();
+  if (!key) return platform::crypto::Result::failure(key.error());
+  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv, stored.bytes());
+}
+
+}  // namespace LumivaneGUI
