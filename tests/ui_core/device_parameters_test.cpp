@@ -73,8 +73,8 @@ class DeviceParametersTest : public ::testing::Test {
   ScriptedUi ui_;
   platform::ScopedUi scopedUi_{ui_};
   lv_device::LumivaneDevice device_;
-  RandomAccessTable table_;
-  DeviceParameters loader_{device_, table_};
+  RandomAccessTable& table_ = device_.m_RandomAccessParameters;
+  DeviceParameters loader_{device_};
 };
 
 TEST_F(DeviceParametersTest, FirstLoadFillsModelAndTableWithTheFileNames) {

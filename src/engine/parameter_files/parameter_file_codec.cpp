@@ -57,6 +57,12 @@ bool sameRandom(const XXMLRANDOM& a, const XXMLRANDOM& b) {
 
 }  // namespace
 
+ParameterFileTarget ParameterFileTarget::of(lv_device::LumivaneDevice& device) {
+  const bool attached = device.m_HidTouch != nullptr && device.m_HidTouch->isDeviceAttached();
+  return ParameterFileTarget{&device.m_Parameters, &device.m_RandomAccessParameters,
+                             ReaderContext{device.ProtocolVersion(), attached}};
+}
+
 ParameterFileCodec::ParameterFileCodec(ParameterFileTarget target, bool bypassRefImg)
     : target_(target), bypassRefImg_(bypassRefImg) {}
 

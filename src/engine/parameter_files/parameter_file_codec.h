@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/controller/lumivane_device.h"
 #include "device/controller/random_access_parameter.h"
 #include "device/parameters/parameters.h"
 #include "engine/parameter_files/parameter_file_image.h"
@@ -26,6 +27,10 @@ struct ParameterFileTarget {
   parameters::Parameters* model = nullptr;
   RandomAccessTable* randomAccess = nullptr;  // null or empty: the controller has no table
   ReaderContext controller;
+
+  // The controller object's model and table, its protocol and whether its touch
+  // interface is attached.
+  static ParameterFileTarget of(lv_device::LumivaneDevice& device);
 };
 
 inline constexpr std::string_view kSaveErrorCaption = "SaveXMLS Error";

@@ -553,9 +553,8 @@ struct DeviceParameters::Load {
   }
 };
 
-DeviceParameters::DeviceParameters(lv_device::LumivaneDevice& device,
-                                   RandomAccessTable& randomAccessTable)
-    : device_(device), table_(randomAccessTable) {
+DeviceParameters::DeviceParameters(lv_device::LumivaneDevice& device)
+    : device_(device), table_(device.m_RandomAccessParameters) {
   device_.clearParameters();
   table_.clear();
 }

@@ -39,9 +39,8 @@ inline constexpr std::size_t kMaxConfigurationGroups = 10;
 
 class DeviceParameters {
  public:
-  // `randomAccessTable` is the controller object's table of random-access
-  // parameters. Empties the controller's configuration.
-  DeviceParameters(lv_device::LumivaneDevice& device, RandomAccessTable& randomAccessTable);
+  // Empties the controller's configuration.
+  explicit DeviceParameters(lv_device::LumivaneDevice& device);
 
   // `document` is the deciphered configuration file. Throws ConfigurationLoadError.
   void LoadXML(std::span<const std::uint8_t> document);
