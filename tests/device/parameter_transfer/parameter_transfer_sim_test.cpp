@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "device/controller/parameter_image.h"
+#include "device/hid/wire_bytes.h"
+#include "tests/device/flash/flash_sim_fixture.h"
+
+namespace lv_device {
+namespace {
+
+using flash::testing::FlashSim;
+using Bytes = std::vector<std::uint8_t>;
+
+void fillTable(LumivaneDevice& d, std::int32_t base) {
+  ASSERT_TRUE(d.m_Parameters.create_default_config());
+  auto table = d.m_Parameters.getConfiguration();
+  for (std::size_t k = 0; k < table.size(); ++k) table[k].value = base + static_cast<std::int32_t>(k);
+  d.m_Parameters.setConfiguration(table);
+}
+
+TEST(ParameterTransferSim, TypeSImageRoundTrips190Entries) {
+  FlashSim s;
+  fillTable(s.device, 2000);
+  const auto sent = s.device.m_Parameters.getConfiguration();
+  ASSERT_EQ(sent.size(), 190U);
+  ASSERT_TRUE(s.device.tx_usb());
+  {
+    std::lock_guard lock(s.store->mutex);
+    Bytes expected(kParameterImageBytes, 0);
+    ASSERT_TRUE(confd2usbd(sent, std::span<std::uint8_t>(expected), kParameterImageBytes));
+    EXPECT_EQ(s.store->working, expected);
+    // The controller changes one value in its working memory.
+    UsbHid::wire::put16(s.store->working, 6 * 7 + 4, 4242);
+  }
+  fillTable(s.device, 0);
+  ASSERT_TRUE(s.device.rx_usb());
+  auto back = s.device.m_Parameters.getConfiguration();
+  auto expected = sent;
+  expected[7].value = 4242;
+  EXPECT_EQ(back, expected);
+
+  // Into the lasting parameter flash and back.
+  EXPECT_EQ(s.device.PFlashOperation(flash::pflash::kWrite), flash::code::kDone);
+  {
+    std::lock_guard lock(s.store->mutex);
+    std::fill(s.store->working.begin(), s.store->working.end(), 0);
+  }
+  EXPECT_EQ(s.device.PFlashOperation(flash::pflash::kLoad), flash::code::kDone);
+  ASSERT_TRUE(s.device.rx_usb());
+  EXPECT_EQ(s.device.m_Parameters.getConfiguration(), expected);
+}
+
+TEST(ParameterTransferSim, FailuresAndRefusedTypes) {
+  FlashSim s;
+  fillTable(s.device, 1);
+  const auto before = s.device.m_Parameters.getConfiguration();
+  s.sim_.core->refuseReportAt(2);
+  EXPECT_FALSE(s.device.rx_usb());
+  EXPECT_EQ(s.device.m_Parameters.getConfiguration(), before) << "a failed read changes nothing";
+  s.sim_.core->dropNextChunk();
+  EXPECT_FALSE(s.device.rx_usb());
+  EXPECT_EQ(s.device.m_Parameters.getConfiguration(), before);
+  s.sim_.core->refuseReportAt(3);
+  EXPECT_FALSE(s.device.tx_usb());
+
+  s.device.set_ControllerType("U");
+  s.sim_.core->clearLog();
+  EXPECT_FALSE(s.device.rx_usb());
+  EXPECT_FALSE(s.device.tx_usb());
+  EXPECT_TRUE(s.sim_.core->log().empty());
+  s.device.set_ControllerType("S");
+  s.device.set_ProtocolVersion(2);
+  EXPECT_FALSE(s.device.tx_usb());
+  EXPECT_FALSE(s.device.rx_usb());
+  EXPECT_TRUE(s.sim_.core->log().empty());
+}
+
+TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
+  FlashSim s("T");
+  ASSERT_TRUE(s.attachVendor());
+  fillTable(s.device, 300);
+  const auto sent = s.device.m_Parameters.getConfiguration();
+  s.sim_.core->clearLog();
+  ASSERT_TRUE(s.device.tx_usb());
+  Bytes report;
+  for (const auto& r : s.sim_.core->log()) {
+    if (r.kind == sim::Controller::LoggedReport::Kind::Output && r.iface == 1) report = r.bytes;
+  }
+  ASSERT_EQ(report.size(), 1 + kParameterImageBytes);
+  EXPECT_EQ(report[0], kParameterImageReportId);
+  const auto words = imageWords(std::span<const std::uint8_t>(report).subspan(1));
+  EXPECT_TRUE(checkedImageGood(words));
+  EXPECT_EQ(words[3 * 10 + 2], 310);
+
+  // The controller streams the same report back; the station takes it whole.
+  Bytes input(s.device.m_HidCustom->getInBufLen(), 0);
+  std::copy(report.begin(), report.end(), input.begin());
+  UsbHid::wire::put16(input, 1 + 2 * (3 * 10 + 2), 999);
+  UsbHid::wire::put16(input, 1 + 2 * kCheckWord,
+                      static_cast<std::uint16_t>(UsbHid::wire::get16(input, 1 + 2 * kCheckWord) ^ 310 ^ 999));
+  {
+    std::lock_guard lock(s.device.m_HidCustom->inputMutex);
+    std::copy(input.begin(), input.end(), s.device.m_HidCustom->inputBuffer.begin());
+  }
+  fillTable(s.device, 0);
+  ASSERT_TRUE(s.device.rx_usb());
+  auto expected = sent;
+  expected[10].value = 999;
+  EXPECT_EQ(s.device.m_Parameters.getConfiguration(), expected);
+  EXPECT_EQ(s.sim_.state->imageSource, 0) << "image source restored";
+}
+
+TEST(ParameterTransferSim, CommandParameterBlock) {
+  FlashSim s;
+  s.sim_.core->setIndexedString(129, std::vector<std::uint8_t>{0, 0, 0, 0, 0x34, 0x12, 0x78, 0x56, 48, 0, 32, 0});
+  s.device.GetParametersByCommand();
+  EXPECT_TRUE(s.device.m_SupportCommandSpeedup);
+  EXPECT_EQ(s.device.m_Command_XMLS_ID1, 0x1234);
+  EXPECT_EQ(s.device.m_Command_XMLS_ID2, 0x5678);
+  EXPECT_EQ(s.device.m_Command_Phy_Frmbuf_W, 48);
+  EXPECT_EQ(s.device.m_Command_Phy_Frmbuf_H, 32);
+  EXPECT_EQ(s.device.m_Command_THRESHOLD, 0);
+  s.sim_.core->refuseReportAt(1);
+  s.sim_.core->setStalled(true);
+  s.device.GetParametersByCommand();
+  s.sim_.core->setStalled(false);
+  EXPECT_FALSE(s.device.m_SupportCommandSpeedup);
+  EXPECT_EQ(s.device.m_Command_XMLS_ID1, 0);
+  EXPECT_EQ(s.device.m_Command_Phy_Frmbuf_W, 0);
+}
+
+}  // namespace
+}  // namespace lv_device
