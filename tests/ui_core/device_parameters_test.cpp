@@ -286,6 +286,25 @@ TEST_F(DeviceParametersTest, ProtocolTwoLoadsNothing) {
   EXPECT_EQ(load(document("", "<MoreInfo/>")), "FirmwareName not defined");
 }
 
+TEST_F(DeviceParametersTest, DemoConfigurationOfTheSimulatedControllerLoads) {
+  const fs::path source = fs::path(LV_SOURCE_DIR) / "data";
+  platform::Keys demo = platform::Keys::fromFile(source / "keys.ini");
+  platform::ScopedKeys scoped(demo);
+  // Type S firmware 0x13302178: upper part plus revision in decimal.
+  const auto plain = decipherConfigurationFile(source / "conf" / "Config-321921400");
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(std::string(plain.bytes().begin(), plain.bytes().end()),
+            readText(source / "conf-src" / "Config-321921400.xml"));
+  loader_.LoadXML(plain.bytes());
+  EXPECT_TRUE(ui_.shown().empty());
+  parameters::Parameters defaults;
+  defaults.create_default_config();
+  EXPECT_EQ(device_.m_Parameters.getConfiguration(), defaults.getConfiguration());
+  ASSERT_EQ(table_.size(), 2u);
+  EXPECT_EQ(table_[0].Name(), "Hardware ID");
+  EXPECT_EQ(table_[1].Name(), "Serial Number");
+}
+
 TEST_F(DeviceParametersTest, DestroyConfigEmptiesEverything) {
   ASSERT_EQ(load(fixture()), "");
   loader_.destroyConfig();
