@@ -24,6 +24,8 @@ class LumivaneDevice;
 
 namespace testprogram {
 
+struct RunData;
+
 // Run state; the main window shows PASS only for Passed.
 enum class tPState : std::int32_t { Error = 0, Running = 1, Passed = 2, Failed = 3, Idle = 5 };
 
@@ -123,9 +125,27 @@ class TestProgram {
   std::uint16_t m_Passed = 0;
   std::uint16_t m_Failed = 0;
 
-  // The run itself (Execute and its report lines) joins these members later. It
-  // clears testitem::dftLocalMinTimeout before each pre-test run: nothing else
-  // clears it, so one time-out would otherwise fail every later run.
+  // ---- The run (run_engine.cpp), called on the UI thread in this order ----
+  // Empties stavlo_testlog.txt in the program folder (creating it).
+  void CleanLog();
+  // Hands the surface to the drawing, touch-panel, open/short and short-check
+  // items; the main window passes the primary screen's size.
+  void PrepareEnv(std::shared_ptr<testitem::FullScreen> fullScreen, std::int32_t width,
+                  std::int32_t height);
+  void DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar,
+                   std::shared_ptr<testitem::RichTextBox> richTextBox);
+  // Points the datalog at stavlo_testlog.txt and clears the lot counters.
+  void StartLot(std::string_view lotName);
+  // Runs the program once on the run thread and returns when it has ended,
+  // pumping the UI every 30 ms. The state then tells the verdict (2 passed).
+  void Execute(bool runBatchFile, bool runBatchNoStop);
+  // The item's report line to the datalog and the program console.
+  void TestItemReport(testitem::TestItem& item);
+  // Whether a panel answers on the controller's sensing window. Throws the
+  // parameter model's error, or std::runtime_error for a window outside the frame.
+  bool CheckTPExist();
+  // What the last run left: reference images, bar code, raw-data file name.
+  RunData& runData();
 
  protected:
   void setState(tPState state) { m_ProgramState.store(state); }
@@ -144,6 +164,9 @@ class TestProgram {
   void CatchStopRun() { EventStopRun.raise(*this); }
   void CatchMonitorReset() { EventTPMonitorReset.raise(*this); }
   void CatchClickConDisconButton() { EventClickConDisconButton.raise(*this); }
+
+  friend class RunEngine;
+  std::shared_ptr<RunData> m_Run;
 
   std::string m_ProgramName = "DefaultProgramName";
   std::vector<ItemPtr> m_TestList;

@@ -99,6 +99,42 @@ class TestItem {
   // readiness do not meet what its type needs.
   bool CheckDevice();
 
+  // ---- Device wrappers (test_item_device.cpp) ----
+  // Command wrappers: 0 done, -1 when the controller's type or protocol does not
+  // take the command (nothing is sent then); the type S flash wrappers answer the
+  // serial-flash routine's own code. Without a controller object: -1.
+  std::int32_t MOD_EnableFlash();
+  std::int32_t MOD_DisableFlash();
+  std::int32_t MOD_EnableTouch();
+  std::int32_t MOD_DisableTouch();
+  std::int32_t MOD_EnableReport();
+  std::int32_t MOD_SetImageSrc(std::uint16_t source, bool remember);
+  std::int32_t MOD_GetRawDataPreSetting(std::uint16_t source);
+  std::int32_t MOD_SoftReset();
+  std::int32_t MOD_RestartDevice();
+  // Starts a calibration and waits for its end: false when it was still going
+  // after ten polls.
+  bool StartCalibration();
+  // The sensing window and the frame size from the parameter model, each cut to
+  // 16 bits. Throws parameters::ParameterError for a name the model lacks (and
+  // when there is no controller object).
+  void MOD_GetPhyParams(std::uint16_t& firstColumn, std::uint16_t& lastColumn,
+                        std::uint16_t& firstRow, std::uint16_t& lastRow,
+                        std::uint16_t& frameWidth, std::uint16_t& frameHeight);
+  // Tagged parameters by id: "0x" and hexadecimal digits, or a decimal integer;
+  // 0 for an unknown id, a text that does not parse or a value too wide.
+  std::uint32_t MOD_GetUInt32(std::uint16_t id);
+  std::uint16_t MOD_GetUInt16(std::uint16_t id);
+  // Store "0x" and at least four upper-case digits, or the signed decimal text.
+  // Throw parameters::ParameterError for an id the set lacks.
+  void MOD_SetUInt16(std::uint16_t id, std::uint32_t value);
+  void MOD_SetInt16(std::uint16_t id, std::int32_t value);
+
+  // The longest the flash-mode and normal-mode waits poll before they give up;
+  // MOD_EnableFlash and MOD_DisableFlash then answer kModeWaitTimedOut.
+  static constexpr std::int64_t kModeWaitLimitMs = 10000;
+  static constexpr std::int32_t kModeWaitTimedOut = 8;
+
   // ---- Events ----
   ItemEvent EventStartRun;
   ItemEvent EventStopRun;
@@ -239,6 +275,10 @@ class TestItem {
 
  private:
   bool disposed_ = false;
+
+  // Waits of the flash wrappers: true once the wanted mode shows (or the
+  // controller cannot tell), false when the bound ran out.
+  bool WaitForFlashMode(bool wanted);
 };
 
 }  // namespace testprogram::testitem

@@ -1,0 +1,548 @@
+// One run of a test program on its run thread: batch framing, the Obx update
+// step, the identity line, the pre-test (panel present, local-minimum check or
+// calibration, reference images, palm check), the items with one report line
+// each, the verdict, the datalog move and the dispatch tool.
+
+#include "engine/run_engine.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include "device/controller/controller_protocol.h"
+#include "device/controller/lumivane_device.h"
+#include "engine/core/console_trace.h"
+#include "engine/run_obx_tool.h"
+#include "engine/test_program.h"
+#include "panel/touch/local_min_flags.h"
+#include "panel/touch/touch_panel.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/ui_services.h"
+
+namespace testprogram {
+
+using testitem::t_TState;
+using testitem::TestItem;
+using testitem::TouchPanel;
+
+namespace {
+
+constexpr std::string_view kNewLine = "\r\n";
+constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
+
+std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
+
+bool showsRecoveryIdentity(const lv_device::LumivaneDevice& device) {
+  return device.m_Parameters.getMyUsbVid() == 0xFFFF && device.m_Parameters.getMyUsbPid() == 1 &&
+         device.firmwareId() == kRecoveryFirmwareId;
+}
+
+tPState programStateOf(t_TState state) {
+  switch (state) {
+    case t_TState::Idle: return tPState::Idle;
+    case t_TState::Pass: return tPState::Passed;
+    case t_TState::Fail: return tPState::Failed;
+    case t_TState::Error: return tPState::Error;
+  }
+  return tPState::Error;
+}
+
+void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
+
+// Clears the module flag on every way out of the pre-test run.
+struct DefaultLocalMinScope {
+  DefaultLocalMinScope() { testitem::defaultLocalMin.store(true); }
+  ~DefaultLocalMinScope() { testitem::defaultLocalMin.store(false); }
+  DefaultLocalMinScope(const DefaultLocalMinScope&) = delete;
+  DefaultLocalMinScope& operator=(const DefaultLocalMinScope&) = delete;
+};
+
+}  // namespace
+
+// ---- The run procedure ----
+
+class RunEngine {
+ public:
+  explicit RunEngine(TestProgram& program) : p_(program), d_(program.runData()) {}
+  void Run();
+
+ private:
+  // Datalog: opened and closed around every write. False when it did not open
+  // or the write failed; a failed write is told on the console and fails the run.
+  bool LogWrite(std::string_view text, bool setsWriteFile);
+  bool LogWriteOpen(std::string_view text);
+  void ShowConsole();
+  void ConsoleLine(std::string_view text);
+  void FailSetup(std::string message);
+
+  bool ObxStep();
+  void PreTest(TouchPanel& pre);
+  void CaptureReference(TouchPanel& pre);
+  void RunItems();
+  void Finish();
+
+  TestProgram& p_;
+  RunData& d_;
+  lv_device::LumivaneDevice* device_ = nullptr;
+  bool setupWell_ = true;
+  bool passed_ = true;
+  std::string failureMessage_;
+  std::string verdict_;
+};
+
+void RunEngine::ShowConsole() {
+  if (d_.m_RichTextBox) {
+    d_.m_RichTextBox->setText(p_.getConsole());
+    d_.m_RichTextBox->refresh();
+  }
+}
+
+void RunEngine::ConsoleLine(std::string_view text) {
+  p_.appendConsole(std::string(text) + std::string(kNewLine));
+}
+
+void RunEngine::FailSetup(std::string message) {
+  setupWell_ = false;
+  failureMessage_ = std::move(message);
+  p_.setState(tPState::Failed);
+}
+
+bool RunEngine::LogWriteOpen(std::string_view text) {
+  if (d_.m_Datalog.Write(text)) return true;
+  const std::string why = d_.m_Datalog.lastError();
+  ConsoleShow("TestProgram::Execute() " + why);
+  ConsoleLine("Warning: " + why);
+  // The batch verdict lives only in the datalog: a lost line fails the run.
+  d_.m_LogLineLost = true;
+  return false;
+}
+
+bool RunEngine::LogWrite(std::string_view text, bool setsWriteFile) {
+  if (!d_.m_Datalog.Open()) return false;
+  if (setsWriteFile) WriteFile.store(true);
+  const bool written = LogWriteOpen(text);
+  d_.m_Datalog.Close();
+  return written;
+}
+
+bool RunEngine::ObxStep() {
+  if (!TestProgram::m_UseRqxLv.load() || device_ == nullptr ||
+      device_->Status_Execution_Button_Lock())
+    return true;
+  const std::filesystem::path folder = platform::programFolder();
+  const std::filesystem::path tool = folder / platform::fromWindowsName(p_.m_RqxLvName);
+  const std::filesystem::path obx = folder / platform::fromWindowsName(p_.m_ObxFileName);
+  std::error_code error;
+  if (p_.m_RqxLvName.empty() || p_.m_ObxFileName.empty() ||
+      !std::filesystem::is_regular_file(tool, error) || !std::filesystem::is_regular_file(obx, error))
+    return true;
+
+  // Stays set until the panel is re-plugged.
+  device_->set_Status_Execution_Button_Lock(true);
+  if (!d_.m_Datalog.Open()) return true;
+
+  ObxToolRequest request;
+  request.device = device_;
+  request.programFolder = folder;
+  request.tool = tool;
+  request.obxFileName = p_.m_ObxFileName;
+  request.progressBar = d_.m_ProgressBar;
+  request.richTextBox = d_.m_RichTextBox;
+  request.requestConDiscon = [this] { p_.CatchClickConDisconButton(); };
+
+  const auto failLine = [this] {
+    LogWriteOpen(">>Update Obx Fail. " + GetTimeNow(true, 1));
+    LogWriteOpen("");
+  };
+  bool failed = false;
+  if (TestProgram::m_ForceUsingISP.load()) {
+    WriteFile.store(true);
+    if (!showsRecoveryIdentity(*device_)) {
+      request.call = ObxToolCall::ForceIsp;
+      if (RunObxTool(request) != 0) {
+        LogWriteOpen("Force Using ISP Fail.");
+        failLine();
+        failed = true;
+      }
+    }
+  }
+  if (!failed) {
+    WriteFile.store(true);
+    if (d_.m_RichTextBox) {
+      d_.m_RichTextBox->setText("Updating Obx ...");
+      d_.m_RichTextBox->refresh();
+    }
+    LogWriteOpen("Update Obx Start.");
+    request.call = ObxToolCall::Update;
+    const bool toolRan = RunObxTool(request) == 0;
+    if (device_->RebootDevice() != lv_device::reboot::kDeviceBack) {
+      LogWriteOpen("Connection Timout After Updating Obx.");
+      failLine();
+      failed = true;
+    } else {
+      // A tool that did not run leaves no verdict of its own: never a pass.
+      failed = !toolRan || !ObxLogPassed(folder / kObxLogFileName);
+      LogWriteOpen(std::string(failed ? ">>Update Obx Fail. " : ">>Update Obx Pass. ") +
+                   GetTimeNow(true, 1));
+      LogWriteOpen("Update Obx End.");
+    }
+  }
+  d_.m_Datalog.Close();
+  if (!failed) return true;
+  p_.setState(tPState::Failed);
+  if (d_.m_RichTextBox) {
+    d_.m_RichTextBox->setText("Update Obx Fail.");
+    d_.m_RichTextBox->refresh();
+  }
+  return false;
+}
+
+void RunEngine::CaptureReference(TouchPanel& pre) {
+  const SensingWindow window = ReadSensingWindow(pre);
+  pre.MOD_GetRawDataPreSetting(8);
+  if (window.frameNodes() != device_->frameNodes()) {
+    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.frameWidth) +
+              " x " + std::to_string(window.frameHeight) + ") is not the controller's frame.");
+    return;
+  }
+  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  if (!device_->ControllerGetImg(frame, true)) {
+    FailSetup("Warning : The reference frame could not be read.");
+    return;
+  }
+  CaptureReferenceImages(frame, window, device_->m_Parameters.get("ALGO_RSVD7"),
+                         device_->m_Parameters.get("LVS_CFG"), d_.globalAllImg, d_.globalWindowImg);
+}
+
+void RunEngine::PreTest(TouchPanel& pre) {
+  const bool doPreTest = TestProgram::m_DoPreTest.load();
+  if (doPreTest) {
+    testitem::defaultLocalMin.store(false);
+  } else {
+    const SensingWindow window = ReadSensingWindow(pre);
+    d_.globalAllImg.assign(window.frameNodes(), 0);
+    d_.globalWindowImg.assign(window.windowNodes(), 0);
+  }
+
+  if (device_ != nullptr && device_->m_HidTouch) device_->m_HidTouch->WakeUp_Device();
+
+  if (doPreTest && setupWell_ && !p_.CheckTPExist()) {
+    const std::string text = "Warning : There is no TP. Please check the device.";
+    pre.SetRichText(text, true);
+    FailSetup(text);
+  }
+  if (setupWell_ && p_.getItemCount() == 0) {
+    const std::string text = "Warning : There is no test item.";
+    pre.SetRichText(text, true);
+    FailSetup(text);
+  }
+  if (!d_.m_RunBatchFile && setupWell_) {
+    p_.appendConsole(std::string(kNewLine) + "Please don't touch the TP." + std::string(kNewLine));
+    ShowConsole();
+    p_.EventChangeRichTextBoxColor.raise(p_);
+    sleepMs(500);
+  }
+  if (!doPreTest) return;
+
+  d_.m_GlobalReferenceBeSet = 1;
+  const bool current = device_ != nullptr && IsCurrentFirmware(device_->firmwareId());
+  if (current && setupWell_) {
+    p_.appendConsole(std::string(kNewLine) + "Initializing ....." + std::string(kNewLine));
+    ShowConsole();
+    // Raised by an earlier run's time-out it would fail every run that follows.
+    testitem::dftLocalMinTimeout.store(false);
+    {
+      DefaultLocalMinScope scope;
+      pre.SetDefaultLocalMinThreshold(TestProgram::m_DefaultLocalMinThreshold.load());
+      pre.Execute();
+    }
+    if (testitem::dftLocalMinTimeout.load()) {
+      p_.appendConsole(std::string(kNewLine) + "Warning : Initializing tool error." +
+                       std::string(kNewLine));
+      ShowConsole();
+      LogWrite("Initializing tool error.", false);
+      FailSetup("");
+    }
+  } else if (!current && setupWell_ && device_ != nullptr) {
+    pre.SetRichText("Start Calibration ... ", true);
+    device_->ControllerSendCommand(device_->m_HidTouch.get(), lv_device::protocol::kCmdCalibrate, 255);
+    sleepMs(1000);
+    int polls = 0;
+    while (device_->CalibrationOnGoing() != 0 && polls < 30) {
+      ++polls;
+      sleepMs(1000);
+    }
+    sleepMs(1000);
+    if (polls == 30) {
+      const std::string text = "Error : Calibration is timeout !!";
+      pre.SetRichText(text, true);
+      FailSetup(text);
+    }
+  }
+  if (setupWell_) {
+    if (device_ == nullptr) {
+      FailSetup("Warning : No Lumivane device connected.");
+      return;
+    }
+    CaptureReference(pre);
+  }
+  if (!current && setupWell_) {
+    pre.SetRefData(d_.globalWindowImg, d_.globalAllImg);
+    pre.SetDefaultLocalMinThreshold(TestProgram::m_DefaultLocalMinThreshold.load());
+    pre.Execute();
+    p_.TestItemReport(pre);
+    if (pre.getState() != t_TState::Pass) {
+      passed_ = false;
+      const std::string text = "Error : Palm detection failed.";
+      pre.SetRichText(text, true);
+      FailSetup(text);
+    }
+  }
+}
+
+void RunEngine::RunItems() {
+  if (TestProgram::m_EnableButtonNeedRePlugin.load() && device_ != nullptr)
+    device_->set_Status_Execution_Button_Lock(true);
+  for (const auto& item : p_.getTestList()) {
+    if (d_.m_GlobalReferenceBeSet == 1) {
+      item->SetRefData(d_.globalWindowImg, d_.globalAllImg);
+    } else {
+      item->SetInitRefImage(d_.globalWindowImg, d_.globalAllImg, d_.m_GlobalReferenceBeSet);
+    }
+    item->setExcelFileName(d_.m_GlobalSaveRawDataFileName);
+    item->SetBarCode(d_.m_BarCodeScanned, d_.m_BarCode);
+    try {
+      item->Execute();
+    } catch (const std::exception& e) {
+      // The item's state tells the rest: one that did not end with a pass fails.
+      ConsoleLine("Warning: " + item->get_XML_TestType() + " stopped: " + e.what());
+    } catch (...) {
+      ConsoleLine("Warning: " + item->get_XML_TestType() + " stopped on an unknown error");
+    }
+    if (item->getTestName() == "Get BarCode") {
+      d_.m_BarCode = item->getBarCode();
+      d_.m_BarCodeScanned = true;
+    } else if (item->getTestName() == "Save Raw Data") {
+      d_.m_GlobalSaveRawDataFileName = item->getExcelFileName();
+    }
+    p_.TestItemReport(*item);
+    const bool itemPassed = item->getState() == t_TState::Pass;
+    if (!itemPassed) passed_ = false;
+    p_.setState(programStateOf(item->getState()));
+    ShowConsole();
+    if (!itemPassed && !d_.m_RunBatch_NoStop) break;
+  }
+}
+
+void RunEngine::Finish() {
+  if (d_.m_LogLineLost) passed_ = false;
+  if (setupWell_ && passed_) {
+    verdict_ = std::string(kVerdictPass);
+    p_.setState(tPState::Passed);
+  } else {
+    verdict_ = std::string(kVerdictFail);
+    p_.setState(tPState::Failed);
+  }
+  if (!setupWell_) verdict_ += std::string(kNewLine) + failureMessage_;
+  if (d_.m_RunBatchFile) verdict_ += std::string(kNewLine) + std::string(kBatchEndLine);
+
+  if (WriteFile.load() && d_.m_Datalog.Open()) {
+    if (!LogWriteOpen(verdict_)) p_.setState(tPState::Failed);
+    d_.m_Datalog.Close();
+    if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
+      std::string why;
+      if (!MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why))
+        ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + why);
+    }
+  }
+  p_.appendConsole(std::string(kNewLine) + verdict_ + std::string(kNewLine));
+
+  const std::filesystem::path tool = platform::programFolder() / kDispatchToolName;
+  std::error_code error;
+  if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
+    std::string why;
+    if (!d_.m_BarCode.empty() && !IsSafeBarCode(d_.m_BarCode, why)) {
+      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + why);
+    } else {
+      std::vector<std::string> argv{tool.string()};
+      for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
+        argv.push_back(std::move(arg));
+      const platform::ProcessResult result =
+          platform::runProcess(argv, platform::programFolder(), kDispatchTimeout);
+      if (!result.succeeded()) {
+        ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
+                    (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
+                                          : result.error));
+      }
+    }
+  }
+  ShowConsole();
+}
+
+void RunEngine::Run() {
+  WriteFile.store(false);
+  d_.m_GlobalReferenceBeSet = 0;
+  d_.m_BarCode.clear();
+  d_.m_GlobalSaveRawDataFileName.clear();
+  d_.m_BarCodeScanned = false;
+  p_.setState(tPState::Running);
+  p_.Reset();
+  ++p_.m_Tested;
+  if (d_.m_RichTextBox) d_.m_RichTextBox->clear();
+  device_ = p_.getLumivaneDevice();
+
+  if (d_.m_RunBatchFile && d_.m_Datalog.Open()) {
+    WriteFile.store(true);
+    LogWriteOpen(std::string(kBatchStartLine) + std::string(kNewLine) + std::string(kVersionLine));
+    d_.m_Datalog.Close();
+  }
+
+  try {
+    if (!ObxStep()) return;
+    if (device_ != nullptr) device_->set_RebootDevice(lv_device::reboot::kIdle);
+    if (TestProgram::m_SaveIDInLog.load() && device_ != nullptr && device_->ControllerType() == "S") {
+      const std::string line =
+          FormatIdentityLine(device_->firmwareId(), device_->m_Parameters.get("XMLS_ID1"),
+                             device_->m_Parameters.get("XMLS_ID2"));
+      LogWrite(line, false);
+    }
+    TouchPanel pre(7, 0, "Local Min Check", device_);
+    pre.DefProgress(d_.m_ProgressBar, d_.m_RichTextBox);
+    PreTest(pre);
+    pre.Dispose(true);
+    if (setupWell_) RunItems();
+  } catch (const std::exception& e) {
+    testitem::defaultLocalMin.store(false);
+    FailSetup(std::string("Warning : ") + e.what());
+    ConsoleLine(failureMessage_);
+  } catch (...) {
+    testitem::defaultLocalMin.store(false);
+    FailSetup("Warning : The run stopped on an unknown error.");
+    ConsoleLine(failureMessage_);
+  }
+  Finish();
+}
+
+// ---- Program operations ----
+
+RunData& TestProgram::runData() {
+  if (!m_Run) m_Run = std::make_shared<RunData>();
+  return *m_Run;
+}
+
+void TestProgram::CleanLog() {
+  std::FILE* f = std::fopen(datalogPath().c_str(), "wb");
+  if (f == nullptr) {
+    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string());
+    return;
+  }
+  std::fclose(f);
+}
+
+void TestProgram::PrepareEnv(std::shared_ptr<testitem::FullScreen> fullScreen, std::int32_t width,
+                             std::int32_t height) {
+  runData().m_FullScreen = fullScreen;
+  for (const auto& item : m_TestList) {
+    switch (kindOfItem(*item)) {
+      case ItemKind::DrawBar:
+      case ItemKind::TouchPanel:
+      case ItemKind::OpenShort:
+      case ItemKind::ShortCheck: item->PrepareEnv(fullScreen, width, height); break;
+      default: break;
+    }
+  }
+}
+
+void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar,
+                              std::shared_ptr<testitem::RichTextBox> richTextBox) {
+  RunData& run = runData();
+  run.m_ProgressBar = progressBar;
+  run.m_RichTextBox = richTextBox;
+  for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
+}
+
+void TestProgram::StartLot(std::string_view /*lotName*/) {
+  RunData& run = runData();
+  run.m_Datalog.setFileName(datalogPath().string());
+  run.m_Datalog.setOpenFailureNotice([](std::string_view message, std::string_view caption) {
+    platform::ui().message(message, caption);
+  });
+  run.m_DatalogMade = true;
+  m_Tested = 0;
+  m_Passed = 0;
+  m_Failed = 0;
+}
+
+void TestProgram::TestItemReport(testitem::TestItem& item) {
+  const std::string line = FormatReportLine(item, GetTimeNow(true, 1));
+  if (item.getState() == t_TState::Pass) {
+    ++m_Passed;
+  } else {
+    ++m_Failed;
+  }
+  RunData& run = runData();
+  if (item.get_enLog() && run.m_Datalog.Open()) {
+    WriteFile.store(true);
+    if (!run.m_Datalog.Write(item.getLogContent() + line)) {
+      const std::string why = run.m_Datalog.lastError();
+      ConsoleShow("TestProgram::TestItemReport() " + why);
+      appendConsole("Warning: " + why + std::string(kNewLine));
+      run.m_LogLineLost = true;
+    }
+    run.m_Datalog.Close();
+  }
+  if (item.get_enConsole())
+    appendConsole(item.getConsole() + line + std::string(kNewLine));
+}
+
+bool TestProgram::CheckTPExist() {
+  TouchPanel probe(0, 0, "", m_LumivaneDevice);
+  if (m_LumivaneDevice == nullptr) return false;
+  const SensingWindow window = ReadSensingWindow(probe);
+  probe.MOD_GetRawDataPreSetting(0);
+  std::vector<std::uint16_t> frame(m_LumivaneDevice->frameNodes(), 0);
+  if (window.frameNodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
+    return false;
+  return PanelPresent(CountPanelRows(frame, window));
+}
+
+void TestProgram::Execute(bool runBatchFile, bool runBatchNoStop) {
+  RunData& run = runData();
+  run.m_RunBatchFile = runBatchFile;
+  run.m_RunBatch_NoStop = runBatchNoStop;
+  if (!run.m_DatalogMade) {
+    run.m_Datalog.setFileName(datalogPath().string());
+    run.m_DatalogMade = true;
+  }
+  run.m_LogLineLost = false;
+
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  run.m_WorkerThread = std::thread([&] {
+    try {
+      RunEngine(*this).Run();
+    } catch (...) {
+      // Nothing may leave the run thread; the verdict stays a failure.
+      setState(tPState::Failed);
+    }
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    ended.notify_all();
+  });
+  for (;;) {
+    std::unique_lock lock(mutex);
+    if (platform::clock().waitFor(lock, ended, std::chrono::milliseconds(30), [&] { return done; }))
+      break;
+    lock.unlock();
+    platform::ui().pump();
+  }
+  run.m_WorkerThread.join();
+}
+
+}  // namespace testprogram

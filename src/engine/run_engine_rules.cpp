@@ -1,0 +1,132 @@
+// The rules of a run that do not need the run itself: report and identity
+// lines, the firmware generation, the bar code as a file name and argument, the
+// panel check on one frame, the reference images and the datalog move.
+
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/run_engine.h"
+#include "panel/touch/reference_gain.h"
+
+namespace testprogram {
+
+std::string FormatReportLine(const testitem::TestItem& item, std::string_view timeStamp) {
+  const bool passed = item.getState() == testitem::t_TState::Pass;
+  std::string code = "0000";
+  std::string message = "(null)";
+  if (!passed) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(item.get_Errorcode()));
+    code = digits;
+    message = item.get_ErrorMsg();
+  }
+  return ">>" + item.get_XML_TestType() + ", " + item.get_XML_TestName() + ", " +
+         (passed ? "PASS" : "FAIL") + ", " + code + ", " + message + ", " + std::string(timeStamp);
+}
+
+std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, std::int32_t xmlsId2) {
+  char line[96];
+  std::snprintf(line, sizeof line, "FWID = %u\t XMLS_ID1 = 0x%04X\t XMLS_ID2 = 0x%04X",
+                static_cast<unsigned>(firmwareId & 0xFFF), static_cast<unsigned>(xmlsId1),
+                static_cast<unsigned>(xmlsId2));
+  return line;
+}
+
+bool IsCurrentFirmware(std::uint32_t firmwareId) {
+  const std::uint32_t revision = firmwareId & 0xFFF;
+  return revision >= 375 && revision != 2418;
+}
+
+bool IsSafeBarCode(std::string_view barCode, std::string& why) {
+  if (barCode.empty()) {
+    why = "the bar code is empty";
+    return false;
+  }
+  if (barCode.front() == '.') {
+    why = "the bar code begins with a dot";
+    return false;
+  }
+  for (const char c : barCode) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                         c == '.' || c == '_' || c == '-';
+    if (!allowed) {
+      why = "the bar code holds characters other than letters, digits, '.', '_' and '-'";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode) {
+  std::vector<std::string> args{"Kelmoray", passed ? "PASS" : "FAIL"};
+  if (!barCode.empty()) args.emplace_back(barCode);
+  return args;
+}
+
+SensingWindow ReadSensingWindow(testitem::TestItem& item) {
+  SensingWindow w;
+  item.MOD_GetPhyParams(w.firstColumn, w.lastColumn, w.firstRow, w.lastRow, w.frameWidth,
+                        w.frameHeight);
+  const bool inside = w.firstColumn <= w.lastColumn && w.firstRow <= w.lastRow &&
+                      w.lastColumn < w.frameWidth && w.lastRow < w.frameHeight;
+  if (!inside) {
+    throw std::runtime_error("sensing window columns " + std::to_string(w.firstColumn) + ".." +
+                             std::to_string(w.lastColumn) + ", rows " + std::to_string(w.firstRow) +
+                             ".." + std::to_string(w.lastRow) + " outside the frame of " +
+                             std::to_string(w.frameWidth) + " x " + std::to_string(w.frameHeight));
+  }
+  return w;
+}
+
+std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window) {
+  std::size_t rows = 0;
+  for (std::size_t r = window.firstRow; r <= window.lastRow; ++r) {
+    for (std::size_t c = window.firstColumn; c <= window.lastColumn; ++c) {
+      const std::size_t at = r * window.frameWidth + c;
+      if (at < frame.size() && frame[at] > 5000) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+bool PanelPresent(std::size_t rows) { return rows > 5; }
+
+void CaptureReferenceImages(std::span<const std::uint16_t> frame, const SensingWindow& window,
+                            std::int32_t algoRsvd7, std::int32_t lvsCfg,
+                            std::vector<std::uint16_t>& allImg,
+                            std::vector<std::uint16_t>& windowImg) {
+  const testitem::ReferenceGain gain = testitem::MakeReferenceGain(algoRsvd7, lvsCfg);
+  allImg.assign(window.frameNodes(), 0);
+  for (std::size_t i = 0; i < allImg.size() && i < frame.size(); ++i) allImg[i] = gain.apply(frame[i]);
+  windowImg.clear();
+  windowImg.reserve(window.windowNodes());
+  for (std::size_t r = window.firstRow; r <= window.lastRow; ++r)
+    for (std::size_t c = window.firstColumn; c <= window.lastColumn; ++c)
+      windowImg.push_back(allImg[r * window.frameWidth + c]);
+}
+
+bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
+                              std::string& why) {
+  if (!IsSafeBarCode(barCode, why)) return false;
+  const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
+  std::error_code error;
+  // A rename replaces an older file of that name in one step, so that a failure
+  // leaves both files as they were.
+  std::filesystem::rename(datalog, target, error);
+  if (error) {
+    why = "cannot move the datalog to " + target.string() + ": " + error.message();
+    return false;
+  }
+  std::FILE* fresh = std::fopen(datalog.c_str(), "wb");
+  if (fresh == nullptr || std::fclose(fresh) != 0) {
+    why = "the datalog was moved to " + target.string() + " but a new empty one could not be made";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace testprogram

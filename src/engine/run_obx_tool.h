@@ -1,0 +1,54 @@
+#pragma once
+// The external image tool's share of the run's Obx update step: the forced ISP
+// step and the tool run that writes the Obx image. The run engine frames the
+// step (lock, datalog lines, reboot check, verdict of Log.txt); what touches
+// the tool and the controller's flash is behind RunObxTool alone.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/test_item_views.h"
+
+namespace lv_device {
+class LumivaneDevice;
+}
+
+namespace testprogram {
+
+enum class ObxToolCall {
+  // Erase the start of the firmware area through a temporary firmware item
+  // ("Update Obx", sub-type 2) and let the tool reset the controller.
+  ForceIsp,
+  // The tool with "-v" and the Obx file, framed by the two connect/disconnect
+  // requests (500 ms before, 2500 ms after).
+  Update,
+};
+
+struct ObxToolRequest {
+  ObxToolCall call = ObxToolCall::Update;
+  lv_device::LumivaneDevice* device = nullptr;
+  std::filesystem::path programFolder;
+  std::filesystem::path tool;   // checked to exist before the call
+  std::string obxFileName;      // as written in the setting
+  std::shared_ptr<testitem::ProgressBar> progressBar;
+  std::shared_ptr<testitem::RichTextBox> richTextBox;
+  // Raises the program's connect/disconnect request to the main window and
+  // returns once the window has answered.
+  std::function<void()> requestConDiscon;
+};
+
+// 0 done, -1 failed. The external image update fills this in; until it does,
+// every call answers -1, so that a station without it never reports an Obx
+// update it did not make.
+std::int32_t RunObxTool(const ObxToolRequest& request);
+
+// Verdict lines of the image tool in Log.txt: the update failed when the last
+// line holding ">> FAIL <<" comes after the last one holding ">> PASS <<"
+// (lines counted from 0, both 0 when absent). A file that cannot be read
+// counts as failed.
+bool ObxLogPassed(const std::filesystem::path& logFile);
+
+}  // namespace testprogram
