@@ -328,3 +328,22 @@ TEST(ParameterFlashSim, OperationsAndRefusal) {
 
 }  // namespace
 }  // namespace flash
+
+namespace flash {
+namespace {
+
+TEST(SerialFlashSim, IdentificationReadsThePlatformFromTheBootArea) {
+  testing::FlashSim s;
+  std::array<std::uint8_t, 8> buffer{};
+  ASSERT_TRUE(s.device.GetPlatformIDFromFlash(buffer));
+  EXPECT_EQ(UsbHid::wire::get16(buffer, 0), s.sim_.state->identity.platformInFlash);
+  EXPECT_TRUE(s.flashClosed());
+  std::array<std::uint8_t, 4> marker{};
+  ASSERT_EQ(s.programmer().UnlockFlash(s.touch()), code::kDone);
+  ASSERT_TRUE(s.programmer().EP0_SF_PageRead(s.touch(), 0, 3, marker));
+  EXPECT_EQ(marker, layout::kBootMarker);
+  EXPECT_EQ(s.programmer().LockFlash(s.touch()), code::kDone);
+}
+
+}  // namespace
+}  // namespace flash
