@@ -67,6 +67,11 @@ void Controller::addTransportWriteHandler(std::uint8_t code, TransportWriteHandl
   writeHandlers_[code] = std::move(handler);
 }
 
+void Controller::setUnarmedReport7Handler(UnarmedReport7Handler handler) {
+  std::lock_guard guard(mutex_);
+  unarmedReport7_ = std::move(handler);
+}
+
 void Controller::setIndexedString(std::uint8_t index, std::vector<std::uint8_t> raw) {
   std::lock_guard guard(mutex_);
   indexedStrings_[index] = std::move(raw);
@@ -352,7 +357,12 @@ bool Controller::getFeature(int iface, std::span<std::uint8_t> report) {
     if (!awake_) {
       ok = id == proto::kWakeProbeReportId && wakeProbeGet(report);
     } else if (iface == proto::kTouchInterface && id == proto::kReadChunkReportId) {
-      ok = transportChunk(report);
+      if (readArmed_) {
+        ok = transportChunk(report);
+      } else if (unarmedReport7_) {
+        std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
+        ok = unarmedReport7_(report);
+      }
     } else if (auto it = featureHandlers_.find(id); it != featureHandlers_.end() && it->second.get) {
       std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
       ok = it->second.get(iface, report);

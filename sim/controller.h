@@ -93,6 +93,13 @@ class Controller {
   // Transport write 0x81 (once, when every chunk of the image arrived), 0x82, 0x83.
   using TransportWriteHandler = std::function<bool(const TransportWrite&)>;
   void addTransportWriteHandler(std::uint8_t code, TransportWriteHandler handler);
+  // Report 7 on the touch interface carries the chunks of the read a request
+  // (report 6) armed. While no read is armed (none asked, or its last chunk
+  // taken) a report-7 read gets this handler's report instead: the
+  // identification layout a 0xF2 set selects. Without a handler such a read is
+  // refused. `get` fills the buffer (byte 0 holds the id); false refuses it.
+  using UnarmedReport7Handler = std::function<bool(std::span<std::uint8_t> report)>;
+  void setUnarmedReport7Handler(UnarmedReport7Handler handler);
   // HID indexed string (raw bytes, at most 56 used).
   void setIndexedString(std::uint8_t index, std::vector<std::uint8_t> raw);
   void setIndexedString(std::uint8_t index, std::u16string_view text);
@@ -178,6 +185,7 @@ class Controller {
   std::map<std::uint8_t, TransportReadHandler> readHandlers_;
   std::map<std::uint8_t, TransportWriteHandler> writeHandlers_;
   std::map<std::uint8_t, std::vector<std::uint8_t>> indexedStrings_;
+  UnarmedReport7Handler unarmedReport7_;
 
   // The armed transport read.
   std::vector<std::uint8_t> readData_;

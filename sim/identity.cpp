@@ -1,5 +1,7 @@
 #include "sim/identity.h"
 
+#include <atomic>
+
 #include "device/controller/controller_protocol.h"
 #include "device/controller/wire.h"
 
@@ -30,9 +32,21 @@ void fillShortLayout(const Identity& id, std::span<std::uint8_t> r) {
   }
 }
 
+// Report 7 outside a transport read: the short layout with the firmware
+// identifier moved to bytes 8-11 (bytes 1-4 stay 0, as in the 0xF2 read of
+// such firmware).
+void fillReport7Layout(const Identity& id, std::span<std::uint8_t> r) {
+  fillShortLayout(id, r);
+  wire::put32le(r, p::kIdFirmware, 0);
+  wire::put32le(r, p::kReport7Firmware, id.firmwareId);
+}
+
 }  // namespace
 
-void installIdentity(Controller& c, std::shared_ptr<LumivaneState> state) {
+void installIdentity(Controller& c, std::shared_ptr<LumivaneState> state, FirmwareIdReport where) {
+  // A 0xF2 set selects the identification layout on report 7.
+  auto report7Selected = std::make_shared<std::atomic<bool>>(false);
+  const bool onlyOnReport7 = where == FirmwareIdReport::Report7AfterF2Set;
   c.addFeatureHandler(p::kReportIdent44, {[state](int iface, std::span<std::uint8_t> r) {
                                             if (iface != 0) return false;
                                             std::lock_guard lock(state->mutex);
@@ -40,15 +54,25 @@ void installIdentity(Controller& c, std::shared_ptr<LumivaneState> state) {
                                             return true;
                                           },
                                           nullptr});
-  c.addFeatureHandler(p::kReportFirmware, {[state](int iface, std::span<std::uint8_t> r) {
-                                             if (iface != 0) return false;
-                                             std::lock_guard lock(state->mutex);
-                                             fillShortLayout(state->identity, r);
-                                             return true;
-                                           },
-                                           [](int iface, std::span<const std::uint8_t>) {
-                                             return iface == 0;
-                                           }});
+  c.addFeatureHandler(p::kReportFirmware,
+                      {[state, onlyOnReport7](int iface, std::span<std::uint8_t> r) {
+                         if (iface != 0) return false;
+                         std::lock_guard lock(state->mutex);
+                         fillShortLayout(state->identity, r);
+                         if (onlyOnReport7) wire::put32le(r, p::kIdFirmware, 0);
+                         return true;
+                       },
+                       [report7Selected](int iface, std::span<const std::uint8_t>) {
+                         if (iface != 0) return false;
+                         *report7Selected = true;
+                         return true;
+                       }});
+  c.setUnarmedReport7Handler([state, report7Selected](std::span<std::uint8_t> r) {
+    if (!*report7Selected || r.size() < p::kMinIdentFeatureLength) return false;
+    std::lock_guard lock(state->mutex);
+    fillReport7Layout(state->identity, r);
+    return true;
+  });
   c.addFeatureHandler(p::kReportLongIdent, {[state](int iface, std::span<std::uint8_t> r) {
                                               std::lock_guard lock(state->mutex);
                                               const Identity& id = state->identity;

@@ -69,6 +69,8 @@ void LumivaneDevice::readFeatureReport() {
 
   std::vector<std::uint8_t> buffer = hid.hid_get_feature(p::kReportFirmware, ok);
   std::uint32_t fw = wire::u32le(buffer, p::kIdFirmware);
+  // Where the identifier lies in the report the later steps read.
+  std::size_t firmwareAt = p::kIdFirmware;
   if (fw == 0) {
     std::vector<std::uint8_t> request(featureLength, 0);
     request[0] = p::kReportFirmware;
@@ -77,6 +79,7 @@ void LumivaneDevice::readFeatureReport() {
       if (ok) {
         fw = wire::u32le(alt, p::kReport7Firmware);
         buffer = std::move(alt);
+        firmwareAt = p::kReport7Firmware;
       }
     }
   }
@@ -110,7 +113,9 @@ void LumivaneDevice::readFeatureReport() {
     return;
   }
 
-  fw = wire::u32le(buffer, p::kIdFirmware);
+  // Read again from the report it came from: report 7 leaves bytes 1-4 empty,
+  // and taking those would lose the identifier just found.
+  fw = wire::u32le(buffer, firmwareAt);
   m_firmwareId = fw;
   m_hardwareId = wire::u32le(buffer, p::kIdHardware);
   m_serialNo = wire::u32le(buffer, p::kIdSerial);
