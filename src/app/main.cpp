@@ -1,8 +1,83 @@
-// The station's entry point. The window and the command line come with the
-// user-interface layer; until then the executable only reports its version.
-#include <cstdio>
+// The station's entry point: one process, one main window. Without a display the
+// station still runs on Qt's offscreen platform, and its message boxes go to the
+// console with their default answer, since no operator can see them.
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("Lumivane Station");
-  return 0;
+#include "engine/core/console_trace.h"
+#include "platform/hid/host.h"
+#include "platform/paths.h"
+#include "platform/trace_sink.h"
+#include "platform/ui_services.h"
+#include "ui/core/command_line.h"
+#include "ui/core/station_hid_host.h"
+#include "ui/widgets/main_window.h"
+#include "ui/widgets/qt_ui_services.h"
+
+namespace {
+
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// Without "DEBUG" or "MSG" the console trace goes nowhere.
+class SilentTrace final : public platform::TraceSink {
+ public:
+  void write(std::string_view) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!hasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) given.emplace_back(argv[i]);
+  const LumivaneGUI::CommandArguments arguments = LumivaneGUI::windowArguments(given);
+  const LumivaneGUI::CommandLine line = LumivaneGUI::parseCommandLine(arguments);
+
+  std::shared_ptr<hid::Host> host;
+  try {
+    const char* setting = std::getenv("LUMIVANE_HID");
+    host = LumivaneGUI::makeStationHost(setting != nullptr ? std::optional<std::string_view>(setting)
+                                                           : std::nullopt);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n';
+    return LumivaneGUI::exitCodeFor(line.runBatchFile);
+  }
+  hid::ScopedHost scopedHost(*host);
+
+  QApplication app(argc, argv);
+  const QString platformName = QGuiApplication::platformName();
+  const bool operatorSees = platformName != QLatin1String("offscreen") &&
+                            platformName != QLatin1String("minimal");
+  LumivaneGUI::QtUiServices ui(operatorSees);
+  platform::ScopedUi scopedUi(ui);
+
+  SilentTrace silent;
+  std::optional<platform::ScopedTraceSink> quiet;
+  if (!line.debug && !(line.msg && line.runBatchFile)) quiet.emplace(silent);
+
+  int code = LumivaneGUI::exitCodeFor(line.runBatchFile);
+  try {
+    LumivaneGUI::MainForm window(arguments, platform::programFolder());
+    ui.setParent(&window);
+    ui.setPumpHook([&window] { window.handleMessage({}); });
+    if (const auto stop = window.startUp()) return *stop;
+    if (window.batchMode()) return window.runBatch();
+    window.show();
+    app.exec();
+    code = LumivaneGUI::exitCodeFor(false);
+  } catch (const std::exception& e) {
+    std::cerr << "Lumivane GUI - Error: " << e.what() << '\n';
+  }
+  return code;
 }

@@ -1,0 +1,56 @@
+#include "ui/core/station_hid_host.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "sim/flash_module.h"
+#include "sim/host.h"
+#include "sim/parameter_store.h"
+#include "sim/lumivane_controller.h"
+#include "ui/core/hid_host_selection.h"
+
+namespace LumivaneGUI {
+
+namespace {
+
+// The simulated host keeps the controller's state alive with it.
+class SimulatedStationHost final : public hid::Host {
+ public:
+  explicit SimulatedStationHost(sim::LumivaneController controller)
+      : controller_(std::move(controller)),
+        flashSide_(sim::installSerialFlash(controller_.core, controller_.state)),
+        parameters_(sim::installParameterStore(*controller_.core, controller_.state)),
+        host_(controller_.core) {}
+
+  std::vector<hid::InterfaceInfo> enumerate() override { return host_.enumerate(); }
+  std::unique_ptr<hid::Device> open(const std::string& path, hid::Access access) override {
+    return host_.open(path, access);
+  }
+  hid::NoticeSubscription subscribe(hid::NoticeHandler handler) override {
+    return host_.subscribe(std::move(handler));
+  }
+
+ private:
+  sim::LumivaneController controller_;
+  std::shared_ptr<sim::FlashSide> flashSide_;
+  std::shared_ptr<sim::ParameterStore> parameters_;
+  sim::Host host_;
+};
+
+}  // namespace
+
+std::shared_ptr<hid::Host> makeStationHost(std::optional<std::string_view> setting) {
+  if (setting && *setting == "sim:none") return std::make_shared<sim::Host>();
+  if (setting && (*setting == "sim" || setting->starts_with("sim:"))) {
+    const std::string_view profile = *setting == "sim" ? std::string_view("S") : setting->substr(4);
+    auto controller = sim::makeLumivaneController(profile);
+    if (!controller) {
+      throw std::runtime_error("LUMIVANE_HID=" + std::string(*setting) +
+                               ": no simulated controller profile '" + std::string(profile) + "'");
+    }
+    return std::make_shared<SimulatedStationHost>(std::move(*controller));
+  }
+  return makeHostFromSetting(setting);
+}
+
+}  // namespace LumivaneGUI

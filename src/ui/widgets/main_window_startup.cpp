@@ -1,0 +1,388 @@
+// The main window's construction sequence, batch run and shutdown, and the
+// handlers of the program's requests and of the HID host's notices.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QThread>
+#include <sstream>
+
+#include "device/controller/lumivane_device.h"
+#include "device/timed_pauses.h"
+#include "engine/core/console_trace.h"
+#include "engine/core/settings.h"
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/keys.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "ui/core/device_parameters.h"
+#include "ui/core/process_flags.h"
+#include "ui/core/program_file_scrambling.h"
+#include "ui/core/run_engine_bridge.h"
+#include "ui/widgets/main_window.h"
+#include "ui/widgets/please_wait.h"
+#include "ui/widgets/qt_ui_services.h"
+
+namespace LumivaneGUI {
+
+namespace {
+
+constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
+
+void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
+
+// Runs `work` on the window's thread, waiting for it when called from another.
+void onUiThread(QObject* context, const std::function<void()>& work) {
+  if (QThread::currentThread() == context->thread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(context, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+testprogram::WindowSettings windowSettings(const std::filesystem::path& folder) {
+  testprogram::WindowSettings settings;
+  testprogram::readWindowSettings(folder / testprogram::kSettingsFileName, settings);
+  return settings;
+}
+
+}  // namespace
+
+MainForm::~MainForm() {
+  alive_.store(false);
+  shutdown();
+}
+
+std::optional<int> MainForm::startUp() {
+  // 2. The speed factor of the timed pauses.
+  lv_device::GetCpuSpeed();
+  // 3. The password cover; no result picture.
+  showAdvance(true);
+  showPicture(ResultPicture::None);
+  // 4. The command line.
+  line_ = parseCommandLine(arguments_);
+  p_RunBatchFile.store(line_.runBatchFile);
+  p_RunBatch_VidPid.store(line_.vidPid);
+  p_RunBatch_Vid.store(line_.vid);
+  p_RunBatch_Pid.store(line_.pid);
+  p_RunBatch_NoStop.store(line_.noStop);
+  p_RunBatch_Debug.store(line_.debug);
+  p_RunBatch_Msg.store(line_.msg);
+  p_RunBatch_Recovery.store(false);
+  if (line_.idsRefused) {
+    testprogram::ConsoleShow("The vendor and product id on the command line are not hexadecimal; "
+                             "they are ignored.");
+  }
+  // 6. The private folder the items keep their short-lived files in.
+  try {
+    platform::privateTempFolder();
+  } catch (const std::exception& e) {
+    testprogram::ConsoleShow(std::string("No private temporary folder: ") + e.what());
+  }
+  // 7. The controller object and its notices (every HID interface, once).
+  m_LumivaneDevice = std::make_unique<lv_device::LumivaneDevice>();
+  auto& dev = *m_LumivaneDevice;
+  if (dev.m_HidTouch) {
+    dev.m_HidTouch->messagePump = [] { platform::ui().pump(); };
+    QPointer<MainForm> self(this);
+    dev.m_HidTouch->requestDeviceNotificationsToForm([self](const hid::Notice& notice) {
+      // The host's notice thread: carry the notice over to the window's thread.
+      if (!self) return;
+      QMetaObject::invokeMethod(self.data(), [self, notice] {
+        if (self) self->handleNotice(notice);
+      }, Qt::QueuedConnection);
+    });
+  }
+  dev.set_DebugInterfaceOpen(false);
+  // 8. The configuration loader.
+  DeviceParameters_wnd = std::make_unique<DeviceParameters>(dev);
+  dev.set_firmwareId(0);
+  dev.set_hardwareId(0);
+  ConnectionSettings settings;
+  settings.programFolder = programFolder_;
+  // The maker's vendor ids are part of the station's configuration.
+  const auto ini = platform::IniFile::load(programFolder_ / testprogram::kSettingsFileName);
+  for (auto [key, slot] : {std::pair{"MakerVID1", &settings.makerVid1},
+                           std::pair{"MakerVID2", &settings.makerVid2}}) {
+    if (const auto text = ini.find("Connection", key)) {
+      const auto value = parseCommandLineHex(*text);
+      if (value && *value <= 0xFFFF) *slot = static_cast<std::uint16_t>(*value);
+    }
+  }
+  connection_ = std::make_unique<ControllerConnection>(dev, *DeviceParameters_wnd, *this,
+                                                       settings);
+  tracker_ = std::make_unique<RebootTracker>(dev.m_RebootDevice,
+                                             dev.m_Status_Execution_Button_Lock,
+                                             g_ProcessGoing, *this);
+  runControl_ = std::make_unique<RunControl>(dev.m_RebootDevice,
+                                             dev.m_Status_Execution_Button_Lock, g_ProcessGoing,
+                                             p_RunBatch_NoStop, *this);
+  // 9. The working program's name.
+  p_FilePath_ = programFilePath(line_.programFile, programFolder_);
+  // 10. The default station password.
+  if (const auto& key = platform::Keys::station().powerKey(); key.ok()) {
+    dev.set_DefinedPSW(key.value());
+  } else {
+    testprogram::ConsoleShow(key.error());
+  }
+  // 11, 12, 13. The program, its settings, its file and its events.
+  makeProgram();
+  readWorkingProgram(true, false);
+  g_UpdateConfig.store(false);
+  g_ProcessGoing.store(false);
+  attachViews();
+  // 14. "Opening ..."
+  updateModelStatus(2);
+  sleepMs(100);
+  updateModelStatus(2);
+  sleepMs(100);
+  // 15. Two tries while the controller boots.
+  dev.set_DeviceBootReady(false);
+  for (int i = 0; i < 2; ++i) {
+    if (CheckDeviceConnect()) break;
+    sleepMs(500);
+  }
+  // 16.
+  if (dev.DeviceBootReady()) {
+    function_GetXMLID();
+  } else if (line_.runBatchFile) {
+    if (dev.firmwareId() == kRecoveryFirmwareId) {
+      testprogram::ConsoleShow("Enter the recovery mode !");
+      p_RunBatch_Recovery.store(true);
+    } else {
+      testprogram::ConsoleShow("Device not found !");
+      return exitCodeFor(true);
+    }
+  }
+  // 17. Fixed size, centred on the primary screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    ScreenWidth = screen->geometry().width();
+    ScreenHeight = screen->geometry().height();
+    move(screen->geometry().center() - rect().center());
+  }
+  bringToFront();
+  // 18.
+  dev.set_RebootDevice(lv_device::reboot::kIdle);
+  g_Input_RebootDevice.store(0);
+  g_Output_RebootDevice.store(0);
+  // 19. The full-screen surface, hidden until an item uses it.
+  m_FullScreen = std::make_shared<testprogram::testitem::FullScreen>(ScreenWidth, ScreenHeight,
+                                                                     false, 0);
+  return std::nullopt;
+}
+
+int MainForm::runBatch() {
+  const auto settings = windowSettings(programFolder_);
+  if (settings.showGuiInBatchMode) {
+    show();
+    button_Start_Click();
+    close();
+    return exitCodeFor(true);
+  }
+  g_ProcessGoing.store(true);
+  prepareRun();
+  executeRun(*m_TestProgram, true, p_RunBatch_NoStop.load());
+  sleepMs(1000);
+  g_ProcessGoing.store(false);
+  tracker_->runEnded();
+  if (line_.debug) {
+    PleaseWait wait(this);
+    wait.show();
+    for (int i = 0; i < 30; ++i) {
+      sleepMs(1000);
+      processEvents();
+    }
+    wait.close();
+  }
+  return exitCodeFor(true);
+}
+
+void MainForm::makeProgram() {
+  m_TestProgram = std::make_unique<testprogram::TestProgram>();
+  m_TestProgram->setLumivaneDevice(m_LumivaneDevice.get());
+  m_TestProgram->LoadINI(programFolder_);
+  if (line_.vidPid) {
+    m_TestProgram->m_DefinedVID = line_.vid;
+    m_TestProgram->m_DefinedPID = line_.pid;
+  }
+  connection_->setProgram(m_TestProgram.get());
+  subscribeProgram();
+}
+
+void MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
+  // The program is deciphered in memory: no plain or .enc copy is written, so
+  // nothing of the user's can be replaced or removed.
+  ProgramPassword password{};
+  const auto content = ReadProgramFile(p_FilePath_ + "p");
+  if (!content) {
+    if (reportFailures) platform::ui().message("Warning: Decode File is Fail !!", "Error Message");
+    return;
+  }
+  password = content->password;
+  std::istringstream in(std::string(content->plain.begin(), content->plain.end()));
+  m_TestProgram->loadProgram(in);
+  if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
+}
+
+void MainForm::subscribeProgram() {
+  auto& p = *m_TestProgram;
+  tokens_.startRun = p.add_EventStartRun([](testprogram::TestProgram&) {});
+  tokens_.stopRun = p.add_EventStopRun([](testprogram::TestProgram&) {});
+  tokens_.conDiscon = p.add_EventClickConDisconButton(
+      [this](testprogram::TestProgram&) { onUiThread(this, [this] { CatchClickConDisconButton(); }); });
+  tokens_.monitorReset = p.add_EventTPMonitorReset(
+      [this](testprogram::TestProgram&) { onUiThread(this, [this] { CatchMonitorReset(); }); });
+  tokens_.color = p.add_EventChangeRichTextBoxColor([this](testprogram::TestProgram&) {
+    onUiThread(this, [this] { CatchChangeRichTextBoxColor(); });
+  });
+}
+
+void MainForm::unsubscribeProgram() {
+  if (!m_TestProgram) return;
+  auto& p = *m_TestProgram;
+  p.remove_EventStartRun(tokens_.startRun);
+  p.remove_EventStopRun(tokens_.stopRun);
+  p.remove_EventTPMonitorReset(tokens_.monitorReset);
+  p.remove_EventChangeRichTextBoxColor(tokens_.color);
+  p.remove_EventClickConDisconButton(tokens_.conDiscon);
+  tokens_ = {};
+}
+
+void MainForm::attachViews() {
+  progressModel_ = std::make_shared<testprogram::testitem::ProgressBar>();
+  consoleModel_ = std::make_shared<testprogram::testitem::RichTextBox>();
+  QPointer<QProgressBar> bar(progressBar_Main);
+  progressModel_->setChangedHandler([bar](std::int32_t value, std::int32_t maximum) {
+    QMetaObject::invokeMethod(bar.data(), [bar, value, maximum] {
+      if (!bar) return;
+      bar->setMaximum(maximum);
+      bar->setValue(value);
+    }, Qt::AutoConnection);
+  });
+  QPointer<QTextEdit> box(richTextBox_Console);
+  consoleModel_->setChangedHandler([box](const std::string& text) {
+    QMetaObject::invokeMethod(box.data(), [box, text] {
+      if (box) box->setPlainText(QString::fromStdString(text));
+    }, Qt::AutoConnection);
+  });
+}
+
+// ---- the program's requests ----------------------------------------------------------
+
+void MainForm::CatchMonitorReset() {
+  if (m_LumivaneDevice->RebootDevice() != lv_device::reboot::kDeviceBack) CheckDeviceConnect();
+}
+
+void MainForm::CatchChangeRichTextBoxColor() {
+  const QString target = QStringLiteral("Please don't touch the TP.");
+  QTextCursor found = richTextBox_Console->document()->find(target);
+  if (found.isNull()) return;
+  QTextCharFormat format;
+  format.setForeground(Qt::red);
+  format.setFontPointSize(30);
+  format.setFontWeight(QFont::Bold);
+  found.mergeCharFormat(format);
+}
+
+void MainForm::CatchClickConDisconButton() {
+  auto& dev = *m_LumivaneDevice;
+  dev.set_RebootDevice(lv_device::reboot::kIdle);
+  StartAlgo->setEnabled(false);
+  setConsole("Updating Obx ...\nDon't move!!!");
+  progressBar_Main->setValue(0);
+  if (dev.DSP_Stopped.load()) {
+    for (int i = 0; i < 31; ++i) {
+      if (CheckDeviceConnect()) {
+        dev.set_RebootDevice(lv_device::reboot::kDeviceBack);
+        break;
+      }
+      if (i < 30) sleepMs(1000);
+    }
+  } else {
+    dev.set_IsISPMode(false);
+    DeviceDisconnect();
+    textBox_Status->setText(QStringLiteral("Wait operation done..."));
+  }
+}
+
+// ---- notices and messages --------------------------------------------------------------
+
+void MainForm::rememberInterfaceNames() {
+  for (const auto& info : hid::host().enumerate()) interfaceNames_[info.path] = info.hardwareId;
+}
+
+void MainForm::handleNotice(const hid::Notice& notice) {
+  WindowMessage message;
+  if (notice.kind == hid::NoticeKind::Arrival) {
+    rememberInterfaceNames();
+    message.kind = WindowMessageKind::Arrival;
+  } else {
+    // The interface is gone from the bus: its name is the one it had when present.
+    message.kind = WindowMessageKind::Removal;
+    const auto known = interfaceNames_.find(notice.path);
+    message.interfaceName = known != interfaceNames_.end() ? known->second : notice.path;
+  }
+  handleMessage(message);
+}
+
+void MainForm::handleMessage(const WindowMessage& message) {
+  if (tracker_) tracker_->handle(message);
+}
+
+bool MainForm::fastConnection() { return windowSettings(programFolder_).fastConnection; }
+std::int32_t MainForm::connectionDelayMs() {
+  return windowSettings(programFolder_).connectionDelayMs;
+}
+
+void MainForm::MainForm_Activated() {
+  if (g_ProcessGoing.load() || !m_LumivaneDevice) return;
+  if (!g_UpdateConfig.load()) return;
+  bringToFront();
+  unsubscribeProgram();
+  makeProgram();
+  const auto content = ReadProgramFile(p_FilePath_ + "p");
+  const bool readBack = content.has_value();
+  if (readBack) {
+    std::istringstream in(std::string(content->plain.begin(), content->plain.end()));
+    m_TestProgram->loadProgram(in);
+  } else {
+    platform::ui().message("Warning: Decode File is Fail !!", "Error Message");
+  }
+  button_Start->setEnabled(readBack && g_BackupStartBtn.load());
+  button_Golden->setEnabled(readBack && g_BackupStartBtn.load());
+  for (Control c : {Control::OpenClose, Control::Config, Control::ChangePassword,
+                    Control::Continue}) {
+    setEnabled(c, true);
+  }
+  g_UpdateConfig.store(false);
+}
+
+void MainForm::shutdown() {
+  if (shutDown_ || !m_LumivaneDevice) return;
+  shutDown_ = true;
+  // The station wrote no program copy of its own, so there is nothing to delete.
+  if (DeviceParameters_wnd) DeviceParameters_wnd->destroyConfig();
+  unsubscribeProgram();
+  auto& dev = *m_LumivaneDevice;
+  if (!dev.DSP_Stopped.load() && dev.m_HidTouch && dev.m_HidTouch->isDeviceAttached()) {
+    if (dev.ControllerType() == "S") {
+      dev.ControllerStopDebugInterface_RQ();
+    } else {
+      dev.ControllerStopDebugInterface();
+    }
+  }
+  if (dev.m_HidCustom) {
+    dev.m_HidCustom->AbordThread();
+    dev.m_HidCustom->detachUsbDevice();
+  }
+  dev.closeRandomAccessParameters();
+}
+
+}  // namespace LumivaneGUI

@@ -1,0 +1,99 @@
+#include "ui/widgets/qt_ui_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QString>
+#include <QThread>
+
+namespace LumivaneGUI {
+
+namespace {
+
+QString q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtUiServices::QtUiServices(bool interactive) : interactive_(interactive) {}
+
+bool QtUiServices::isUiThread() const {
+  auto* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void QtUiServices::runOnUiThread(const std::function<void()>& work) {
+  auto* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) {
+    work();
+    return;
+  }
+  // The UI thread serves this while it pumps in its waits; the run thread stands
+  // still meanwhile, as the run engine expects.
+  QMetaObject::invokeMethod(app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void QtUiServices::message(std::string_view text, std::string_view caption) {
+  if (!interactive_) {
+    console_.message(text, caption);
+    return;
+  }
+  const QString t = q(text), c = q(caption);
+  runOnUiThread([&] { QMessageBox::information(parent_, c, t, QMessageBox::Ok); });
+}
+
+bool QtUiServices::question(std::string_view text, std::string_view caption) {
+  if (!interactive_) return console_.question(text, caption);
+  const QString t = q(text), c = q(caption);
+  bool yes = false;
+  runOnUiThread([&] {
+    yes = QMessageBox::question(parent_, c, t, QMessageBox::Yes | QMessageBox::No) ==
+          QMessageBox::Yes;
+  });
+  return yes;
+}
+
+std::optional<std::string> QtUiServices::chooseFile(std::string_view caption,
+                                                    std::string_view filter) {
+  if (!interactive_) return console_.chooseFile(caption, filter);
+  const QString c = q(caption), f = q(qtFileFilter(filter));
+  std::optional<std::string> picked;
+  runOnUiThread([&] {
+    const QString name = QFileDialog::getOpenFileName(parent_, c, QString(), f);
+    if (!name.isEmpty()) picked = name.toStdString();
+  });
+  return picked;
+}
+
+void QtUiServices::pump() {
+  if (!isUiThread() || pumping_) return;
+  pumping_ = true;
+  QCoreApplication::processEvents();
+  if (pumpHook_) pumpHook_();
+  pumping_ = false;
+}
+
+std::string qtFileFilter(std::string_view windowsFilter) {
+  // "Text|pattern|Text|pattern": Qt wants the texts, which already name the
+  // patterns, separated by ";;".
+  std::string out;
+  std::size_t start = 0;
+  bool text = true;
+  while (start <= windowsFilter.size()) {
+    const std::size_t bar = windowsFilter.find('|', start);
+    const std::string_view part = windowsFilter.substr(
+        start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (text && !part.empty()) {
+      if (!out.empty()) out += ";;";
+      out += part;
+    }
+    text = !text;
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+}  // namespace LumivaneGUI

@@ -1,0 +1,50 @@
+#pragma once
+// The station's UI services on Qt: a call from the run thread is carried over to
+// the UI thread and the caller waits for the answer. With no operator to see a box
+// (no display), boxes go to the console and take their default answer, as
+// platform::ConsoleUi gives them.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui_services.h"
+
+class QWidget;
+
+namespace LumivaneGUI {
+
+class QtUiServices final : public platform::UiServices {
+ public:
+  // `interactive` false: boxes go to standard error and take their default answer.
+  explicit QtUiServices(bool interactive);
+
+  void message(std::string_view text, std::string_view caption) override;
+  bool question(std::string_view text, std::string_view caption) override;
+  std::optional<std::string> chooseFile(std::string_view caption,
+                                        std::string_view filter) override;
+  // Processes pending events of the UI thread, then runs the pump hook (the main
+  // window's device-change monitor). Does nothing on another thread.
+  void pump() override;
+  bool isUiThread() const override;
+
+  void setParent(QWidget* parent) { parent_ = parent; }
+  void setPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
+  bool interactive() const { return interactive_; }
+
+  // Runs `work` on the UI thread and waits for it (at once when already there).
+  static void runOnUiThread(const std::function<void()>& work);
+
+ private:
+  bool interactive_;
+  QWidget* parent_ = nullptr;
+  std::function<void()> pumpHook_;
+  bool pumping_ = false;
+  platform::ConsoleUi console_;
+};
+
+// "All files (*.*)|*.*" in the Windows form to Qt's "All files (*.*)".
+std::string qtFileFilter(std::string_view windowsFilter);
+
+}  // namespace LumivaneGUI
