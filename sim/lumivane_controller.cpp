@@ -122,6 +122,7 @@ void installLumivaneFunctions(Controller& controller, const Profile& profile) {
   installCommands(controller, state);
   installFrames(controller, state);
   if (profile.typeLetter == 'S') installPlatformFlash(controller, state);
+  if (lp.sleeping) controller.setStalled(true);
 }
 
 std::optional<LumivaneController> makeLumivaneController(std::string_view name) {

@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "sim/lumivane_controller.h"
+
 namespace sim {
 namespace {
 
 // The controller's functions, each in its own module file. A new module adds
 // its installer here.
-constexpr std::array<ModuleInstaller, 0> kModules{};
+constexpr std::array<ModuleInstaller, 1> kModules{installLumivaneFunctions};
 
 }  // namespace
 
@@ -17,10 +19,13 @@ std::shared_ptr<Controller> makeStandardController(const Profile& profile) {
   return controller;
 }
 
+// The Lumivane profiles (S, Sgen, S8, S270, S2, T, T1313, T1321, U, R, X,
+// recovery, refused, sleeping) name the USB side; the modules find the
+// firmware side by the same name.
 std::unique_ptr<Host> makeStandardHost(std::string_view profileName) {
-  const auto profile = profileByName(profileName);
+  const auto profile = lumivaneProfile(profileName);
   if (!profile) return nullptr;
-  return std::make_unique<Host>(makeStandardController(*profile));
+  return std::make_unique<Host>(makeStandardController(profile->usb));
 }
 
 }  // namespace sim

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "device/hid/usb_hid_communication.h"
+#include "platform/virtual_clock.h"
 #include "sim/host.h"
+#include "tests/support/scripted_ui.h"
 #include "ui/core/hid_host_selection.h"
 
 using LumivaneGUI::HidHostSelectionError;
@@ -34,3 +42,138 @@ TEST(HidHostSelection, AnythingElseIsAClearErrorNotTheSimulator) {
     }
   }
 }
+
+namespace {
+
+// LUMIVANE_HID set for one test, restored after it.
+class ScopedHidVariable {
+ public:
+  explicit ScopedHidVariable(const char* value) {
+    if (const char* old = std::getenv("LUMIVANE_HID")) previous_ = old;
+    ::setenv("LUMIVANE_HID", value, 1);
+  }
+  ~ScopedHidVariable() {
+    if (previous_) {
+      ::setenv("LUMIVANE_HID", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("LUMIVANE_HID");
+    }
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+struct EnvironmentCase {
+  const char* value;
+  std::uint16_t vendorId;
+  std::uint16_t productId;
+  std::uint32_t firmwareId;
+  const char* letter;
+  std::uint8_t protocol;
+  std::int32_t touchInputLength;
+};
+
+class HostFromEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
+
+// The station's own search and identification find the profile's controller
+// on the host the environment chose.
+TEST_P(HostFromEnvironment, EnumeratesAndIdentifiesTheProfile) {
+  const auto& c = GetParam();
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock(clock);
+  ScriptedUi ui;
+  platform::ScopedUi useUi(ui);
+  ScopedHidVariable variable(c.value);
+  const auto host = LumivaneGUI::makeHostFromEnvironment();
+  ASSERT_TRUE(host);
+  hid::ScopedHost useHost(*host);
+  EXPECT_EQ(host->enumerate().size(), 2u);
+
+  lv_device::LumivaneDevice device;
+  device.m_Parameters.setMyUsbVid(c.vendorId);
+  device.m_Parameters.setMyUsbPid(c.productId);
+  device.m_HidTouch->findDevice(c.vendorId, c.productId);
+  ASSERT_TRUE(device.m_HidTouch->isDeviceAttached());
+  device.readDeviceID();
+  EXPECT_EQ(device.firmwareId(), c.firmwareId);
+  EXPECT_EQ(device.m_HidTouch->getInBufLen(), c.touchInputLength);
+  if (c.firmwareId != 0xFFFFFFFF) {
+    EXPECT_EQ(device.ControllerType(), c.letter);
+    EXPECT_EQ(device.ProtocolVersion(), c.protocol);
+  }
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, HostFromEnvironment,
+    ::testing::Values(EnvironmentCase{"sim", 0x29BD, 0x4101, 0x13302178, "S", 1, 62},
+                      EnvironmentCase{"sim:S", 0x29BD, 0x4101, 0x13302178, "S", 1, 62},
+                      EnvironmentCase{"sim:Sgen", 0x29BD, 0x4101, 0x13302178, "S", 1, 65},
+                      EnvironmentCase{"sim:S8", 0x29BD, 0x4101, 0x1330833C, "S", 1, 65},
+                      EnvironmentCase{"sim:S270", 0x29BD, 0x4101, 0x13302178, "S", 1, 65},
+                      EnvironmentCase{"sim:S2", 0x29BD, 0x4101, 0x25012345, "S", 2, 65},
+                      EnvironmentCase{"sim:T", 0x29BD, 0x4101, 0x13221066, "T", 1, 65},
+                      EnvironmentCase{"sim:T1313", 0x29BD, 0x4101, 0x13131400, "T", 1, 65},
+                      EnvironmentCase{"sim:U", 0x29BD, 0x4101, 0x13303200, "U", 1, 65},
+                      EnvironmentCase{"sim:R", 0x29BD, 0x4101, 0xFFFF1234, "R", 1, 65},
+                      EnvironmentCase{"sim:X", 0x29BD, 0x4101, 0x13305200, "X", 1, 65},
+                      EnvironmentCase{"sim:recovery", 0xFFFF, 0x0001, 0, "X", 1, 65},
+                      EnvironmentCase{"sim:refused", 0x29BD, 0x4101, 0xFFFFFFFF, "", 0, 65}),
+    [](const auto& info) {
+      std::string name = info.param.value;
+      for (char& ch : name) {
+        if (ch == ':') ch = '_';
+      }
+      return name;
+    });
+
+TEST(HostFromEnvironment, RecoveryProfilePassesTheCheckAsTheBootLoader) {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock(clock);
+  ScriptedUi ui;
+  platform::ScopedUi useUi(ui);
+  ScopedHidVariable variable("sim:recovery");
+  const auto host = LumivaneGUI::makeHostFromEnvironment();
+  hid::ScopedHost useHost(*host);
+  lv_device::LumivaneDevice device;
+  device.m_Parameters.setMyUsbVid(0xFFFF);
+  device.m_Parameters.setMyUsbPid(0x0001);
+  device.m_HidTouch->findDevice(0xFFFF, 0x0001);
+  ASSERT_TRUE(device.m_HidTouch->isDeviceAttached());
+  device.readDeviceID();
+  EXPECT_EQ(device.Vnd_Check_HashCode(), 1);
+  EXPECT_EQ(device.fwIdString(), "I1.3.30 (r4094)");
+}
+
+TEST(HostFromEnvironment, SleepingProfileAnswersNothingAndTheOperatorIsAsked) {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock(clock);
+  ScriptedUi ui;
+  platform::ScopedUi useUi(ui);
+  ScopedHidVariable variable("sim:sleeping");
+  const auto host = LumivaneGUI::makeHostFromEnvironment();
+  hid::ScopedHost useHost(*host);
+  lv_device::LumivaneDevice device;
+  device.m_HidTouch->findDevice(0x29BD, 0x4101);
+  ASSERT_TRUE(device.m_HidTouch->isDeviceAttached());
+  device.readDeviceID();
+  EXPECT_EQ(device.firmwareId(), 0u);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].caption, "Lumivane GUI Message");
+}
+
+// "Device not found !" needs a station with nothing plugged in.
+TEST(HostFromEnvironment, NoneIsASimulatedHostWithoutAController) {
+  ScopedHidVariable variable("sim:none");
+  const auto host = LumivaneGUI::makeHostFromEnvironment();
+  ASSERT_TRUE(host);
+  EXPECT_NE(dynamic_cast<sim::Host*>(host.get()), nullptr);
+  EXPECT_TRUE(host->enumerate().empty());
+  hid::ScopedHost useHost(*host);
+  UsbHid::usbHidCommunication touch(0, 2, 8, 65, 0);
+  touch.findDevice(0x29BD, 0x4101);
+  EXPECT_FALSE(touch.isDeviceAttached());
+}
+
+}  // namespace

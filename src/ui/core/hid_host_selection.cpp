@@ -21,11 +21,14 @@ std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> v
     throw HidHostSelectionError("LUMIVANE_HID=" + std::string(*value) +
                                 " is not known; use hidraw, sim or sim:PROFILE");
   }
+  // A simulated host with no controller plugged in.
+  if (profile == "none") return std::make_unique<sim::Host>();
   auto host = sim::makeStandardHost(profile);
   if (!host) {
     throw HidHostSelectionError("LUMIVANE_HID=" + std::string(*value) +
                                 ": no simulated controller profile '" + std::string(profile) +
-                                "' (S, S2, T, U, R, X)");
+                                "' (S, Sgen, S8, S270, S2, T, T1313, T1321, U, R, X, recovery, "
+                                "refused, sleeping, none)");
   }
   return host;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The HID host the station runs on, chosen by LUMIVANE_HID: unset or "hidraw"
-// for real controllers, "sim" or "sim:PROFILE" for the simulated controller.
+// for real controllers, "sim" or "sim:PROFILE" for the simulated Lumivane
+// controller of that profile (sim/lumivane_controller.h; "sim" is type S),
+// "sim:none" for a simulated host with no controller plugged in.
 // The station never falls back to the simulator by itself: a station must not
 // pass a panel that is not there.
 
