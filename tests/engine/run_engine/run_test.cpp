@@ -1,0 +1,337 @@
+// Whole runs of small programs against the simulated controller on the
+// virtual clock: the datalog lines, the program state, the pre-test paths.
+
+#include "run_fixture.h"
+
+#include "panel/touch/touch_panel.h"
+
+namespace testprogram::runtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::shared_ptr<testitem::TestItem> referenceImageItem(lv_device::LumivaneDevice& device) {
+  return std::make_shared<testitem::TouchPanel>(11, 0, "Use Global Reference Image", &device);
+}
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(RunFixture, InteractiveRunOfPassingItemsPasses) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  add(referenceImageItem(device));
+  auto stub = addStub("A", t_TState::Pass);
+  int colourRequests = 0;
+  program.add_EventChangeRichTextBoxColor([&](TestProgram&) { ++colourRequests; });
+
+  run(false);
+
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_EQ(logLinesWithoutStamps(),
+            (Lines{">>TouchPanel, Use Global Reference Image, PASS, 0000, (null)", "stub log of A",
+                   ">>StubItem, Stub A, PASS, 0000, (null)", ">> PASS <<"}));
+  // Every report line carries its time stamp.
+  for (const auto& line : logLines()) {
+    if (line.starts_with(">>S")) {
+      EXPECT_NE(withoutStamp(line), line);
+    }
+  }
+  EXPECT_EQ(program.m_Tested, 1);
+  EXPECT_EQ(program.m_Passed, 2);
+  EXPECT_EQ(program.m_Failed, 0);
+  EXPECT_EQ(colourRequests, 1);
+  // The capture item filled the images; the stub got them as valid ones.
+  EXPECT_EQ(stub->sawReferenceFlag, -1);
+  EXPECT_EQ(stub->sawUseGlobalData, 1);
+  EXPECT_EQ(testitem::TestItem::allImage().size(), std::size_t{kWidth} * kHeight);
+  EXPECT_EQ(testitem::TestItem::windowImage().size(),
+            std::size_t{kLastCS - kFirstCS + 1} * (kLastCD - kFirstCD + 1));
+  const std::string console = program.getConsole();
+  EXPECT_TRUE(contains(console, "Please don't touch the TP.")) << console;
+  EXPECT_TRUE(contains(console, "stub console of A\r\n>>StubItem, Stub A, PASS")) << console;
+  EXPECT_TRUE(console.ends_with("\r\n>> PASS <<\r\n")) << console;
+  EXPECT_EQ(box->text(), console);
+}
+
+TEST_F(RunFixture, BatchRunIsFramedWithVersionAndIdentityLines) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  TestProgram::m_SaveIDInLog = true;
+  setParameter("XMLS_ID1", 0x1A2B);
+  setParameter("XMLS_ID2", 5);
+  add(referenceImageItem(device));
+  addStub("A", t_TState::Pass);
+
+  run(true);
+
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_EQ(logLinesWithoutStamps(),
+            (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3",
+                   "FWID = 376\t XMLS_ID1 = 0x1A2B\t XMLS_ID2 = 0x0005",
+                   ">>TouchPanel, Use Global Reference Image, PASS, 0000, (null)", "stub log of A",
+                   ">>StubItem, Stub A, PASS, 0000, (null)", ">> PASS <<", "##Batch File End##"}));
+  // No window was asked anything in a batch run.
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_FALSE(contains(program.getConsole(), "Please don't touch the TP."));
+}
+
+TEST_F(RunFixture, BatchRunWithAFailedItemEndsFailed) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  addStub("F", t_TState::Fail, 7, "Seven");
+
+  run(true);
+
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(logLinesWithoutStamps(),
+            (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3", "stub log of F",
+                   ">>StubItem, Stub F, FAIL, 0007, Seven", ">> FAIL <<", "##Batch File End##"}));
+  EXPECT_EQ(program.m_Failed, 1);
+}
+
+TEST_F(RunFixture, VerdictWithAndWithoutRunningOn) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  for (const bool runOn : {false, true}) {
+    SCOPED_TRACE(runOn ? "run on" : "stop");
+    std::filesystem::remove(logFile());
+    TestProgram prog;
+    prog.setLumivaneDevice(&device);
+    auto failed = std::make_shared<StubItem>("F", t_TState::Fail, 12, "Bad");
+    auto passed = std::make_shared<StubItem>("P", t_TState::Pass);
+    prog.addBeforeTestItem(-1, passed);
+    prog.addBeforeTestItem(-1, failed);
+    prog.StartLot("lot");
+    prog.Execute(true, runOn);
+
+    EXPECT_EQ(prog.getState(), tPState::Failed);
+    EXPECT_EQ(failed->runs, 1);
+    EXPECT_EQ(passed->runs, runOn ? 1 : 0);
+    Lines expected{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3", "stub log of F",
+                   ">>StubItem, Stub F, FAIL, 0012, Bad"};
+    if (runOn) {
+      expected.push_back("stub log of P");
+      expected.push_back(">>StubItem, Stub P, PASS, 0000, (null)");
+    }
+    expected.push_back(">> FAIL <<");
+    expected.push_back("##Batch File End##");
+    EXPECT_EQ(logLinesWithoutStamps(), expected);
+  }
+}
+
+TEST_F(RunFixture, TheVerdictLineNeedsAnEarlierDatalogLine) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  auto quiet = addStub("Q", t_TState::Pass);
+  quiet->set_enLog(false);
+  commitItems();
+
+  // Interactive: nothing else reached the datalog, so neither does the verdict.
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_TRUE(readAll(logFile()).empty());
+  EXPECT_FALSE(WriteFile.load());
+
+  // Batch: the header set the flag.
+  run(true);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_EQ(logLinesWithoutStamps(), (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3",
+                                            ">> PASS <<", "##Batch File End##"}));
+  EXPECT_TRUE(WriteFile.load());
+}
+
+TEST_F(RunFixture, AnEmptyProgramFailsWithItsMessage) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  run(true);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(logLines(), (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3", ">> FAIL <<",
+                               "Warning : There is no test item.", "##Batch File End##"}));
+  EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<\r\nWarning : There is no test item.\r\n"));
+}
+
+TEST_F(RunFixture, WithoutAPanelTheRunFailsBeforeTheFirstItem) {
+  connect();  // the simulated good panel reads near 3000: no row above 5000
+  auto stub = addStub("A", t_TState::Pass);
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(stub->runs, 0);
+  EXPECT_TRUE(contains(box->text(), "Warning : There is no TP. Please check the device.")) << box->text();
+  EXPECT_TRUE(contains(program.getConsole(),
+                       ">> FAIL <<\r\nWarning : There is no TP. Please check the device."));
+}
+
+struct PreTestCase {
+  std::uint32_t revision;
+  bool older;
+};
+
+class PreTestPath : public RunFixture, public ::testing::WithParamInterface<PreTestCase> {};
+
+TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
+  const auto c = GetParam();
+  connect(c.revision);
+  servePanelAbove5000();
+  TestProgram::m_DefaultLocalMinThreshold = 77;
+  // A time-out of an earlier run must not fail this one.
+  testitem::dftLocalMinTimeout = true;
+  auto stub = addStub("A", t_TState::Pass);
+
+  run(true);
+
+  const auto cmds = commands();
+  const bool calibrated =
+      std::find(cmds.begin(), cmds.end(), std::pair<int, int>{2, 255}) != cmds.end();
+  EXPECT_EQ(calibrated, c.older);
+  // Raw data mode 0 for the panel check, mode 8 for the reference frame.
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::pair<int, int>{16, 0}), cmds.end());
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::pair<int, int>{16, 8}), cmds.end());
+  EXPECT_FALSE(testitem::defaultLocalMin.load());
+  const auto lines = logLinesWithoutStamps();
+  ASSERT_GE(lines.size(), 3u);
+  if (c.older) {
+    // The palm check of this station's touch-panel kind cannot pass: the run
+    // stops with its report line and message.
+    EXPECT_EQ(stub->runs, 0);
+    EXPECT_EQ(program.getState(), tPState::Failed);
+    EXPECT_TRUE(lines[2].starts_with(">>TouchPanel, Local Min Check, FAIL, ")) << lines[2];
+    EXPECT_EQ(lines[lines.size() - 3], ">> FAIL <<");
+    EXPECT_EQ(lines[lines.size() - 2], "Error : Palm detection failed.");
+    EXPECT_EQ(program.m_Failed, 1);
+  } else {
+    EXPECT_EQ(stub->runs, 1);
+    EXPECT_EQ(program.getState(), tPState::Passed);
+    EXPECT_EQ(lines[2], "stub log of A");
+    EXPECT_EQ(stub->sawReferenceFlag, -1);
+    EXPECT_EQ(stub->sawUseGlobalData, 1);
+    // The images of the run's frame, handed to the item.
+    ASSERT_EQ(testitem::TestItem::allImage().size(), std::size_t{kWidth} * kHeight);
+    for (const auto v : testitem::TestItem::allImage()) ASSERT_GT(v, 5000);
+    EXPECT_TRUE(contains(program.getConsole(), "Initializing ....."));
+  }
+  EXPECT_EQ(lines.back(), "##Batch File End##");
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, PreTestPath,
+                         ::testing::Values(PreTestCase{374, true}, PreTestCase{375, false},
+                                           PreTestCase{2418, true}),
+                         [](const auto& info) { return "r" + std::to_string(info.param.revision); });
+
+TEST_F(RunFixture, CalibrationThatNeverEndsTimesOutAfterThirtyPolls) {
+  connect(374);
+  servePanelAbove5000();
+  {
+    std::lock_guard lock(controller.state->mutex);
+    controller.state->calibrationStuck = true;
+  }
+  auto stub = addStub("A", t_TState::Pass);
+  const auto start = clock.now();
+
+  run(true);
+
+  EXPECT_GE(clock.now() - start, std::chrono::seconds(32));
+  EXPECT_EQ(stub->runs, 0);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  const auto lines = logLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], ">> FAIL <<");
+  EXPECT_EQ(lines[lines.size() - 2], "Error : Calibration is timeout !!");
+  EXPECT_TRUE(contains(box->text(), "Error : Calibration is timeout !!"));
+}
+
+TEST_F(RunFixture, ACalibrationThatEndsGoesOnToThePalmCheck) {
+  connect(374);
+  servePanelAbove5000();
+  addStub("A", t_TState::Pass);
+  run(true);
+  EXPECT_FALSE(contains(program.getConsole(), "Calibration is timeout"));
+  EXPECT_TRUE(contains(program.getConsole(), "Error : Palm detection failed."));
+}
+
+TEST_F(RunFixture, SetUpFaultsFailTheRunWithAMessage) {
+  const struct {
+    const char* what;
+    std::function<void(RunFixture&)> spoil;
+    const char* message;
+  } cases[] = {
+      {"window outside the frame", [](RunFixture& f) { f.setParameter("Phy_Xn", 48); }, "outside the frame"},
+      {"unknown parameter", [](RunFixture& f) { f.device.m_Parameters.clear(); }, "Warning : "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram prog;
+    connect();
+    c.spoil(*this);
+    TestProgram::m_DoPreTest = false;
+    auto stub = std::make_shared<StubItem>("A", t_TState::Pass);
+    prog.setLumivaneDevice(&device);
+    prog.addBeforeTestItem(-1, stub);
+    std::filesystem::remove(logFile());
+    prog.StartLot("lot");
+    prog.Execute(true, false);
+    EXPECT_EQ(prog.getState(), tPState::Failed);
+    EXPECT_EQ(stub->runs, 0);
+    const auto lines = logLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], ">> FAIL <<");
+    EXPECT_TRUE(contains(lines[lines.size() - 2], c.message)) << lines[lines.size() - 2];
+  }
+}
+
+TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  std::filesystem::create_symlink("/dev/full", logFile());
+  addStub("A", t_TState::Pass);
+  run(true);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_TRUE(contains(program.getConsole(), "Warning: Cannot write the datalog file")) << program.getConsole();
+  EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
+}
+
+TEST_F(RunFixture, AnObxUpdateThatCannotRunFailsTheRunBeforeAnyItem) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  TestProgram::m_UseRqxLv = true;
+  program.m_RqxLvName = "RQX_LV.exe";
+  program.m_ObxFileName = "image.obx";
+  dir.write("RQX_LV.exe", "tool");
+  dir.write("image.obx", "image");
+  dir.write("Log.txt", ">> PASS <<\r\n");
+  auto stub = addStub("A", t_TState::Pass);
+
+  run(false);
+
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(stub->runs, 0);
+  EXPECT_TRUE(device.Status_Execution_Button_Lock());
+  EXPECT_EQ(box->text(), "Update Obx Fail.");
+  const auto lines = logLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Update Obx Start.");
+  EXPECT_EQ(lines[1], "Connection Timout After Updating Obx.");
+  EXPECT_TRUE(lines[2].starts_with(">>Update Obx Fail. 20")) << lines[2];
+  EXPECT_EQ(lines[2].size(), std::string(">>Update Obx Fail. ").size() + 19);
+  EXPECT_EQ(lines[3], "");
+
+  // The lock keeps the step out of the next run until the panel is re-plugged.
+  std::filesystem::remove(logFile());
+  run(false);
+  EXPECT_EQ(stub->runs, 1);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+}
+
+TEST_F(RunFixture, ReplugRuleLocksStartAfterTheItems) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  TestProgram::m_EnableButtonNeedRePlugin = true;
+  addStub("A", t_TState::Pass);
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_TRUE(device.Status_Execution_Button_Lock());
+}
+
+}  // namespace
+}  // namespace testprogram::runtest
