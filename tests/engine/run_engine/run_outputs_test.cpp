@@ -1,0 +1,99 @@
+// What a run leaves behind it: the datalog under the scanned bar code and the
+// verdict handed to the dispatch tool (a stand-in script that records its
+// arguments).
+
+#include "run_fixture.h"
+
+namespace testprogram::runtest {
+namespace {
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct RunOutputs : RunFixture {
+  void SetUp() override {
+    RunFixture::SetUp();
+    connect();
+    TestProgram::m_DoPreTest = false;
+  }
+  void scan(std::string code, t_TState outcome = t_TState::Pass) {
+    auto item = addStub("Get BarCode", outcome);
+    item->barCodeToScan = std::move(code);
+  }
+  void installDispatchTool() {
+    const auto tool = dir / std::string(kDispatchToolName);
+    std::filesystem::copy_file(std::filesystem::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    TestProgram::m_UseTrunvex = true;
+  }
+  std::filesystem::path argsFile() const { return dir / "dispatch_args.txt"; }
+};
+
+TEST_F(RunOutputs, TheDatalogMovesToTheBarCodeFile) {
+  dir.write("ABC.txt", "older run\r\n");
+  scan("ABC");
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_EQ(program.runData().m_BarCode, "ABC");
+  const auto moved = crlfLines(readAll(dir / "ABC.txt"));
+  ASSERT_EQ(moved.size(), 3u);
+  EXPECT_EQ(moved[0], "stub log of Get BarCode");
+  EXPECT_EQ(withoutStamp(moved[1]), ">>StubItem, Stub Get BarCode, PASS, 0000, (null)");
+  EXPECT_EQ(moved[2], ">> PASS <<");
+  ASSERT_TRUE(std::filesystem::exists(logFile()));
+  EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
+}
+
+TEST_F(RunOutputs, ABarCodeThatCannotNameAFileLeavesTheDatalog) {
+  scan("../ABC");
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "ABC.txt"));
+  EXPECT_EQ(crlfLines(readAll(logFile())).back(), ">> PASS <<");
+  EXPECT_TRUE(contains(program.getConsole(), "Warning: the datalog stays in stavlo_testlog.txt"))
+      << program.getConsole();
+}
+
+TEST_F(RunOutputs, TheDispatchToolGetsTheVerdictAndTheBarCode) {
+  installDispatchTool();
+  scan("SN-42.a");
+  run(false);
+  EXPECT_EQ(readAll(argsFile()), "Kelmoray\nPASS\nSN-42.a\n");
+  // With the dispatch tool the datalog stays.
+  EXPECT_FALSE(std::filesystem::exists(dir / "SN-42.a.txt"));
+  EXPECT_EQ(crlfLines(readAll(logFile())).back(), ">> PASS <<");
+}
+
+TEST_F(RunOutputs, WithoutABarCodeTheToolGetsTheVerdictAlone) {
+  installDispatchTool();
+  addStub("A", t_TState::Fail, 3, "Bad");
+  run(false);
+  EXPECT_EQ(readAll(argsFile()), "Kelmoray\nFAIL\n");
+}
+
+TEST_F(RunOutputs, ARunThatFailedInThePreTestSendsFail) {
+  installDispatchTool();
+  TestProgram::m_DoPreTest = true;  // the simulated panel reads below the panel level
+  addStub("A", t_TState::Pass);
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(readAll(argsFile()), "Kelmoray\nFAIL\n");
+}
+
+TEST_F(RunOutputs, ABarCodeUnfitForACommandLineDoesNotStartTheTool) {
+  installDispatchTool();
+  scan("A B");
+  run(false);
+  EXPECT_FALSE(std::filesystem::exists(argsFile()));
+  EXPECT_TRUE(contains(program.getConsole(), "Warning: Trunvex.exe not started")) << program.getConsole();
+}
+
+TEST_F(RunOutputs, CleanLogEmptiesTheDatalog) {
+  dir.write(std::string(kDatalogFileName), "earlier\r\n");
+  program.CleanLog();
+  EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
+}
+
+}  // namespace
+}  // namespace testprogram::runtest
