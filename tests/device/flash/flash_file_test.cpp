@@ -210,6 +210,20 @@ TEST_F(FlashFile, RawFirmwareBecomesTypeSImage) {
   EXPECT_EQ(programmer.firmwareSize, 32U + 56U);
 }
 
+TEST_F(FlashFile, TypeSHeaderOfOneHundredBytesByHand) {
+  Bytes raw(100);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i);
+  const Bytes image = flash::buildTypeSImage(raw);
+  ASSERT_EQ(image.size(), 144U);
+  // Magic, 4 blocks of 28 bytes, the rotating checksum of bytes 0..99 and 12 zeros, filler.
+  const Bytes header{0xF5, 0x68, 0xE3, 0xA9, 0x04, 0x00, 0x00, 0x00, 0x62, 0x1E, 0x49, 0x37,
+                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(Bytes(image.begin(), image.begin() + 32), header);
+  EXPECT_EQ(image[32 + 99], 99);
+  EXPECT_EQ(Bytes(image.begin() + 132, image.end()), Bytes(12, 0));
+}
+
 TEST_F(FlashFile, RawFirmwareTooLargeForTheBlockIsRefusedNotTruncated) {
   ScriptedUi ui;
   platform::ScopedUi scopedUi(ui);
