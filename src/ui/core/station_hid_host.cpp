@@ -1,8 +1,12 @@
 #include "ui/core/station_hid_host.h"
 
+#include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "device/controller/parameter_image.h"
+#include "device/parameters/parameters.h"
 #include "sim/flash_module.h"
 #include "sim/host.h"
 #include "sim/parameter_store.h"
@@ -20,7 +24,16 @@ class SimulatedStationHost final : public hid::Host {
       : controller_(std::move(controller)),
         flashSide_(sim::installSerialFlash(controller_.core, controller_.state)),
         parameters_(sim::installParameterStore(*controller_.core, controller_.state)),
-        host_(controller_.core) {}
+        host_(controller_.core) {
+    // The simulated firmware boots with its default parameter table in working
+    // memory, as a programmed controller holds its parameters.
+    parameters::Parameters defaults;
+    if (defaults.create_default_config()) {
+      std::lock_guard lock(parameters_->mutex);
+      lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(parameters_->working),
+                            static_cast<std::uint32_t>(parameters_->working.size()));
+    }
+  }
 
   std::vector<hid::InterfaceInfo> enumerate() override { return host_.enumerate(); }
   std::unique_ptr<hid::Device> open(const std::string& path, hid::Access access) override {
