@@ -23,6 +23,7 @@ usbHidCommunication::usbHidCommunication(std::int32_t iInterface_, std::int32_t 
       exchangeLock_(std::make_shared<std::mutex>()) {}
 
 usbHidCommunication::~usbHidCommunication() {
+  stopTouchInput();
   AbordThread();
   detachUsbDevice();
   if (inputThread_.joinable()) inputThread_.join();
@@ -97,6 +98,7 @@ bool usbHidCommunication::openInterface(const hid::InterfaceInfo& info, std::uin
     WriteHandle = std::move(writer);
     ReadHandle = std::move(reader);
     devicePath = info.path;
+    hardwareId_ = info.hardwareId;
     exchangeLock_ = exchangeLockFor(info.physicalPath);
     m_FeatureByteLength = 0;
   }
@@ -117,6 +119,7 @@ bool usbHidCommunication::openInterface(const hid::InterfaceInfo& info, std::uin
 
 void usbHidCommunication::detachUsbDevice() {
   // A reader thread must never outlive the handle it reads.
+  stopTouchInput();
   AbordThread();
   if (!deviceAttached) return;
   std::shared_ptr<hid::Device> writer;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "device/hid/hid_event.h"
+#include "device/hid/touch_input_reader.h"
 #include "platform/hid/host.h"
 
 namespace UsbHid {
@@ -66,6 +67,22 @@ class usbHidCommunication {
   std::uint32_t ThreadPeriod() const { return threadPeriod.load(); }
   void ThreadPeriod(std::uint32_t ms) { threadPeriod.store(ms); }
   bool isActive(bool clear = false);
+
+  // ---- touch input (touch interface) ----
+  // The touch collection's reports come from a reader of this interface's
+  // input reports on its own handle and thread. Starts it when the interface
+  // is attached and not broken; true when it runs (also when it already ran).
+  // It runs until the interface is closed or the controller goes away.
+  bool RegisterIF0();
+  // True while the reader runs (false after close or unplug: register again
+  // after the next connection).
+  bool isRegistered() const;
+  // One input report from the device with these ids: copied into the input
+  // buffer (at most the input length, zero after it), the data-arrived count
+  // set to its size and EventNewData raised on the calling thread. Dropped
+  // while touch input is off and when the ids are not this interface's own.
+  void GetIF0Data(std::span<const std::uint8_t> report, std::uint16_t sourceVendorId,
+                  std::uint16_t sourceProductId);
 
   // ---- notices and events ----
   // Registers `form` for arrival and removal notices of HID interfaces, for
@@ -129,6 +146,7 @@ class usbHidCommunication {
   bool pauseUnlessStopped(std::uint32_t ms);
   std::string manufacturerText();
   void pump();
+  void stopTouchInput();
 
   mutable std::mutex handlesMutex_;  // guards the handles, path, lengths and lock
   std::shared_ptr<std::mutex> exchangeLock_;
@@ -139,6 +157,9 @@ class usbHidCommunication {
   bool stopRequested_ = false;
   std::thread inputThread_;
   std::vector<hid::NoticeSubscription> notices_;
+  std::string hardwareId_;                       // of the opened interface
+  mutable std::mutex touchReaderMutex_;          // guards touchReader_ (never held in a join)
+  std::unique_ptr<TouchInputReader> touchReader_;
 };
 
 // The manufacturer text from the raw string: the characters before the first

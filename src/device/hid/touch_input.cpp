@@ -1,0 +1,105 @@
+// Touch input of the touch interface: its reader and the copy of each report
+// into the input buffer.
+
+#include <algorithm>
+#include <charconv>
+
+#include "device/hid/usb_hid_communication.h"
+
+namespace UsbHid {
+
+namespace {
+
+std::optional<std::uint16_t> hex4(std::string_view text) {
+  std::uint16_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (text.size() != 4 || ec != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool usbHidCommunication::RegisterIF0() {
+  if (!deviceAttached || deviceAttachedButBroken) return false;
+  std::string path;
+  std::string hardwareId;
+  {
+    std::lock_guard guard(handlesMutex_);
+    path = devicePath;
+    hardwareId = hardwareId_;
+  }
+  std::size_t length;
+  {
+    std::lock_guard guard(inputMutex);
+    length = inputBuffer.size();
+  }
+  const auto ids = usbIdsOfHardwareId(hardwareId);
+  if (!ids || length == 0) return false;
+  {
+    std::lock_guard guard(touchReaderMutex_);
+    if (touchReader_ && touchReader_->running()) return true;
+    // One that ended by itself (the controller went away) is past its last
+    // report: joining it here is immediate.
+    touchReader_.reset();
+    std::shared_ptr<hid::Device> device = hid::host().open(path, hid::Access::Read);
+    if (!device) return false;
+    RidRunning = true;
+    touchReader_ = std::make_unique<TouchInputReader>(
+        std::move(device), length, [this, source = *ids](std::span<const std::uint8_t> report) {
+          GetIF0Data(report, source.vendorId, source.productId);
+        });
+  }
+  // A close that ran meanwhile found no reader to stop.
+  if (!deviceAttached) {
+    stopTouchInput();
+    return false;
+  }
+  return true;
+}
+
+bool usbHidCommunication::isRegistered() const {
+  if (!RidRunning) return false;
+  std::lock_guard guard(touchReaderMutex_);
+  return touchReader_ && touchReader_->running();
+}
+
+void usbHidCommunication::stopTouchInput() {
+  std::unique_ptr<TouchInputReader> reader;
+  {
+    std::lock_guard guard(touchReaderMutex_);
+    RidRunning = false;
+    reader = std::move(touchReader_);
+  }
+  // Outside the lock: the reader's last handler may still ask isRegistered.
+  if (reader) reader->stop();
+}
+
+void usbHidCommunication::GetIF0Data(std::span<const std::uint8_t> report,
+                                     std::uint16_t sourceVendorId,
+                                     std::uint16_t sourceProductId) {
+  if (!RidRunning || report.empty()) return;
+  std::uint16_t vendorId;
+  std::optional<std::uint16_t> productId;
+  {
+    std::lock_guard guard(handlesMutex_);
+    vendorId = m_VID;
+    // Opened with product id 0: the product id the search found.
+    productId = m_PID != 0 ? std::optional<std::uint16_t>(m_PID) : hex4(m_Real_PID);
+  }
+  // Touches count only from the controller itself.
+  if (sourceVendorId != vendorId || !productId || sourceProductId != *productId) return;
+  {
+    std::lock_guard guard(inputMutex);
+    if (inputBuffer.empty()) return;
+    const std::size_t n = std::min(report.size(), inputBuffer.size());
+    std::copy_n(report.begin(), n, inputBuffer.begin());
+    std::fill(inputBuffer.begin() + static_cast<std::ptrdiff_t>(n), inputBuffer.end(),
+              std::uint8_t{0});
+  }
+  m_bytesRead = static_cast<std::uint32_t>(report.size());
+  EventNewData.raise(*this);
+}
+
+}  // namespace UsbHid
