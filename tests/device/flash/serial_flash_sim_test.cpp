@@ -6,6 +6,7 @@
 #include "device/flash/checksums.h"
 #include "device/flash/flash_map.h"
 #include "device/flash/image_layout.h"
+#include "device/flash/spi_link.h"
 #include "device/flash/spi_registers.h"
 #include "device/hid/hid_protocol.h"
 #include "device/hid/wire_bytes.h"
@@ -343,6 +344,40 @@ TEST(SerialFlashSim, IdentificationReadsThePlatformFromTheBootArea) {
   ASSERT_TRUE(s.programmer().EP0_SF_PageRead(s.touch(), 0, 3, marker));
   EXPECT_EQ(marker, layout::kBootMarker);
   EXPECT_EQ(s.programmer().LockFlash(s.touch()), code::kDone);
+}
+
+}  // namespace
+}  // namespace flash
+
+namespace flash {
+namespace {
+
+// The reports as they must leave the station, written out by hand.
+TEST(SerialFlashSim, ReportBytesOfUnlockEraseAndPageWrite) {
+  testing::FlashSim s;
+  s.sim_.core->clearLog();
+  ASSERT_EQ(s.programmer().UnlockFlash(s.touch()), code::kDone);
+  auto log = s.sim_.core->log();
+  ASSERT_EQ(log.size(), 4U);  // request and chunk of the register read, its write, the unlock code
+  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 8), (Bytes{6, 0x62, 4, 0, 0x0C, 0x80, 0x06, 0x90}));
+  EXPECT_EQ(Bytes(log[2].bytes.begin(), log[2].bytes.begin() + 12),
+            (Bytes{8, 0x82, 4, 0, 0x0C, 0x80, 0x06, 0x90, 0x60, 0x01, 0, 0}));
+  EXPECT_EQ(Bytes(log[3].bytes.begin(), log[3].bytes.begin() + 7), (Bytes{8, 0x84, 0xE0, 0x4C, 0x55, 0, 0}));
+
+  s.sim_.core->clearLog();
+  ASSERT_TRUE(link::eraseCommand(s.touch(), spi::kEraseBlock, 0x10000));
+  log = s.sim_.core->log();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 11), (Bytes{8, 0x84, 0x1B, 0, 0, 1, 0, 0, 0, 0, 0}));
+
+  s.sim_.core->clearLog();
+  const Bytes data{0xDE, 0xAD};
+  ASSERT_TRUE(s.programmer().EP0_SF_PageWrite(s.touch(), 0x1234, 0x1235, data));
+  log = s.sim_.core->log();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 11),
+            (Bytes{8, 0x83, 2, 0, 0x34, 0x12, 0, 0, 0xDE, 0xAD, 0}));
+  s.programmer().LockFlash(s.touch());
 }
 
 }  // namespace
