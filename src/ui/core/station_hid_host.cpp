@@ -42,6 +42,7 @@ class SimulatedStationHost final : public hid::Host {
   hid::NoticeSubscription subscribe(hid::NoticeHandler handler) override {
     return host_.subscribe(std::move(handler));
   }
+  std::shared_ptr<sim::Controller> controller() const { return controller_.core; }
 
  private:
   sim::LumivaneController controller_;
@@ -56,14 +57,21 @@ std::shared_ptr<hid::Host> makeStationHost(std::optional<std::string_view> setti
   if (setting && *setting == "sim:none") return std::make_shared<sim::Host>();
   if (setting && (*setting == "sim" || setting->starts_with("sim:"))) {
     const std::string_view profile = *setting == "sim" ? std::string_view("S") : setting->substr(4);
-    auto controller = sim::makeLumivaneController(profile);
-    if (!controller) {
+    auto station = makeSimulatedStation(profile);
+    if (!station) {
       throw std::runtime_error("LUMIVANE_HID=" + std::string(*setting) +
                                ": no simulated controller profile '" + std::string(profile) + "'");
     }
-    return std::make_shared<SimulatedStationHost>(std::move(*controller));
+    return station->host;
   }
   return makeHostFromSetting(setting);
+}
+
+std::optional<SimulatedStation> makeSimulatedStation(std::string_view profile) {
+  auto controller = sim::makeLumivaneController(profile);
+  if (!controller) return std::nullopt;
+  auto host = std::make_shared<SimulatedStationHost>(std::move(*controller));
+  return SimulatedStation{host, host->controller()};
 }
 
 }  // namespace LumivaneGUI

@@ -10,9 +10,21 @@
 
 #include "platform/hid/host.h"
 
+namespace sim {
+class Controller;
+}
+
 namespace LumivaneGUI {
 
 // Throws std::runtime_error naming the bad value.
 std::shared_ptr<hid::Host> makeStationHost(std::optional<std::string_view> setting);
+
+// The simulated host of one profile with its controller, which tests plug and unplug;
+// nullopt for an unknown profile.
+struct SimulatedStation {
+  std::shared_ptr<hid::Host> host;
+  std::shared_ptr<sim::Controller> controller;
+};
+std::optional<SimulatedStation> makeSimulatedStation(std::string_view profile);
 
 }  // namespace LumivaneGUI

@@ -1,0 +1,194 @@
+// The main window offscreen on the simulated controller and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/core/test_item.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/paths.h"
+#include "platform/virtual_clock.h"
+#include "sim/controller.h"
+#include "support/temp_dir.h"
+#include "tests/ui/dialog_test_application.h"
+#include "ui/core/process_flags.h"
+#include "ui/core/station_hid_host.h"
+#include "ui/widgets/main_window.h"
+#include "ui/widgets/qt_ui_services.h"
+
+namespace LumivaneGUI {
+namespace {
+
+namespace fs = std::filesystem;
+using testprogram::testitem::t_TState;
+
+// An item whose outcome the test sets; `body` runs on the run thread first.
+class ScriptedItem : public testprogram::testitem::TestItem {
+ public:
+  ScriptedItem(t_TState outcome, std::function<void()> body = {})
+      : TestItem(0, 0, "Scripted"), outcome_(outcome), body_(std::move(body)) {
+    SetNames("ScriptedItem", "Scripted", "ScriptedItem\t: ");
+  }
+  void Execute() override {
+    if (body_) body_();
+    m_TestState = outcome_;
+    m_Result = outcome_ == t_TState::Pass ? testprogram::testitem::kResultPass : 999;
+  }
+
+ private:
+  t_TState outcome_;
+  std::function<void()> body_;
+};
+
+struct Window : ::testing::Test {
+  void SetUp() override {
+    lv_test::dialogTestApplication();
+    const fs::path source = LV_SOURCE_DIR;
+    fs::copy_file(source / "data/keys.ini", dir / "keys.ini");
+    fs::create_directories(dir / "conf");
+    fs::copy_file(source / "data/conf/Config-321921400", dir / "conf/Config-321921400");
+    dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n");
+    platform::setProgramFolderForTesting(dir.path());
+    keys = std::make_unique<platform::Keys>(platform::Keys::fromFile(dir / "keys.ini"));
+    scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
+    station = *makeSimulatedStation("S");
+    scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
+    window = std::make_unique<MainForm>(CommandArguments{}, dir.path());
+    ui.setPumpHook([this] { window->handleMessage({}); });
+    ASSERT_FALSE(window->startUp().has_value());
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    platform::setProgramFolderForTesting(std::nullopt);
+  }
+  void settle() {
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  }
+  void addItem(t_TState outcome, std::function<void()> body = {}) {
+    window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(outcome, body));
+  }
+
+  platform::VirtualClock clock;
+  platform::ScopedClock scopedClock{clock};
+  QtUiServices ui{false};
+  platform::ScopedUi scopedUi{ui};
+  TempDir dir;
+  std::unique_ptr<platform::Keys> keys;
+  std::unique_ptr<platform::ScopedKeys> scopedKeys;
+  SimulatedStation station;
+  std::unique_ptr<hid::ScopedHost> scopedHost;
+  std::unique_ptr<MainForm> window;
+};
+
+TEST_F(Window, ConnectsAtStartUpAndShowsTheIdentity) {
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_TRUE(window->button_Start->isEnabled());
+  EXPECT_EQ(window->textBox_Status->text(), "DUT (VID=0x29BD, PID=0x4101) is connected !");
+  EXPECT_TRUE(window->textBox_Model->text().startsWith("F/W ID : S1.3.30"));
+  EXPECT_EQ(window->windowTitle(), "RQX441X(S) STAVLO - V1.0.8.3 (WIN 7)");
+}
+
+TEST_F(Window, StartShowsPassOnlyForAPassedRun) {
+  addItem(t_TState::Pass);
+  window->button_Start_Click();
+  EXPECT_EQ(window->program().getState(), testprogram::tPState::Passed);
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->coverShown());
+
+  if (const char* shot = std::getenv("LV_MAIN_WINDOW_SCREENSHOT")) {
+    window->grab().save(QString::fromLocal8Bit(shot));
+  }
+
+  addItem(t_TState::Fail);
+  window->button_Start_Click();
+  EXPECT_EQ(window->program().getState(), testprogram::tPState::Failed);
+  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+}
+
+TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
+  addItem(t_TState::Pass);
+  window->device().set_Status_Execution_Button_Lock(true);
+  window->button_Start_Click();
+  EXPECT_FALSE(window->button_Start->isEnabled());
+
+  station.controller->unplug();
+  settle();
+  EXPECT_FALSE(window->device().Status_Execution_Button_Lock());
+  EXPECT_EQ(window->StartAlgo->text(), "OPEN");
+  EXPECT_EQ(window->textBox_Status->text(), "Unload device !");
+  EXPECT_FALSE(window->button_Start->isEnabled());
+
+  station.controller->plug();
+  settle();
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_TRUE(window->button_Start->isEnabled());
+  EXPECT_EQ(window->device().RebootDevice(), lv_device::reboot::kDeviceBack);
+}
+
+TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
+  EXPECT_TRUE(window->button_Advance->isVisible());
+  window->askPassword = [] { return std::optional<std::string>("Wrong123"); };
+  window->button_Advance_Click();
+  EXPECT_TRUE(window->button_Advance->isVisible());
+  window->askPassword = [] { return std::optional<std::string>(); };
+  window->button_Advance_Click();
+  EXPECT_TRUE(window->button_Advance->isVisible());
+
+  const auto psw = window->device().DefinedPSW();
+  const std::string right(psw.begin(), psw.end());
+  window->askPassword = [right] { return std::optional<std::string>(right); };
+  window->button_Advance_Click();
+  EXPECT_FALSE(window->button_Advance->isVisible());
+}
+
+TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
+  std::vector<std::int32_t> seen;
+  auto& device = window->device();
+  auto controller = station.controller;
+  const auto waitWhile = [&](std::int32_t state) {
+    // The window answers on its own thread while the run engine pumps it; on the
+    // virtual clock that takes real (if little) time.
+    // A reset item polls until the window has ended its tracking (55) as well.
+    const auto waiting = [&] {
+      const auto now = device.RebootDevice();
+      return now == state || now == lv_device::reboot::kTracking;
+    };
+    for (int i = 0; i < 3000 && waiting(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return device.RebootDevice();
+  };
+  addItem(t_TState::Pass, [&] {
+    // What a reset item does: ask, see the controller leave, ask for the way back.
+    device.set_RebootDevice(lv_device::reboot::kRequested);
+    seen.push_back(device.RebootDevice());
+    controller->unplug();
+    seen.push_back(waitWhile(lv_device::reboot::kRequested));
+    controller->plug();
+    device.set_RebootDevice(lv_device::reboot::kWaiting);
+    seen.push_back(device.RebootDevice());
+    seen.push_back(waitWhile(lv_device::reboot::kWaiting));
+  });
+  window->button_Start_Click();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], 1);
+  EXPECT_EQ(seen[1], 12);
+  EXPECT_EQ(seen[2], 2);
+  EXPECT_EQ(seen[3], 22);
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
