@@ -259,7 +259,10 @@ void RunEngine::PreTest(TouchPanel& pre) {
       pre.SetDefaultLocalMinThreshold(TestProgram::m_DefaultLocalMinThreshold.load());
       pre.Execute();
     }
-    if (testitem::dftLocalMinTimeout.load()) {
+    // The default local-minimum mode is a controller set-up step: one that did not
+    // end well (a time-out, or a mode this station cannot run) must not let the
+    // run go on to a verdict as if the panel had been prepared.
+    if (testitem::dftLocalMinTimeout.load() || pre.getState() != t_TState::Pass) {
       p_.appendConsole(std::string(kNewLine) + "Warning : Initializing tool error." +
                        std::string(kNewLine));
       ShowConsole();

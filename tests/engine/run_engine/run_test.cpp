@@ -185,9 +185,10 @@ TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
   const bool calibrated =
       std::find(cmds.begin(), cmds.end(), std::pair<int, int>{2, 255}) != cmds.end();
   EXPECT_EQ(calibrated, c.older);
-  // Raw data mode 0 for the panel check, mode 8 for the reference frame.
+  // Raw data mode 0 for the panel check; mode 8 for the reference frame
+  // only where the set-up got as far as taking it.
   EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::pair<int, int>{16, 0}), cmds.end());
-  EXPECT_NE(std::find(cmds.begin(), cmds.end(), std::pair<int, int>{16, 8}), cmds.end());
+  EXPECT_EQ(std::find(cmds.begin(), cmds.end(), std::pair<int, int>{16, 8}) != cmds.end(), c.older);
   EXPECT_FALSE(testitem::defaultLocalMin.load());
   const auto lines = logLinesWithoutStamps();
   ASSERT_GE(lines.size(), 3u);
@@ -201,15 +202,14 @@ TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
     EXPECT_EQ(lines[lines.size() - 2], "Error : Palm detection failed.");
     EXPECT_EQ(program.m_Failed, 1);
   } else {
-    EXPECT_EQ(stub->runs, 1);
-    EXPECT_EQ(program.getState(), tPState::Passed);
-    EXPECT_EQ(lines[2], "stub log of A");
-    EXPECT_EQ(stub->sawReferenceFlag, -1);
-    EXPECT_EQ(stub->sawUseGlobalData, 1);
-    // The images of the run's frame, handed to the item.
-    ASSERT_EQ(testitem::TestItem::allImage().size(), std::size_t{kWidth} * kHeight);
-    for (const auto v : testitem::TestItem::allImage()) ASSERT_GT(v, 5000);
+    // Current firmware takes the default local-minimum mode, which this
+    // station's touch-panel kind cannot run: the set-up fails instead of
+    // letting the items judge an unprepared panel.
     EXPECT_TRUE(contains(program.getConsole(), "Initializing ....."));
+    EXPECT_TRUE(contains(program.getConsole(), "Warning : Initializing tool error."));
+    EXPECT_EQ(stub->runs, 0);
+    EXPECT_EQ(program.getState(), tPState::Failed);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Initializing tool error."), lines.end());
   }
   EXPECT_EQ(lines.back(), "##Batch File End##");
 }
