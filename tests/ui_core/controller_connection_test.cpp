@@ -1,0 +1,142 @@
+// The connection pass on the simulated controller, without windows.
+#include "ui/core/controller_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/controller/lumivane_device.h"
+#include "platform/hid/host.h"
+#include "platform/keys.h"
+#include "platform/virtual_clock.h"
+#include "sim/controller.h"
+#include "support/scripted_ui.h"
+#include "support/temp_dir.h"
+#include "ui/core/device_parameters.h"
+#include "ui/core/station_hid_host.h"
+
+namespace LumivaneGUI {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingWindow : public ConnectionWindow {
+ public:
+  std::string console, openClose;
+  std::vector<int> statuses;
+  int identities = 0;
+  void setConsole(std::string_view text) override { console = text; }
+  void setOpenCloseText(std::string_view text) override { openClose = text; }
+  void updateModelStatus(int n) override { statuses.push_back(n); }
+  void showIdentity(const IdentityValues&) override { ++identities; }
+  void registerRawInput() override {}
+  void bringToFront() override {}
+};
+
+struct Connection : ::testing::Test {
+  void SetUp() override {
+    const fs::path source = LV_SOURCE_DIR;
+    keys = std::make_unique<platform::Keys>(platform::Keys::fromFile(source / "data/keys.ini"));
+    scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
+    fs::create_directories(dir / "conf");
+    settings.programFolder = dir.path();
+    settings.makerVid1 = 0x29BD;
+  }
+  void useDemoConfiguration() {
+    fs::copy_file(fs::path(LV_SOURCE_DIR) / "data/conf/Config-321921400",
+                  dir / "conf/Config-321921400");
+  }
+
+  platform::VirtualClock clock;
+  platform::ScopedClock scopedClock{clock};
+  ScriptedUi ui;
+  platform::ScopedUi scopedUi{ui};
+  TempDir dir;
+  std::unique_ptr<platform::Keys> keys;
+  std::unique_ptr<platform::ScopedKeys> scopedKeys;
+  SimulatedStation station = *makeSimulatedStation("S");
+  hid::ScopedHost scopedHost{*station.host};
+  lv_device::LumivaneDevice device;
+  DeviceParameters loader{device};
+  RecordingWindow window;
+  ConnectionSettings settings;
+};
+
+TEST_F(Connection, GoodControllerConnectsWithItsConfiguration) {
+  useDemoConfiguration();
+  ControllerConnection connection(device, loader, window, settings);
+  ASSERT_TRUE(connection.CheckDeviceConnect());
+  EXPECT_EQ(window.console, kGoodDeviceText);
+  EXPECT_EQ(window.openClose, "CLOSE");
+  EXPECT_FALSE(device.DSP_Stopped.load());
+  EXPECT_TRUE(device.DeviceBootReady());
+  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kDeviceBack);
+  EXPECT_EQ(connection.m_XMLConfigPath(), (dir / "conf/Config-321921400").string());
+  EXPECT_FALSE(device.m_Parameters.isEmpty());
+
+  connection.DeviceDisconnect();
+  EXPECT_TRUE(device.m_Parameters.isEmpty());
+  EXPECT_EQ(device.firmwareId(), 0u);
+  EXPECT_EQ(window.openClose, "OPEN");
+  EXPECT_EQ(window.statuses.back(), 0);
+}
+
+TEST_F(Connection, WrongConfigurationEndsInTheAccessMessageAndAReleasedController) {
+  struct Case {
+    const char* what;
+    std::string content;
+  };
+  const std::vector<Case> table{
+      {"not enciphered", "<Configuration/>"},
+      {"empty", ""},
+  };
+  for (const auto& c : table) {
+    dir.write("conf/Config-321921400", c.content);
+    ScriptedUi cleanUi;
+    platform::ScopedUi scoped(cleanUi);
+    ControllerConnection connection(device, loader, window, settings);
+    EXPECT_FALSE(connection.CheckDeviceConnect()) << c.what;
+    EXPECT_TRUE(cleanUi.sawText(kAccessFailText)) << c.what;
+    EXPECT_TRUE(device.DSP_Stopped.load()) << c.what;
+    EXPECT_EQ(window.openClose, "OPEN") << c.what;
+    EXPECT_TRUE(device.m_Parameters.isEmpty()) << c.what;
+    EXPECT_TRUE(connection.m_XMLConfigPath().empty()) << c.what;
+    EXPECT_FALSE(device.m_HidTouch->isDeviceAttached()) << c.what;
+  }
+}
+
+TEST_F(Connection, MissingConfigurationAsksForAFileAndCancelGivesTheAccessMessage) {
+  ui.queueFile(std::nullopt);
+  ControllerConnection connection(device, loader, window, settings);
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  EXPECT_TRUE(ui.sawText("please choose the right configuration file"));
+  EXPECT_TRUE(ui.sawText(kAccessFailText));
+  EXPECT_EQ(window.statuses.back(), 0);
+}
+
+TEST_F(Connection, NoControllerLeavesEverythingAsItWas) {
+  station.controller->unplug();
+  ControllerConnection connection(device, loader, window, settings);
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  EXPECT_TRUE(window.console.empty());
+  EXPECT_TRUE(ui.shown().empty());
+  EXPECT_TRUE(device.DSP_Stopped.load());
+}
+
+TEST_F(Connection, IsNotEnteredAgainWhileItRuns) {
+  useDemoConfiguration();
+  dir.write("conf/Config-321921400", "");  // the access message box opens mid-connection
+  ControllerConnection connection(device, loader, window, settings);
+  bool inner = true;
+  ui.onShow([&](const ScriptedUi::Shown&) {
+    if (connection.connecting()) inner = connection.CheckDeviceConnect();
+  });
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  EXPECT_FALSE(inner);
+  EXPECT_FALSE(connection.connecting());
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
