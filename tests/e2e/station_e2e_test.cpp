@@ -73,6 +73,18 @@ std::string program(const std::string& name, int lowLimit) {
          "  </TestItem>\r\n</TestProgram>\r\n";
 }
 
+// A program whose one item the station runs in full: the global reference image
+// of the touch-panel kind, taken from one raw frame of the simulated panel.
+std::string referenceImageProgram(const std::string& name) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name +
+         "\">\r\n  <TestItem>\r\n    <TestType>TouchPanel</TestType>\r\n"
+         "    <TestName>Use Global Reference Image</TestName>\r\n"
+         "    <EnableConsole>True</EnableConsole>\r\n    <EnableLog>True</EnableLog>\r\n"
+         "    <SubType>11</SubType>\r\n    <LowLimit>0</LowLimit>\r\n"
+         "    <HighLimit>0</HighLimit>\r\n    <StrValue></StrValue>\r\n"
+         "  </TestItem>\r\n</TestProgram>\r\n";
+}
+
 TEST_F(Station, NoControllerGivesDeviceNotFoundExitOneAndNoDatalogLine) {
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", program("p", 0));
@@ -107,15 +119,15 @@ TEST_F(Station, FailingProgramLeavesItsFailVerdictAndExitsOne) {
 
 TEST_F(Station, PassingProgramLeavesItsPassVerdict) {
   addConfiguration(kDemoConfig);
-  addProgram("pass.lvcf", program("pass", 0));
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
   const auto result = run("sim", {"pass.lvcf", "NOSTOP"});
   EXPECT_EQ(result.exitCode, 1);
   const std::string log = datalog();
-  if (log.find("is not available on this station") != std::string::npos) {
-    GTEST_SKIP() << "the item kind of the program does not run on this station yet";
-  }
-  EXPECT_NE(log.find(">>NoiseTest, ADC Level - Min, PASS, "), std::string::npos) << log;
-  EXPECT_NE(log.find(">> PASS <<"), std::string::npos) << log;
+  EXPECT_EQ(log.rfind("##Batch File Start##\r\nRQX441X-Stavlo V1.0.8.3\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find(">>TouchPanel, Use Global Reference Image, PASS, 0000, (null), "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
 }
 
 TEST_F(Station, ConfigurationFileOfTheNearestLowerRevisionServes) {
