@@ -34,7 +34,6 @@ void ProgramAndVerifyFirmwareBlock(benchmark::State& state) {
   platform::VirtualClock clock;
   platform::ScopedClock scopedClock(clock);
   auto controller = *sim::makeLumivaneController("S");
-  auto side = sim::installSerialFlash(controller.core, controller.state);
   sim::Host host(controller.core);
   hid::ScopedHost scopedHost(host);
   const auto& usb = controller.core->profile();

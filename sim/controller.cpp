@@ -27,6 +27,11 @@ Controller::Controller(Profile profile) : profile_(std::move(profile)) {
 
 Controller::~Controller() = default;
 
+Profile Controller::profile() const {
+  std::lock_guard guard(mutex_);
+  return profile_;
+}
+
 std::vector<InterfaceSpec> Controller::interfaces() const {
   std::lock_guard guard(mutex_);
   return interfaces_;
@@ -226,6 +231,21 @@ void Controller::unplug() {
   }
   wakeReaders();
   notifyPresence(false);
+}
+
+void Controller::plug(UsbIds as) {
+  {
+    std::lock_guard guard(mutex_);
+    if (present_) return;
+    profile_.vendorId = as.vendorId;
+    profile_.productId = as.productId;
+    for (std::size_t k = 0; k < interfaces_.size(); ++k) {
+      if (interfaces_[k].role == InterfaceRole::Decoy) continue;
+      interfaces_[k].hardwareId =
+          compositeHardwareId(as.vendorId, as.productId, profile_.revision, static_cast<int>(k));
+    }
+  }
+  plug();
 }
 
 void Controller::plug() {

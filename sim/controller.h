@@ -65,7 +65,8 @@ class Controller {
   Controller(const Controller&) = delete;
   Controller& operator=(const Controller&) = delete;
 
-  const Profile& profile() const { return profile_; }
+  // A copy: the USB ids change when the controller arrives as another device.
+  Profile profile() const;
   // Index 0 touch, 1 vendor, then the decoys in the order added.
   std::vector<InterfaceSpec> interfaces() const;
   void addDecoyInterface(std::string hardwareId, hid::Capabilities caps = {});
@@ -121,6 +122,13 @@ class Controller {
   void unplug();
   // Arrival (new paths, as a re-enumerated device gets).
   void plug();
+  // Arrival under other USB ids, as a controller that restarts into its boot
+  // loader enumerates as another device; the interfaces' hardware ids follow.
+  struct UsbIds {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+  };
+  void plug(UsbIds as);
   std::uint64_t generation() const { return generation_.load(); }
   using PresenceListener = std::function<void(bool present)>;
   int addPresenceListener(PresenceListener l);

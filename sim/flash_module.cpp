@@ -39,12 +39,15 @@ bool firmwareBlockValid(const SerialNorFlash& nor) {
 
 namespace {
 
-void fillFlash(FlashSide& f, const Identity& id) {
+// The firmware a boot loader's firmware block gets once it is programmed.
+constexpr std::uint32_t kDemoTypeSFirmwareId = 0x13302178;
+
+void fillFlash(FlashSide& f, const Identity& id, bool withFirmware) {
   std::vector<std::uint8_t> boot(layout::kSectorBytes, 0xFF);
   std::copy(layout::kBootMarker.begin(), layout::kBootMarker.end(), boot.begin());
   UsbHid::wire::put16(boot, layout::kPlatformIdOffset, id.platformInFlash);
   f.nor.load(layout::kBootArea, boot);
-  f.nor.load(layout::kFirmwareBlockStart, demoFirmware(0x9000, 1));
+  if (withFirmware) f.nor.load(layout::kFirmwareBlockStart, demoFirmware(0x9000, 1));
   f.nor.load(layout::kRecoveryImageStart, demoFirmware(0x8000, 2));
 }
 
@@ -65,26 +68,36 @@ void scheduleReset(std::weak_ptr<Controller> weakCore, std::weak_ptr<LumivaneSta
     auto state = weakState.lock();
     auto f = weakFlash.lock();
     if (!core || !state || !f) return;
+    Controller::UsbIds ids;
     {
       std::lock_guard lock(f->mutex);
       f->recoveryMode = !firmwareBlockValid(f->nor);
+      // The boot loader gives no firmware identifier: the station knows it by its USB ids.
+      ids = f->recoveryMode ? Controller::UsbIds{p::kRecoveryVid, p::kRecoveryPid} : f->firmwareIds;
       std::lock_guard stateLock(state->mutex);
-      state->identity.firmwareId = f->recoveryMode ? p::kRecoveryFirmwareId : f->firmwareId;
+      state->identity.firmwareId = f->recoveryMode ? 0 : f->firmwareId;
     }
-    core->plug();
+    core->plug(ids);
   });
 }
 
 }  // namespace
 
 std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>& core,
-                                              std::shared_ptr<LumivaneState> state) {
+                                              const std::shared_ptr<LumivaneState>& state) {
   Controller& c = *core;
   auto f = std::make_shared<FlashSide>();
+  const Profile usb = c.profile();  // outside the state's lock: handlers take the two the other way round
   {
     std::lock_guard lock(state->mutex);
-    f->firmwareId = state->identity.firmwareId;
-    fillFlash(*f, state->identity);
+    if (state->flashSide) return state->flashSide;
+    state->flashSide = f;
+    f->recoveryMode = state->identity.firmwareId == 0 && usb.vendorId == p::kRecoveryVid &&
+                      usb.productId == p::kRecoveryPid;
+    f->firmwareId = f->recoveryMode ? kDemoTypeSFirmwareId : state->identity.firmwareId;
+    f->firmwareIds = f->recoveryMode ? Controller::UsbIds{kDemoVendorId, kDemoProductId}
+                                     : Controller::UsbIds{usb.vendorId, usb.productId};
+    fillFlash(*f, state->identity, !f->recoveryMode);
   }
   std::weak_ptr<Controller> weakCore = core;
   std::weak_ptr<LumivaneState> weakState = state;
@@ -110,7 +123,7 @@ std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>&
   c.addTransportReadHandler(proto::code(proto::TransportCode::ReadFlash),
                             [f](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
                               std::lock_guard lock(f->mutex);
-                              if (!f->registers.flashAccess()) return std::nullopt;
+                              if (!f->registers.flashAccess() || f->refuseReads) return std::nullopt;
                               std::vector<std::uint8_t> out(r.count);
                               if (!f->nor.read(r.address, out)) return std::nullopt;
                               return out;

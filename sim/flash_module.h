@@ -4,7 +4,8 @@
 // controller's own erase commands, the unlock and lock codes, the reset
 // request, and the start-up rule: after a reset the controller comes back
 // with its firmware identity only when the firmware block holds a valid type S
-// image, otherwise with the recovery identity.
+// image, otherwise with the recovery identity (boot loader USB ids, no
+// firmware identifier).
 
 #include <cstdint>
 #include <memory>
@@ -27,12 +28,14 @@ struct FlashSide {
   RegisterWindow registers;
   bool unlocked = false;        // the unlock code was taken, the lock code not yet
   std::uint32_t firmwareId = 0; // the identity a valid firmware block gives
+  Controller::UsbIds firmwareIds; // and the USB ids it enumerates with
   bool recoveryMode = false;
   platform::Duration resetGone{std::chrono::milliseconds(50)};
   platform::Duration resetBack{std::chrono::milliseconds(1500)};
   std::uint32_t resets = 0;
   // Knobs.
   bool refuseErase = false;     // the controller's erase commands are refused
+  bool refuseReads = false;     // every serial-flash read is refused
   bool noReturnAfterReset = false;
 
   // Serial flash open for writing: access bits set and unlocked.
@@ -45,7 +48,10 @@ std::vector<std::uint8_t> demoFirmware(std::uint32_t bytes, std::uint8_t seed);
 // Whether the firmware block holds a type S image whose header and checksum agree.
 bool firmwareBlockValid(const SerialNorFlash& nor);
 
+// Installs the flash side once per controller state; installing again hands
+// back the one already there. A controller that starts in recovery mode (no
+// firmware identifier) finds its firmware block erased.
 std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>& controller,
-                                              std::shared_ptr<LumivaneState> state);
+                                              const std::shared_ptr<LumivaneState>& state);
 
 }  // namespace sim

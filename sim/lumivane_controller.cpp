@@ -87,9 +87,12 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
   return std::nullopt;
 }
 
-LumivaneController makeLumivaneController(const LumivaneProfile& profile) {
+namespace {
+
+// One state per controller, shared by every module installed on it.
+LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfile& profile) {
   LumivaneController lc;
-  lc.core = std::make_shared<Controller>(profile.usb);
+  lc.core = std::move(core);
   lc.state = std::make_shared<LumivaneState>();
   {
     std::lock_guard lock(lc.state->mutex);
@@ -101,28 +104,23 @@ LumivaneController makeLumivaneController(const LumivaneProfile& profile) {
   installIdentity(*lc.core, lc.state);
   installCommands(*lc.core, lc.state);
   installFrames(*lc.core, lc.state);
-  if (profile.usb.typeLetter == 'S') lc.flash = installPlatformFlash(*lc.core, lc.state);
+  lc.parameters = installParameterStore(*lc.core, lc.state);
+  if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;
 }
 
-void installLumivaneFunctions(Controller& controller, const Profile& profile) {
+}  // namespace
+
+LumivaneController makeLumivaneController(const LumivaneProfile& profile) {
+  return install(std::make_shared<Controller>(profile.usb), profile);
+}
+
+void installLumivaneFunctions(const std::shared_ptr<Controller>& controller, const Profile& profile) {
   auto known = lumivaneProfile(profile.name);
   LumivaneProfile lp = known ? *known : LumivaneProfile{};
   lp.usb = profile;
-  auto state = std::make_shared<LumivaneState>();
-  {
-    std::lock_guard lock(state->mutex);
-    state->identity = lp.identity;
-    state->typeLetter = profile.typeLetter;
-    state->protocol = profile.protocol;
-    state->vendorInputLength = profile.vendor.inputReportByteLength;
-  }
-  installIdentity(controller, state);
-  installCommands(controller, state);
-  installFrames(controller, state);
-  if (profile.typeLetter == 'S') installPlatformFlash(controller, state);
-  if (lp.sleeping) controller.setStalled(true);
+  install(controller, lp);
 }
 
 std::optional<LumivaneController> makeLumivaneController(std::string_view name) {

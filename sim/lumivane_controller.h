@@ -1,6 +1,7 @@
 #pragma once
 // A whole simulated Lumivane controller: the HID core with the identity,
-// command, status, frame and touch functions installed, by profile name.
+// command, status, frame, parameter and (type S) serial-flash functions
+// installed, by profile name.
 //
 // Profiles: "S" (type S, protocol 1, 62-byte touch reports), "Sgen" (type S,
 // generic touch form), "S8" (type S, family 8), "S270" (long identification
@@ -14,7 +15,8 @@
 
 #include "sim/controller.h"
 #include "sim/lumivane_state.h"
-#include "sim/platform_flash.h"
+#include "sim/flash_module.h"
+#include "sim/parameter_store.h"
 #include "sim/profile.h"
 
 namespace sim {
@@ -30,12 +32,13 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name);
 struct LumivaneController {
   std::shared_ptr<Controller> core;
   std::shared_ptr<LumivaneState> state;
-  std::shared_ptr<FlashAccessState> flash;  // type S only
+  std::shared_ptr<FlashSide> flash;  // type S only
+  std::shared_ptr<ParameterStore> parameters;
 };
 
 // Installs the controller functions of the profile of that name on a core
 // (the form the standard simulated controller takes its modules in).
-void installLumivaneFunctions(Controller& controller, const Profile& profile);
+void installLumivaneFunctions(const std::shared_ptr<Controller>& controller, const Profile& profile);
 
 LumivaneController makeLumivaneController(const LumivaneProfile& profile);
 // nullopt for an unknown profile name.

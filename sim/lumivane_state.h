@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 #include "sim/panel_model.h"
 
 namespace sim {
+
+struct FlashSide;
+struct ParameterStore;
 
 struct Identity {
   std::uint32_t firmwareId = 0x13302178;
@@ -75,6 +79,11 @@ struct LumivaneState {
   // bits 0-3 the byte-mode shift; and the sensing window of window mode.
   std::int32_t streamLayout = 0;
   std::uint16_t firstCS = 0, lastCS = 0, firstCD = 0, lastCD = 0;
+
+  // The controller's one serial flash and one parameter store, once installed:
+  // installing a module again hands back the same one.
+  std::shared_ptr<FlashSide> flashSide;
+  std::shared_ptr<ParameterStore> parameterStore;
 
   bool calibrating(platform::TimePoint now) const {
     return calibrationStuck || now < calibrationEnd;

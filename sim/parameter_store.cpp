@@ -43,10 +43,12 @@ std::vector<std::uint8_t> ParameterStore::getRandomAccess(std::uint32_t at, std:
   return out;
 }
 
-std::shared_ptr<ParameterStore> installParameterStore(Controller& c, std::shared_ptr<LumivaneState> state) {
+std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::shared_ptr<LumivaneState>& state) {
   auto s = std::make_shared<ParameterStore>();
   {
     std::lock_guard lock(state->mutex);
+    if (state->parameterStore) return state->parameterStore;
+    state->parameterStore = s;
     s->bigEndian = state->typeLetter == 'T' || state->typeLetter == 'R';
     std::vector<std::uint8_t> hw(kHardwareIdBytes);
     const std::uint32_t id = state->identity.hardwareId;

@@ -43,7 +43,9 @@ struct ParameterStore {
   std::vector<std::uint8_t> getRandomAccess(std::uint32_t address, std::size_t n) const;
 };
 
+// Installs the store once per controller state; installing again hands back
+// the one already there.
 std::shared_ptr<ParameterStore> installParameterStore(Controller& controller,
-                                                      std::shared_ptr<LumivaneState> state);
+                                                      const std::shared_ptr<LumivaneState>& state);
 
 }  // namespace sim

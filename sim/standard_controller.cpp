@@ -15,7 +15,7 @@ constexpr std::array<ModuleInstaller, 1> kModules{installLumivaneFunctions};
 
 std::shared_ptr<Controller> makeStandardController(const Profile& profile) {
   auto controller = std::make_shared<Controller>(profile);
-  for (ModuleInstaller install : kModules) install(*controller, profile);
+  for (ModuleInstaller install : kModules) install(controller, profile);
   return controller;
 }
 

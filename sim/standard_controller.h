@@ -10,8 +10,9 @@
 
 namespace sim {
 
-// A module installs its handlers on a controller of the given profile.
-using ModuleInstaller = void (*)(Controller& controller, const Profile& profile);
+// A module installs its handlers on a controller of the given profile; the
+// controller keeps what the handlers share.
+using ModuleInstaller = void (*)(const std::shared_ptr<Controller>& controller, const Profile& profile);
 
 std::shared_ptr<Controller> makeStandardController(const Profile& profile);
 

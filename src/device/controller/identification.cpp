@@ -9,7 +9,6 @@
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
 #include "device/controller/operator_notice.h"
-#include "device/controller/serial_flash_access.h"
 #include "device/controller/wire.h"
 #include "platform/clock.h"
 
@@ -146,7 +145,9 @@ void LumivaneDevice::readDeviceID() {
   }
   const std::uint32_t fw = m_firmwareId;
   if (fw == p::kRefusedFirmwareId) return;
-  m_ControllerType.set(typeLetterOf(fw));
+  const std::string letter = typeLetterOf(fw);
+  m_ControllerType.set(letter);
+  m_Flash.ControllerType(letter);
   m_SVNRevision = static_cast<std::uint16_t>(revisionOf(fw));
   m_AlgorithmVersion = algorithmVersionOf(fw);
   const std::uint8_t protocolVersion = protocolVersionOf(fw);
@@ -157,11 +158,11 @@ void LumivaneDevice::readDeviceID() {
 bool LumivaneDevice::GetPlatformIDFromFlash(std::span<std::uint8_t, 8> buffer) {
   if (!m_HidTouch) return false;
   UsbHid::usbHidCommunication& hid = *m_HidTouch;
-  if (sflash::UnlockFlash(hid) != 0) return false;
-  const bool read = sflash::EP0_SF_PageRead(hid, p::kPlatformFlashFirst, p::kPlatformFlashLast, buffer);
+  if (m_Flash.UnlockFlash(hid) != flash::code::kDone) return false;
+  const bool read = m_Flash.EP0_SF_PageRead(hid, p::kPlatformFlashFirst, p::kPlatformFlashLast, buffer);
   // The flash is locked again whatever the read gave: an unlocked flash must
   // never be left behind.
-  const bool locked = sflash::LockFlash(hid) == 0;
+  const bool locked = m_Flash.LockFlash(hid) == flash::code::kDone;
   return read && locked;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/controller/controller_protocol.h"
+#include "device/hid/hid_protocol.h"
 #include "tests/device/controller/sim_fixture.h"
 
 namespace lv_device {
@@ -29,6 +30,7 @@ TEST_P(Identification, ProfileGivesItsIdentity) {
   s.device.readDeviceID();
   EXPECT_EQ(s.device.firmwareId(), c.firmwareId);
   EXPECT_EQ(s.device.ControllerType(), c.letter);
+  EXPECT_EQ(s.device.m_Flash.ControllerType(), c.letter);
   EXPECT_EQ(s.device.ProtocolVersion(), c.protocol);
   EXPECT_EQ(s.device.m_ImagePolling.load(), c.imagePolling);
   EXPECT_EQ(s.device.fwIdString(), c.text);
@@ -154,6 +156,20 @@ TEST(IdentificationSim, SilentControllerEndsWithNoIdentifier) {
 namespace lv_device {
 namespace {
 
+// The flash access codes (unlock 0xE0, lock 0xE1) the station sent as vendor commands.
+int accessCodesSent(const sim::Controller& core, std::uint8_t first) {
+  namespace proto = UsbHid::protocol;
+  int n = 0;
+  for (const auto& r : core.log()) {
+    if (r.kind == sim::Controller::LoggedReport::Kind::SetFeature && r.bytes.size() > proto::kVendorPayload &&
+        r.bytes[0] == proto::kWriteChunkReportId &&
+        r.bytes[proto::kWriteCode] == proto::code(proto::TransportCode::VendorCommand) &&
+        r.bytes[proto::kVendorPayload] == first)
+      ++n;
+  }
+  return n;
+}
+
 struct FlashPlatformCase {
   std::uint16_t inFlash;
   bool readsFail;
@@ -171,7 +187,7 @@ TEST(IdentificationSim, PlatformFromFlashWhenTheStringIsUnreadable) {
     profile.identity.platformString.reset();
     profile.identity.platformInFlash = c.inFlash;
     auto lc = sim::makeLumivaneController(profile);
-    lc.flash->readsFail = c.readsFail;
+    lc.flash->refuseReads = c.readsFail;
     platform::VirtualClock clock;
     platform::ScopedClock scopedClock(clock);
     sim::Host host(lc.core);
@@ -181,11 +197,14 @@ TEST(IdentificationSim, PlatformFromFlashWhenTheStringIsUnreadable) {
     d.readDeviceID();
     EXPECT_EQ(d.firmwareId() == 0xFFFFFFFFU, c.refused) << std::hex << c.inFlash;
     // Unlocked once, locked again every time, also when the read failed.
-    EXPECT_EQ(lc.flash->unlocks, 1);
-    EXPECT_EQ(lc.flash->locks, 1);
+    EXPECT_EQ(accessCodesSent(*lc.core, protocol::kFlashUnlockCode[0]), 1);
+    EXPECT_EQ(accessCodesSent(*lc.core, protocol::kFlashLockCode[0]), 1);
+    std::lock_guard lock(lc.flash->mutex);
     EXPECT_FALSE(lc.flash->unlocked);
-    EXPECT_FALSE(lc.flash->writeEnabled);
-    EXPECT_EQ(lc.flash->registers[0x9006800C] & 0x160U, 0U);
+    EXPECT_FALSE(lc.flash->nor.writeEnabled());
+    EXPECT_FALSE(lc.flash->registers.flashAccess());
+    // The programmer was told the type letter identification found.
+    EXPECT_EQ(d.m_Flash.ControllerType(), c.refused ? "" : "S");
   }
 }
 
@@ -202,8 +221,9 @@ TEST(IdentificationSim, NoUnlockForOtherFamilies) {
   d.m_HidTouch->findDevice(profile.usb.vendorId, profile.usb.productId);
   d.readDeviceID();
   EXPECT_EQ(d.firmwareId(), 0x13303200U);
-  EXPECT_EQ(lc.flash->unlocks, 0);
-  EXPECT_EQ(lc.flash->locks, 0);
+  EXPECT_EQ(accessCodesSent(*lc.core, protocol::kFlashUnlockCode[0]), 0);
+  EXPECT_EQ(accessCodesSent(*lc.core, protocol::kFlashLockCode[0]), 0);
+  EXPECT_EQ(d.m_Flash.ControllerType(), "U");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A type S controller object on the simulated controller with its serial flash
-// and parameter stores installed, on the virtual clock.
+// A controller object on the simulated controller of a profile, with the
+// controller's serial flash (type S) and parameter store at hand, on the virtual clock.
 
 #include <memory>
 #include <string_view>
@@ -16,8 +16,8 @@ class FlashSim : public lv_device::testing::SimController {
  public:
   explicit FlashSim(std::string_view profile = "S")
       : SimController(profile),
-        side(sim::installSerialFlash(sim_.core, sim_.state)),
-        store(sim::installParameterStore(*sim_.core, sim_.state)) {
+        side(sim_.flash),
+        store(sim_.parameters) {
     attach();
     device.set_ControllerType(std::string(1, sim_.state->typeLetter));
     device.set_ProtocolVersion(static_cast<std::uint8_t>(sim_.state->protocol));

@@ -299,10 +299,39 @@ TEST(SerialFlashSim, ResetComesBackInRecoveryWhenTheFirmwareBlockIsBad) {
     EXPECT_FALSE(s.sim_.core->present());
     s.clock.advance(std::chrono::seconds(2));
     EXPECT_TRUE(s.sim_.core->present());
+    const auto usb = s.sim_.core->profile();
+    EXPECT_EQ(usb.vendorId, eraseFirst ? 0xFFFFU : sim::kDemoVendorId);
+    EXPECT_EQ(usb.productId, eraseFirst ? 0x0001U : sim::kDemoProductId);
     std::lock_guard lock(s.sim_.state->mutex);
-    EXPECT_EQ(s.sim_.state->identity.firmwareId,
-              eraseFirst ? lv_device::protocol::kRecoveryFirmwareId : 0x13302178U);
+    EXPECT_EQ(s.sim_.state->identity.firmwareId, eraseFirst ? 0U : 0x13302178U);
   }
+}
+
+// The station finds the restarted controller only under the boot loader's ids
+// and serves it in recovery mode.
+TEST(SerialFlashSim, ControllerInRecoveryIsFoundAndServedAsBootLoader) {
+  FlashSim s;
+  Flash& f = s.programmer();
+  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
+  ASSERT_TRUE(f.SF_Erase_Chip_Fast(s.touch(), region::kFirstSector, true));
+  ASSERT_EQ(f.LockFlash(s.touch()), code::kDone);
+  ASSERT_TRUE(f.EP0_HW_Reset(s.touch()));
+  s.clock.advance(std::chrono::seconds(2));
+  ASSERT_TRUE(s.sim_.core->present());
+
+  lv_device::LumivaneDevice again;
+  again.m_HidTouch->findDevice(sim::kDemoVendorId, sim::kDemoProductId);
+  EXPECT_FALSE(again.m_HidTouch->isDeviceAttached()) << "not under the firmware's ids";
+  again.m_Parameters.setMyUsbVid(0xFFFF);
+  again.m_Parameters.setMyUsbPid(0x0001);
+  again.m_HidTouch->findDevice(0xFFFF, 0x0001);
+  ASSERT_TRUE(again.m_HidTouch->isDeviceAttached());
+  again.readDeviceID();
+  EXPECT_EQ(again.firmwareId(), 0U);
+  EXPECT_EQ(again.Vnd_Check_HashCode(), 1);
+  EXPECT_EQ(again.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+  EXPECT_TRUE(again.IsISPMode());
+  EXPECT_EQ(again.fwIdString(), "I1.3.30 (r4094)");
 }
 
 TEST(ParameterFlashSim, OperationsAndRefusal) {
