@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "device/controller/controller_protocol.h"
+#include "device/controller/parameter_image.h"
 #include "device/controller/wire.h"
+#include "sim/parameter_store.h"
 
 namespace sim {
 
@@ -24,9 +26,16 @@ std::vector<std::uint16_t> takeFrame(LumivaneState& s) {
 }  // namespace
 
 std::vector<std::uint8_t> nextStreamReport(LumivaneState& s) {
-  const auto f = takeFrame(s);
   std::vector<std::uint8_t> r(s.vendorInputLength, 0);
   if (r.empty()) return r;
+  if (s.imageSource == lv_device::kImageSourceParameters && s.parameterStore) {
+    r[0] = lv_device::kParameterImageReportId;
+    std::lock_guard lock(s.parameterStore->mutex);
+    const auto& image = s.parameterStore->working;
+    std::copy_n(image.begin(), std::min(image.size(), r.size() - 1), r.begin() + 1);
+    return r;
+  }
+  const auto f = takeFrame(s);
   r[0] = 1;
   const std::size_t nodes = f.size();
   if (nodes <= p::kStreamFullNodes) {

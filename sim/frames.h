@@ -13,7 +13,9 @@ namespace sim {
 
 void installFrames(Controller& controller, std::shared_ptr<LumivaneState> state);
 
-// Each takes the next frame of the panel. Called with the state locked.
+// Each takes the next frame of the panel (the vendor stream: the working
+// parameter image instead while the image source is the parameter image).
+// Called with the state locked.
 std::vector<std::uint8_t> nextStreamReport(LumivaneState& state);
 std::vector<std::uint8_t> protocol2FrameReply(LumivaneState& state);
 

@@ -45,11 +45,13 @@ std::vector<std::uint8_t> ParameterStore::getRandomAccess(std::uint32_t at, std:
 
 std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::shared_ptr<LumivaneState>& state) {
   auto s = std::make_shared<ParameterStore>();
+  bool vendorImage = false;
   {
     std::lock_guard lock(state->mutex);
     if (state->parameterStore) return state->parameterStore;
     state->parameterStore = s;
-    s->bigEndian = state->typeLetter == 'T' || state->typeLetter == 'R';
+    vendorImage = state->typeLetter == 'T' || state->typeLetter == 'R';
+    s->bigEndian = vendorImage;
     std::vector<std::uint8_t> hw(kHardwareIdBytes);
     const std::uint32_t id = state->identity.hardwareId;
     for (std::size_t i = 0; i < hw.size(); ++i) {
@@ -75,6 +77,15 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
     s->working.assign(w.data.begin(), w.data.end());
     return true;
   });
+  // Types T and R: the image the station writes to the vendor interface, after the report id.
+  if (vendorImage) {
+    c.addOutputHandler(lv_device::kParameterImageReportId, [s](int iface, std::span<const std::uint8_t> r) {
+      if (iface != proto::kVendorInterface || r.size() < 1 + kParameterImageBytes) return false;
+      std::lock_guard lock(s->mutex);
+      s->working.assign(r.begin() + 1, r.begin() + 1 + kParameterImageBytes);
+      return true;
+    });
+  }
   const auto operation = [s](std::uint8_t op) {
     return [s, op](std::span<const std::uint8_t>) {
       std::lock_guard lock(s->mutex);

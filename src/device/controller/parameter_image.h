@@ -17,6 +17,8 @@ inline constexpr std::size_t kParameterImageBytes = 1530;
 // Types T and R move the image in a vendor-interface report of this id (the
 // id of the controller's stream reports), the image after it.
 inline constexpr std::uint8_t kParameterImageReportId = 1;
+// The image source (command 16) under which their stream carries the image.
+inline constexpr std::uint16_t kImageSourceParameters = 255;
 inline constexpr std::size_t kParameterImageWords = kParameterImageBytes / 2;
 inline constexpr std::size_t kCheckWord = 764;
 inline constexpr std::size_t kCheckedWords = 762;  // words 0..761 enter the check word

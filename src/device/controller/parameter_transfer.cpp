@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kImageReadAttempts = 16;
 constexpr std::uint32_t kImageReadPauseMs = 300;
-constexpr std::uint16_t kImageSourceParameters = 255;
 constexpr std::int64_t kParameterModeSettleMs = 100;
 constexpr std::int64_t kParameterModeLimitMs = 200;
 constexpr std::int64_t kParameterModePollMs = 2;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "device/controller/controller_protocol.h"
 #include "device/controller/parameter_image.h"
 #include "device/hid/wire_bytes.h"
 #include "tests/device/flash/flash_sim_fixture.h"
@@ -77,9 +80,32 @@ TEST(ParameterTransferSim, FailuresAndRefusedTypes) {
   EXPECT_TRUE(s.sim_.core->log().empty());
 }
 
+// The controller's stream switched to the parameter image, and (a bounded real
+// time) until the vendor interface's input thread has put the controller's image
+// into the input buffer: the station's fixed pause before it copies the buffer
+// takes no real time on the virtual clock.
+bool streamCarriesImage(FlashSim& s) {
+  s.device.ControllerSendCommand(s.device.m_HidTouch.get(), protocol::kCmdImageSource, kImageSourceParameters);
+  Bytes image;
+  {
+    std::lock_guard lock(s.store->mutex);
+    image = s.store->working;
+  }
+  for (int i = 0; i < 500; ++i) {
+    {
+      std::lock_guard lock(s.device.m_HidCustom->inputMutex);
+      const auto& in = s.device.m_HidCustom->inputBuffer;
+      if (in.size() > image.size() && std::equal(image.begin(), image.end(), in.begin() + 1)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
   FlashSim s("T");
   ASSERT_TRUE(s.attachVendor());
+  s.device.readDeviceID();  // commands go in the report form of the firmware
   fillTable(s.device, 300);
   const auto sent = s.device.m_Parameters.getConfiguration();
   s.sim_.core->clearLog();
@@ -94,22 +120,39 @@ TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
   EXPECT_TRUE(checkedImageGood(words));
   EXPECT_EQ(words[3 * 10 + 2], 310);
 
-  // The controller streams the same report back; the station takes it whole.
-  Bytes input(s.device.m_HidCustom->getInBufLen(), 0);
-  std::copy(report.begin(), report.end(), input.begin());
-  UsbHid::wire::put16(input, 1 + 2 * (3 * 10 + 2), 999);
-  UsbHid::wire::put16(input, 1 + 2 * kCheckWord,
-                      static_cast<std::uint16_t>(UsbHid::wire::get16(input, 1 + 2 * kCheckWord) ^ 310 ^ 999));
   {
-    std::lock_guard lock(s.device.m_HidCustom->inputMutex);
-    std::copy(input.begin(), input.end(), s.device.m_HidCustom->inputBuffer.begin());
+    // The controller keeps the image and changes one value of it.
+    std::lock_guard lock(s.store->mutex);
+    EXPECT_EQ(s.store->working, Bytes(report.begin() + 1, report.end()));
+    auto& image = s.store->working;
+    UsbHid::wire::put16(image, 2 * (3 * 10 + 2), 999);
+    UsbHid::wire::put16(image, 2 * kCheckWord,
+                        static_cast<std::uint16_t>(UsbHid::wire::get16(image, 2 * kCheckWord) ^ 310 ^ 999));
   }
+  // The station reads it back from the controller's stream.
+  s.device.ControllerStartDebugInterface();
+  ASSERT_TRUE(s.device.DebugInterfaceOpen());
+  ASSERT_TRUE(streamCarriesImage(s));
   fillTable(s.device, 0);
   ASSERT_TRUE(s.device.rx_usb());
   auto expected = sent;
   expected[10].value = 999;
   EXPECT_EQ(s.device.m_Parameters.getConfiguration(), expected);
   EXPECT_EQ(s.sim_.state->imageSource, 0) << "image source restored";
+  s.device.ControllerStopDebugInterface();
+
+  // An image whose check fails is never taken.
+  {
+    std::lock_guard lock(s.store->mutex);
+    s.store->working[7] ^= 0x01;
+  }
+  s.device.ControllerStartDebugInterface();
+  ASSERT_TRUE(streamCarriesImage(s));
+  fillTable(s.device, 0);
+  const auto before = s.device.m_Parameters.getConfiguration();
+  EXPECT_FALSE(s.device.rx_usb());
+  EXPECT_EQ(s.device.m_Parameters.getConfiguration(), before);
+  s.device.ControllerStopDebugInterface();
 }
 
 TEST(ParameterTransferSim, CommandParameterBlock) {
