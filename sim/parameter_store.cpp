@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/controller/controller_protocol.h"
+#include "device/controller/random_access_parameter.h"
 #include "device/flash/spi_registers.h"
 #include "device/hid/hid_protocol.h"
 
@@ -14,10 +15,11 @@ namespace spi = flash::spi;
 
 namespace {
 
-constexpr std::uint8_t kReportRandomAccess = 0xF3;
-constexpr std::size_t kReplyData = 6;
-constexpr std::size_t kReplyBytes = 56;
-constexpr std::uint8_t kLongData = 0x40;
+namespace ra = lv_device::random_access;
+constexpr std::uint8_t kReportRandomAccess = ra::kReport;
+constexpr std::size_t kReplyData = ra::kReplyData;
+constexpr std::size_t kReplyBytes = ra::kReadChunk;
+constexpr std::uint8_t kLongData = ra::kLongData;
 
 std::uint32_t address(const ParameterStore& s, std::span<const std::uint8_t> r) {
   std::uint32_t a = 0;
@@ -111,7 +113,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
          if (iface != proto::kTouchInterface || r.size() < kReplyData) return false;
          std::lock_guard lock(s->mutex);
          const auto data = s->getRandomAccess(s->readAddress, std::min(kReplyBytes, r.size() - kReplyData));
-         r[1] = 0x04;
+         r[1] = ra::kAddressOnly;
          for (std::size_t i = 0; i < 4; ++i) {
            const auto b = static_cast<std::uint8_t>(s->readAddress >> (8 * i));
            r[2 + (s->bigEndian ? 3 - i : i)] = b;

@@ -15,12 +15,12 @@ namespace proto = UsbHid::protocol;
 
 namespace {
 
-constexpr std::uint8_t kReport = 0xF3;
-constexpr std::uint8_t kAddressOnly = 0x04;
-constexpr std::uint8_t kLongData = 0x40;
-constexpr std::size_t kReplyData = 6;
-constexpr std::size_t kReadChunk = 56;
-constexpr std::size_t kWriteChunk = 60;
+using random_access::kAddressOnly;
+using random_access::kLongData;
+using random_access::kReadChunk;
+using random_access::kReplyData;
+using random_access::kReport;
+using random_access::kWriteChunk;
 constexpr int kAttempts = 3;
 constexpr std::int64_t kCalibrationLimitMs = 2500;
 constexpr std::int64_t kCalibrationPollMs = 10;
@@ -64,15 +64,20 @@ bool readChunk(Hid& hid, std::vector<std::uint8_t>& request, std::vector<std::ui
   return std::equal(request.begin() + 2, request.begin() + 6, reply.begin() + 2);
 }
 
+// A running calibration is waited out (bounded) before the controller's memory is touched.
+bool calibrationOver(LumivaneDevice& device) {
+  auto& clock = platform::clock();
+  const auto deadline = clock.now() + std::chrono::milliseconds(kCalibrationLimitMs);
+  while (device.CalibrationOnGoing() == 1 && clock.now() <= deadline) clock.sleepMs(kCalibrationPollMs);
+  return clock.now() <= deadline;
+}
+
 }  // namespace
 
 bool LumivaneDevice::readRandomAccessParameter(RandomAccessParameter& parameter) {
   try {
     if (!m_HidParams || !m_HidParams->isDeviceAttached() || ProtocolVersion() != 1) return false;
-    auto& clock = platform::clock();
-    const auto deadline = clock.now() + std::chrono::milliseconds(kCalibrationLimitMs);
-    while (CalibrationOnGoing() == 1 && clock.now() <= deadline) clock.sleepMs(kCalibrationPollMs);
-    if (clock.now() > deadline) return false;
+    if (!calibrationOver(*this)) return false;
 
     const auto form = randomAccessForm(ControllerType());
     // Families without the channel have nothing to read; a read that did
@@ -121,10 +126,7 @@ bool LumivaneDevice::readRandomAccessParameter(RandomAccessParameter& parameter)
 bool LumivaneDevice::writeRandomAccessParameter(RandomAccessParameter& parameter) {
   try {
     if (!m_HidParams || !m_HidParams->isDeviceAttached() || ProtocolVersion() != 1) return false;
-    auto& clock = platform::clock();
-    const auto deadline = clock.now() + std::chrono::milliseconds(kCalibrationLimitMs);
-    while (CalibrationOnGoing() == 1 && clock.now() <= deadline) clock.sleepMs(kCalibrationPollMs);
-    if (clock.now() > deadline) return false;
+    if (!calibrationOver(*this)) return false;
 
     const auto form = randomAccessForm(ControllerType());
     if (!form) return false;

@@ -28,6 +28,18 @@ inline constexpr std::uint16_t kAsciiText = 7;
 // report; the others are reached as registers.
 inline constexpr std::string_view kIdentificationGroup = "Identification";
 
+// Feature report 0xF3 of the random-access handle: byte 1 the length code,
+// bytes 2-5 the address, the value bytes after it.
+namespace random_access {
+inline constexpr std::uint8_t kReport = 0xF3;
+inline constexpr std::uint8_t kAddressOnly = 0x04;  // length code of a bare address (arms a read)
+inline constexpr std::uint8_t kLongData = 0x40;     // length-code bit: a further chunk of a long write
+inline constexpr std::size_t kAddress = 2;
+inline constexpr std::size_t kReplyData = 6;
+inline constexpr std::size_t kReadChunk = 56;
+inline constexpr std::size_t kWriteChunk = 60;
+}  // namespace random_access
+
 // How a controller family lays out addresses and values.
 enum class RandomAccessForm {
   BigEndian,     // types T and R

@@ -186,14 +186,11 @@ TEST(IdentificationSim, PlatformFromFlashWhenTheStringIsUnreadable) {
     auto profile = *sim::lumivaneProfile("S");
     profile.identity.platformString.reset();
     profile.identity.platformInFlash = c.inFlash;
-    auto lc = sim::makeLumivaneController(profile);
+    SimController s(profile);
+    auto& lc = s.sim_;
+    auto& d = s.device;
     lc.flash->refuseReads = c.readsFail;
-    platform::VirtualClock clock;
-    platform::ScopedClock scopedClock(clock);
-    sim::Host host(lc.core);
-    hid::ScopedHost scopedHost(host);
-    LumivaneDevice d;
-    d.m_HidTouch->findDevice(profile.usb.vendorId, profile.usb.productId);
+    ASSERT_TRUE(s.attach());
     d.readDeviceID();
     EXPECT_EQ(d.firmwareId() == 0xFFFFFFFFU, c.refused) << std::hex << c.inFlash;
     // Unlocked once, locked again every time, also when the read failed.
@@ -212,13 +209,10 @@ TEST(IdentificationSim, NoUnlockForOtherFamilies) {
   auto profile = *sim::lumivaneProfile("S");
   profile.identity.firmwareId = 0x13303200;  // family 3 on type S hardware
   profile.identity.platformString.reset();
-  auto lc = sim::makeLumivaneController(profile);
-  platform::VirtualClock clock;
-  platform::ScopedClock scopedClock(clock);
-  sim::Host host(lc.core);
-  hid::ScopedHost scopedHost(host);
-  LumivaneDevice d;
-  d.m_HidTouch->findDevice(profile.usb.vendorId, profile.usb.productId);
+  SimController s(profile);
+  auto& lc = s.sim_;
+  auto& d = s.device;
+  ASSERT_TRUE(s.attach());
   d.readDeviceID();
   EXPECT_EQ(d.firmwareId(), 0x13303200U);
   EXPECT_EQ(accessCodesSent(*lc.core, protocol::kFlashUnlockCode[0]), 0);

@@ -21,8 +21,10 @@ struct Notice {
 
 class SimController {
  public:
-  explicit SimController(std::string_view profileName)
-      : profile_(*sim::lumivaneProfile(profileName)),
+  explicit SimController(std::string_view profileName) : SimController(*sim::lumivaneProfile(profileName)) {}
+  // A profile a test changed (identity, platform, USB ids).
+  explicit SimController(sim::LumivaneProfile profile)
+      : profile_(std::move(profile)),
         sim_(sim::makeLumivaneController(profile_)),
         host_(sim_.core),
         scopedHost_(host_) {
