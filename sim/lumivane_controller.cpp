@@ -1,5 +1,10 @@
 #include "sim/lumivane_controller.h"
 
+#include <span>
+
+#include "device/controller/parameter_image.h"
+#include "device/parameters/parameters.h"
+
 #include "device/controller/controller_protocol.h"
 #include "sim/commands.h"
 #include "sim/frames.h"
@@ -90,6 +95,16 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
 namespace {
 
 // One state per controller, shared by every module installed on it.
+// A programmed controller boots with its parameter table in working memory;
+// the default table stands for it, so that the station reads a real frame size.
+void bootWithDefaultParameters(ParameterStore& store) {
+  parameters::Parameters defaults;
+  if (!defaults.create_default_config()) return;
+  std::lock_guard lock(store.mutex);
+  lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.working),
+                        static_cast<std::uint32_t>(store.working.size()));
+}
+
 LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfile& profile) {
   LumivaneController lc;
   lc.core = std::move(core);
@@ -105,6 +120,7 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   installCommands(*lc.core, lc.state);
   installFrames(*lc.core, lc.state);
   lc.parameters = installParameterStore(*lc.core, lc.state);
+  bootWithDefaultParameters(*lc.parameters);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;

@@ -15,7 +15,7 @@
 #include "platform/trace_sink.h"
 #include "platform/ui_services.h"
 #include "ui/core/command_line.h"
-#include "ui/core/station_hid_host.h"
+#include "ui/core/hid_host_selection.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/qt_ui_services.h"
 
@@ -44,11 +44,9 @@ int main(int argc, char** argv) {
   const LumivaneGUI::CommandArguments arguments = LumivaneGUI::windowArguments(given);
   const LumivaneGUI::CommandLine line = LumivaneGUI::parseCommandLine(arguments);
 
-  std::shared_ptr<hid::Host> host;
+  std::unique_ptr<hid::Host> host;
   try {
-    const char* setting = std::getenv("LUMIVANE_HID");
-    host = LumivaneGUI::makeStationHost(setting != nullptr ? std::optional<std::string_view>(setting)
-                                                           : std::nullopt);
+    host = LumivaneGUI::makeHostFromEnvironment();
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return LumivaneGUI::exitCodeFor(line.runBatchFile);
