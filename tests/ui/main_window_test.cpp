@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
+#include "sim/touch_script.h"
 #include "support/temp_dir.h"
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/process_flags.h"
@@ -115,6 +116,41 @@ TEST_F(Window, StartShowsPassOnlyForAPassedRun) {
   window->button_Start_Click();
   EXPECT_EQ(window->program().getState(), testprogram::tPState::Failed);
   EXPECT_EQ(window->picture(), ResultPicture::Fail);
+}
+
+TEST_F(Window, TouchesReachTheTouchInterfaceOnlyOutsideAReboot) {
+  auto& dev = window->device();
+  ASSERT_TRUE(dev.m_HidTouch->isRegistered());
+  std::mutex m;
+  std::condition_variable cv;
+  int reports = 0;
+  const int token = dev.m_HidTouch->add_EventNewData([&](UsbHid::usbHidCommunication&) {
+    {
+      std::lock_guard lock(m);
+      ++reports;
+    }
+    cv.notify_all();
+  });
+  const sim::ScriptedContact contact{3, 1000, 2000, true};
+  // Waits on the virtual clock in short slices, each giving the reader a
+  // moment of real time, until `n` reports arrived or two seconds passed.
+  const auto seen = [&](int n) {
+    const auto end = clock.now() + std::chrono::seconds(2);
+    std::unique_lock lock(m);
+    while (reports < n && clock.now() < end) {
+      clock.waitFor(lock, cv, std::chrono::milliseconds(5), [&] { return reports >= n; });
+    }
+    return reports;
+  };
+
+  dev.set_RebootDevice(lv_device::reboot::kDeviceBack);
+  station.controller->pushInput(0, sim::encodeTouch62({&contact, 1}));
+  EXPECT_EQ(seen(1), 0);
+
+  dev.set_RebootDevice(lv_device::reboot::kIdle);
+  station.controller->pushInput(0, sim::encodeTouch62({&contact, 1}));
+  EXPECT_EQ(seen(1), 1);
+  dev.m_HidTouch->remove_EventNewData(token);
 }
 
 TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {

@@ -21,7 +21,7 @@ std::optional<std::uint16_t> hex4(std::string_view text) {
 
 }  // namespace
 
-bool usbHidCommunication::RegisterIF0() {
+bool usbHidCommunication::RegisterIF0(RawInputGate accept) {
   if (!deviceAttached || deviceAttachedButBroken) return false;
   std::string path;
   std::string hardwareId;
@@ -47,7 +47,9 @@ bool usbHidCommunication::RegisterIF0() {
     if (!device) return false;
     RidRunning = true;
     touchReader_ = std::make_unique<TouchInputReader>(
-        std::move(device), length, [this, source = *ids](std::span<const std::uint8_t> report) {
+        std::move(device), length,
+        [this, source = *ids, accept = std::move(accept)](std::span<const std::uint8_t> report) {
+          if (accept && !accept()) return;
           GetIF0Data(report, source.vendorId, source.productId);
         });
   }

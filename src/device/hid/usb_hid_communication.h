@@ -73,7 +73,10 @@ class usbHidCommunication {
   // input reports on its own handle and thread. Starts it when the interface
   // is attached and not broken; true when it runs (also when it already ran).
   // It runs until the interface is closed or the controller goes away.
-  bool RegisterIF0();
+  // `accept` stands for the receiving window: a report is handed on only while
+  // it answers true (the main window takes touches only outside a reboot).
+  using RawInputGate = std::function<bool()>;
+  bool RegisterIF0(RawInputGate accept = {});
   // True while the reader runs (false after close or unplug: register again
   // after the next connection).
   bool isRegistered() const;

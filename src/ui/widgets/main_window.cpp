@@ -245,11 +245,19 @@ bool MainForm::touchAttached() {
 }
 
 void MainForm::decodeRawInput() {
-  // Touch reports reach the touch interface through its own input path on this
-  // host; there is no raw-input message to hand over.
+  // Touch reports reach the touch interface through its own reader on this
+  // host, gated on the same reboot state (registerRawInput); no raw-input
+  // message is left to hand over here.
 }
 
-void MainForm::registerRawInput() {}
+void MainForm::registerRawInput() {
+  if (!m_LumivaneDevice || !m_LumivaneDevice->m_HidTouch) return;
+  const lv_device::LumivaneDevice* device = m_LumivaneDevice.get();
+  // Touches are decoded only outside a reboot: after a connection (state 22)
+  // they wait until START, the golden capture, OPEN/CLOSE or a run sets 0.
+  m_LumivaneDevice->m_HidTouch->RegisterIF0(
+      [device] { return device->RebootDevice() == lv_device::reboot::kIdle; });
+}
 
 bool MainForm::CheckDeviceConnect() {
   const bool ok = connection_->CheckDeviceConnect();

@@ -343,6 +343,8 @@ std::int32_t MainForm::connectionDelayMs() {
 
 void MainForm::MainForm_Activated() {
   if (g_ProcessGoing.load() || !m_LumivaneDevice) return;
+  const auto& touch = m_LumivaneDevice->m_HidTouch;
+  if (touch && touch->isDeviceAttached() && !touch->isRegistered()) registerRawInput();
   if (!g_UpdateConfig.load()) return;
   bringToFront();
   unsubscribeProgram();
