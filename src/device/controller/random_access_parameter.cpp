@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/crypto.h"
+#include "platform/utf8.h"
 
 namespace lv_device {
 
@@ -65,36 +66,6 @@ std::uint32_t getNumber(std::span<const std::uint8_t> in, RandomAccessForm form,
 
 void swapPairs(std::span<std::uint8_t> bytes) {
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
-}
-
-std::optional<std::u16string> utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0;
-    std::size_t extra = 0;
-    if (c < 0x80) cp = c;
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else return std::nullopt;
-    if (extra > 0 && i + extra >= s.size()) return std::nullopt;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += extra + 1;
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -279,7 +250,7 @@ std::optional<std::vector<std::uint8_t>> encodeRandomAccessValue(std::uint16_t u
       return out;
     }
     case ui_type::kUtf16Text: {
-      const auto units = utf8ToUtf16(value);
+      const auto units = platform::utf8::toUtf16(value);
       // Prefix, text and a terminating zero character must fit.
       if (!units || nbBytes < kTextPrefixBytes + 2 ||
           units->size() * 2 > static_cast<std::size_t>(nbBytes) - 6)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/utf8.h"
+
 namespace parameters {
 namespace {
 
@@ -134,41 +136,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// UTF-8 to UTF-16 code units; empty on a malformed sequence.
-std::optional<std::u16string> toUtf16(std::string_view text) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) { cp = lead; }
-    else if ((lead & 0xE0) == 0xC0) { cp = lead & 0x1F; extra = 1; }
-    else if ((lead & 0xF0) == 0xE0) { cp = lead & 0x0F; extra = 2; }
-    else if ((lead & 0xF8) == 0xF0) { cp = lead & 0x07; extra = 3; }
-    else return std::nullopt;
-    if (i + extra >= text.size() && extra > 0) return std::nullopt;  // cut-off sequence
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += extra + 1;
-  }
-  return out;
-}
-
 void writeStringDescriptor(RecordWriter& record, std::uint16_t id, const HeadedParameter& parameter) {
-  const std::optional<std::u16string> units = toUtf16(parameter.get_Value());
+  const std::optional<std::u16string> units = platform::utf8::toUtf16(parameter.get_Value());
   if (!units) {
     throw TaggedRecordError(describe(id, parameter) + ": value is not valid UTF-8 text");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace testprogram {
 namespace {
@@ -30,50 +31,6 @@ HexScan scanHex(std::string_view digits) {
   return scan;
 }
 
-constexpr char32_t kInvalid = 0xFFFFFFFF;
-
-// Decodes one UTF-8 sequence at `pos` and moves past it; an invalid or cut-off
-// sequence gives kInvalid and moves past its first byte only.
-char32_t decodeUtf8(std::string_view s, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  int length = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07, minimum = 0x10000;
-  } else {
-    ++pos;
-    return kInvalid;
-  }
-  if (pos + static_cast<std::size_t>(length) > s.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  for (int i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + static_cast<std::size_t>(i));
-    if ((next & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += static_cast<std::size_t>(length);
-  return cp;
-}
-
 // `s` with every byte outside a valid UTF-8 sequence replaced by `substitute`.
 std::string replaceInvalidUtf8(std::string_view s, std::string_view substitute) {
   std::string out;
@@ -81,7 +38,7 @@ std::string replaceInvalidUtf8(std::string_view s, std::string_view substitute) 
   std::size_t pos = 0;
   while (pos < s.size()) {
     const std::size_t start = pos;
-    if (decodeUtf8(s, pos) == kInvalid) {
+    if (platform::utf8::decodeOne(s, pos) == platform::utf8::kInvalid) {
       out += substitute;
     } else {
       out.append(s.substr(start, pos - start));
@@ -152,15 +109,8 @@ std::u16string TextToWideBuffer(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
-    char32_t cp = decodeUtf8(text, pos);
-    if (cp == kInvalid) cp = 0xFFFD;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    const char32_t cp = platform::utf8::decodeOne(text, pos);
+    platform::utf8::appendUtf16(out, cp == platform::utf8::kInvalid ? U'\uFFFD' : cp);
   }
   return out;
 }

@@ -86,6 +86,8 @@ TEST(RandomAccessCodec, EncodeTable) {
        Bytes{0x00, 0x20, 0x00, 0x20, 0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 'F', 0, 'G', 0, 0}},
       {4, S, "AB", 10, Bytes{0x20, 0x00, 0x20, 0x00, 'A', 0, 'B', 0, 0, 0}},
       {4, T, "ABCDEFGHIJ", 20, std::nullopt},  // would be cut: refused
+      {4, S, "\xC0\xAF", 10, std::nullopt},  // over-long '/': refused
+      {4, S, "\xC3", 10, std::nullopt},      // cut-off sequence
       {7, S, "ab", 4, Bytes{'a', 'b', 0, 0}},
       {7, S, "abcd", 4, Bytes{'a', 'b', 'c', 'd'}},
       {7, S, "abcde", 4, std::nullopt},

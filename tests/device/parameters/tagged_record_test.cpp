@@ -92,6 +92,7 @@ const RecordCase kRecordCases[] = {
     {"text longer than its room", 0x0001, 26, 10, "ABCDE", Outcome::Error, {}},
     {"text longer than a descriptor", 0x0001, 26, 400, std::string(127, 'a'), Outcome::Error, {}},
     {"text broken UTF-8", 0x0001, 26, 10, "\xC3", Outcome::Error, {}},
+    {"text over-long UTF-8", 0x0001, 26, 10, "\xC0\xAF", Outcome::Error, {}},
 };
 
 TEST(TaggedRecord, Encodings) {
