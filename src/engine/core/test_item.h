@@ -279,6 +279,8 @@ class TestItem {
   // Waits of the flash wrappers: true once the wanted mode shows (or the
   // controller cannot tell), false when the bound ran out.
   bool WaitForFlashMode(bool wanted);
+  // The one body behind MOD_EnableFlash and MOD_DisableFlash.
+  std::int32_t SwitchFlashMode(bool on);
 };
 
 }  // namespace testprogram::testitem

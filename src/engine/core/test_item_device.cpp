@@ -67,6 +67,16 @@ std::uint64_t taggedValue(const lv_device::LumivaneDevice* device, std::uint16_t
   return *value;
 }
 
+// Protocol 1 controllers take the command and want a short pause after it; the
+// others do not know it.
+std::int32_t sendProtocolOneCommand(lv_device::LumivaneDevice* device, std::uint8_t command,
+                                    std::uint16_t value) {
+  if (device == nullptr || device->ProtocolVersion() != 1) return kNotTaken;
+  device->ControllerSendCommand(device->m_HidTouch.get(), command, value);
+  services::sleepMs(20);
+  return kDone;
+}
+
 void storeTagged(lv_device::LumivaneDevice* device, std::uint16_t id, std::string_view text) {
   if (device == nullptr || !device->m_HeadedParameters.setValue(id, text)) {
     throw parameters::ParameterError(parameters::ParameterError::kUnknownName,
@@ -98,46 +108,38 @@ bool TestItem::WaitForFlashMode(bool wanted) {
   return true;
 }
 
-std::int32_t TestItem::MOD_EnableFlash() {
-  trace("MOD_EnableFlash");
+// Type S switches its flash lock through the programmer; types T and R take the
+// flash-mode command and are waited for; any other type is still given the time
+// a mode change takes, but answers that it did not take the command.
+std::int32_t TestItem::SwitchFlashMode(bool on) {
   if (m_LumivaneDevice == nullptr) return kNotTaken;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   const std::string type = device.ControllerType();
   if (type == "S") {
     if (!device.m_HidTouch) return flash::code::kRefused;
     flash::Flash programmer;
-    return programmer.UnlockFlash(*device.m_HidTouch);
+    return on ? programmer.UnlockFlash(*device.m_HidTouch) : programmer.LockFlash(*device.m_HidTouch);
   }
   const bool taken = type == "T" || type == "R";
-  if (taken) device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdFlashMode, 1);
-  const bool reached = WaitForFlashMode(true);
+  if (taken) device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdFlashMode, on ? 1 : 0);
+  const bool reached = WaitForFlashMode(on);
   if (!taken) return kNotTaken;
   return reached ? kDone : kModeWaitTimedOut;
+}
+
+std::int32_t TestItem::MOD_EnableFlash() {
+  trace("MOD_EnableFlash");
+  return SwitchFlashMode(true);
 }
 
 std::int32_t TestItem::MOD_DisableFlash() {
   trace("MOD_DisableFlash");
-  if (m_LumivaneDevice == nullptr) return kNotTaken;
-  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  const std::string type = device.ControllerType();
-  if (type == "S") {
-    if (!device.m_HidTouch) return flash::code::kRefused;
-    flash::Flash programmer;
-    return programmer.LockFlash(*device.m_HidTouch);
-  }
-  const bool taken = type == "T" || type == "R";
-  if (taken) device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdFlashMode, 0);
-  const bool reached = WaitForFlashMode(false);
-  if (!taken) return kNotTaken;
-  return reached ? kDone : kModeWaitTimedOut;
+  return SwitchFlashMode(false);
 }
 
 std::int32_t TestItem::MOD_EnableTouch() {
   trace("MOD_EnableTouch");
-  if (m_LumivaneDevice == nullptr || m_LumivaneDevice->ProtocolVersion() != 1) return kNotTaken;
-  m_LumivaneDevice->ControllerSendCommand(m_LumivaneDevice->m_HidTouch.get(), p::kCmdStartTouch, 255);
-  services::sleepMs(20);
-  return kDone;
+  return sendProtocolOneCommand(m_LumivaneDevice, p::kCmdStartTouch, 255);
 }
 
 std::int32_t TestItem::MOD_DisableTouch() {
@@ -149,10 +151,7 @@ std::int32_t TestItem::MOD_DisableTouch() {
 
 std::int32_t TestItem::MOD_EnableReport() {
   trace("MOD_EnableReport");
-  if (m_LumivaneDevice == nullptr || m_LumivaneDevice->ProtocolVersion() != 1) return kNotTaken;
-  m_LumivaneDevice->ControllerSendCommand(m_LumivaneDevice->m_HidTouch.get(), p::kCmdDebugStream, 1);
-  services::sleepMs(20);
-  return kDone;
+  return sendProtocolOneCommand(m_LumivaneDevice, p::kCmdDebugStream, 1);
 }
 
 std::int32_t TestItem::MOD_SetImageSrc(std::uint16_t source, bool remember) {
@@ -195,10 +194,7 @@ std::int32_t TestItem::MOD_SoftReset() {
 
 std::int32_t TestItem::MOD_RestartDevice() {
   trace("MOD_RestartDevice");
-  if (m_LumivaneDevice == nullptr || m_LumivaneDevice->ProtocolVersion() != 1) return kNotTaken;
-  m_LumivaneDevice->ControllerSendCommand(m_LumivaneDevice->m_HidTouch.get(), p::kCmdCalibrate, 255);
-  services::sleepMs(20);
-  return kDone;
+  return sendProtocolOneCommand(m_LumivaneDevice, p::kCmdCalibrate, 255);
 }
 
 bool TestItem::StartCalibration() {
