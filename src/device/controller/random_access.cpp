@@ -2,6 +2,7 @@
 // report 0xF3 on the random-access handle, and for type S registers outside
 // the identification group the command transport's register access.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
@@ -72,28 +73,47 @@ bool calibrationOver(LumivaneDevice& device) {
   return clock.now() <= deadline;
 }
 
+// The channel's form once the controller may be touched: the random-access
+// handle attached, protocol 1, no calibration running, and a family that has
+// the channel (a read or write that did nothing is not reported as done).
+std::optional<RandomAccessForm> readyForm(LumivaneDevice& device) {
+  if (!device.m_HidParams || !device.m_HidParams->isDeviceAttached() || device.ProtocolVersion() != 1)
+    return std::nullopt;
+  if (!calibrationOver(device)) return std::nullopt;
+  return randomAccessForm(device.ControllerType());
+}
+
+bool viaRegisters(RandomAccessForm form, const RandomAccessParameter& parameter) {
+  return form == RandomAccessForm::LittleEndian && parameter.isRegister();
+}
+
+// The register block for the command transport: the word address first, room
+// for the value after it; nullopt when the access is not in whole words or
+// there is no touch handle to carry it.
+std::optional<std::vector<std::uint8_t>> registerBlock(const LumivaneDevice& device, RandomAccessForm form,
+                                                       const RandomAccessParameter& parameter) {
+  const std::size_t nb = parameter.NbBytes();
+  if (parameter.Address() % 4 != 0 || nb % 4 != 0 || !device.m_HidTouch) return std::nullopt;
+  std::vector<std::uint8_t> block(nb + 4, 0);
+  putRandomAccessAddress(block, form, parameter.Address());
+  return block;
+}
+
 }  // namespace
 
 bool LumivaneDevice::readRandomAccessParameter(RandomAccessParameter& parameter) {
   try {
-    if (!m_HidParams || !m_HidParams->isDeviceAttached() || ProtocolVersion() != 1) return false;
-    if (!calibrationOver(*this)) return false;
-
-    const auto form = randomAccessForm(ControllerType());
-    // Families without the channel have nothing to read; a read that did
-    // nothing is not reported as done.
+    const auto form = readyForm(*this);
     if (!form) return false;
     const std::size_t nb = parameter.NbBytes();
     std::vector<std::uint8_t> value(nb, 0);
-    const bool registers = *form == RandomAccessForm::LittleEndian && parameter.isRegister();
-    if (registers) {
-      if (parameter.Address() % 4 != 0 || nb % 4 != 0 || !m_HidTouch) return false;
-      std::vector<std::uint8_t> buffer(nb + 4, 0);
-      putRandomAccessAddress(buffer, *form, parameter.Address());
-      if (nb > 0 && !m_HidTouch->receive_feature_report(proto::code(proto::TransportCode::ReadRegisters), buffer,
+    if (viaRegisters(*form, parameter)) {
+      auto buffer = registerBlock(*this, *form, parameter);
+      if (!buffer) return false;
+      if (nb > 0 && !m_HidTouch->receive_feature_report(proto::code(proto::TransportCode::ReadRegisters), *buffer,
                                                         static_cast<std::uint16_t>(nb)))
         return false;
-      std::copy_n(buffer.begin(), nb, value.begin());
+      std::copy_n(buffer->begin(), nb, value.begin());
     } else {
       Hid& hid = *m_HidParams;
       const std::size_t length = std::max<std::size_t>(hid.getFeatureByteLength(), kReplyData);
@@ -125,20 +145,16 @@ bool LumivaneDevice::readRandomAccessParameter(RandomAccessParameter& parameter)
 
 bool LumivaneDevice::writeRandomAccessParameter(RandomAccessParameter& parameter) {
   try {
-    if (!m_HidParams || !m_HidParams->isDeviceAttached() || ProtocolVersion() != 1) return false;
-    if (!calibrationOver(*this)) return false;
-
-    const auto form = randomAccessForm(ControllerType());
+    const auto form = readyForm(*this);
     if (!form) return false;
     const std::size_t nb = parameter.NbBytes();
     const auto value = encodeRandomAccessValue(parameter.UIType(), *form, parameter.Value(), parameter.NbBytes());
     if (!value) return false;
-    if (*form == RandomAccessForm::LittleEndian && parameter.isRegister()) {
-      if (parameter.Address() % 4 != 0 || nb % 4 != 0 || !m_HidTouch) return false;
-      std::vector<std::uint8_t> data(nb + 4, 0);
-      putRandomAccessAddress(data, *form, parameter.Address());
-      std::copy(value->begin(), value->end(), data.begin() + 4);
-      return m_HidTouch->send_feature_report(proto::code(proto::TransportCode::WriteRegisters), data,
+    if (viaRegisters(*form, parameter)) {
+      auto data = registerBlock(*this, *form, parameter);
+      if (!data) return false;
+      std::copy(value->begin(), value->end(), data->begin() + 4);
+      return m_HidTouch->send_feature_report(proto::code(proto::TransportCode::WriteRegisters), *data,
                                              static_cast<std::uint16_t>(nb));
     }
     Hid& hid = *m_HidParams;
