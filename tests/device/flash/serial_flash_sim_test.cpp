@@ -34,6 +34,28 @@ void loadImage(FlashSim& s, const TempDir& dir, std::size_t rawBytes, std::uint8
   ASSERT_EQ(s.programmer().OpenFlashFile_BK2047(path), code::kDone);
 }
 
+// Where most programming tests start: an image loaded and flash access open.
+void loadAndUnlock(FlashSim& s, const TempDir& dir, std::size_t rawBytes) {
+  ASSERT_NO_FATAL_FAILURE(loadImage(s, dir, rawBytes));
+  ASSERT_EQ(s.programmer().UnlockFlash(s.touch()), code::kDone);
+}
+
+// Changes the simulated serial flash chip under its lock.
+template <typename Change>
+void onNor(FlashSim& s, Change&& change) {
+  std::lock_guard lock(s.side->mutex);
+  change(s.side->nor);
+}
+
+bool allErased(const Bytes& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](auto b) { return b == 0xFF; });
+}
+
+// The first `n` bytes of a logged report.
+Bytes head(const sim::Controller::LoggedReport& report, std::size_t n) {
+  return Bytes(report.bytes.begin(), report.bytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 Bytes flashBytes(const FlashSim& s, std::uint32_t at, std::size_t n) {
   std::lock_guard lock(s.side->mutex);
   const auto all = s.side->nor.bytes();
@@ -54,9 +76,8 @@ std::vector<std::pair<std::uint8_t, std::uint32_t>> vendorCommands(FlashSim& s, 
 TEST(SerialFlashSim, ProgramReadBackAndChecksumsMatch) {
   FlashSim s;
   TempDir dir;
-  loadImage(s, dir, 0x20000);
+  ASSERT_NO_FATAL_FAILURE(loadAndUnlock(s, dir, 0x20000));
   Flash& f = s.programmer();
-  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
   ASSERT_TRUE(f.SF_Erase_Chip_Fast(s.touch(), region::kLoadedImage, true));
   ASSERT_TRUE(f.SF_Program_Chip(s.touch(), region::kLoadedImage, true));
   std::uint16_t back = 0;
@@ -88,7 +109,7 @@ TEST(SerialFlashSim, FastEraseSendsTheControllerCommands) {
   EXPECT_EQ(cmds[15], std::make_pair(spi::kEraseBlock, 0x10000U));
   EXPECT_EQ(cmds[20], std::make_pair(spi::kEraseSector, 0x24000U));
   const Bytes erased = flashBytes(s, layout::kFirmwareBlockStart, layout::kFirmwareBlockBytes);
-  EXPECT_TRUE(std::all_of(erased.begin(), erased.end(), [](auto b) { return b == 0xFF; }));
+  EXPECT_TRUE(allErased(erased));
   // The recovery image is untouched.
   EXPECT_NE(flashBytes(s, layout::kRecoveryImageStart, 4), Bytes(4, 0xFF));
   f.LockFlash(s.touch());
@@ -99,14 +120,11 @@ TEST(SerialFlashSim, EraseWithInstructionsAndBusyCounts) {
   TempDir dir;
   loadImage(s, dir, 0x2000);
   Flash& f = s.programmer();
-  {
-    std::lock_guard lock(s.side->mutex);
-    s.side->nor.setBusyReads(3);
-  }
+  onNor(s, [](auto& nor) { nor.setBusyReads(3); });
   ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
   ASSERT_TRUE(f.SF_Erase_Chip(s.touch(), region::kLoadedImage, true));
   const Bytes erased = flashBytes(s, layout::kFirmwareBlockStart, 0x3000);
-  EXPECT_TRUE(std::all_of(erased.begin(), erased.end(), [](auto b) { return b == 0xFF; }));
+  EXPECT_TRUE(allErased(erased));
   EXPECT_NE(flashBytes(s, layout::kFirmwareBlockStart + 0x3000, 16), Bytes(16, 0xFF));
   EXPECT_TRUE(s.spiStopped());
   f.LockFlash(s.touch());
@@ -116,14 +134,10 @@ TEST(SerialFlashSim, EraseWithInstructionsAndBusyCounts) {
 TEST(SerialFlashSim, ACorruptedPageWriteIsCaughtByTheReadBack) {
   FlashSim s;
   TempDir dir;
-  loadImage(s, dir, 0x8000);
+  ASSERT_NO_FATAL_FAILURE(loadAndUnlock(s, dir, 0x8000));
   Flash& f = s.programmer();
-  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
   ASSERT_TRUE(f.SF_Erase_Chip_Fast(s.touch(), region::kLoadedImage, true));
-  {
-    std::lock_guard lock(s.side->mutex);
-    s.side->nor.corruptNextProgram();
-  }
+  onNor(s, [](auto& nor) { nor.corruptNextProgram(); });
   ASSERT_TRUE(f.SF_Program_Chip(s.touch(), region::kLoadedImage, true));
   std::uint16_t back = 0;
   ASSERT_TRUE(f.SF_Checksum_Chip(s.touch(), region::kLoadedImage, back));
@@ -134,9 +148,8 @@ TEST(SerialFlashSim, ACorruptedPageWriteIsCaughtByTheReadBack) {
 TEST(SerialFlashSim, ProgrammingOverUnerasedFlashOnlyClearsBits) {
   FlashSim s;
   TempDir dir;
-  loadImage(s, dir, 0x4000);
+  ASSERT_NO_FATAL_FAILURE(loadAndUnlock(s, dir, 0x4000));
   Flash& f = s.programmer();
-  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
   ASSERT_TRUE(f.SF_Program_Chip(s.touch(), region::kLoadedImage, true));  // no erase first
   std::uint16_t back = 0;
   ASSERT_TRUE(f.SF_Checksum_Chip(s.touch(), region::kLoadedImage, back));
@@ -157,10 +170,7 @@ TEST(SerialFlashSim, RecoveryImageChecksum) {
   // A block count claiming more than the limit is refused before the firmware is read.
   Bytes bad = header;
   UsbHid::wire::put32(bad, 4, 0x10000);
-  {
-    std::lock_guard lock(s.side->mutex);
-    s.side->nor.load(layout::kRecoveryImageStart, bad);
-  }
+  onNor(s, [&bad](auto& nor) { nor.load(layout::kRecoveryImageStart, bad); });
   s.sim_.core->clearLog();
   EXPECT_FALSE(f.SF_RecoveryFirmware_Checksum(s.touch(), 0, computed, stored));
   EXPECT_EQ(s.sim_.core->log().size(), 2U) << "only the header read";
@@ -238,22 +248,15 @@ TEST(SerialFlashSim, FailuresStopTheTransferAndRestoreProtection) {
 TEST(SerialFlashSim, BusyForeverAndFailedStatusReadsFail) {
   FlashSim s;
   TempDir dir;
-  loadImage(s, dir, 0x1000);
+  ASSERT_NO_FATAL_FAILURE(loadAndUnlock(s, dir, 0x1000));
   Flash& f = s.programmer();
-  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
-  {
-    std::lock_guard lock(s.side->mutex);
-    s.side->nor.setBusyForever(true);
-  }
+  onNor(s, [](auto& nor) { nor.setBusyForever(true); });
   const auto before = s.clock.now();
   EXPECT_FALSE(f.SF_Erase_Chip(s.touch(), region::kLoadedImage, true));
   EXPECT_FALSE(f.SF_Program_Chip(s.touch(), region::kLoadedImage, true));
   EXPECT_LT(s.clock.now() - before, std::chrono::seconds(60)) << "bounded";
   EXPECT_TRUE(s.spiStopped());
-  {
-    std::lock_guard lock(s.side->mutex);
-    s.side->nor.setBusyForever(false);
-  }
+  onNor(s, [](auto& nor) { nor.setBusyForever(false); });
   // Without flash access the status cannot be read: that is a failure, not "idle".
   ASSERT_EQ(f.LockFlash(s.touch()), code::kDone);
   EXPECT_FALSE(f.SF_Program_Chip(s.touch(), region::kLoadedImage, true));
@@ -263,9 +266,8 @@ TEST(SerialFlashSim, BusyForeverAndFailedStatusReadsFail) {
 TEST(SerialFlashSim, RefusedEraseAndOversizedImages) {
   FlashSim s;
   TempDir dir;
-  loadImage(s, dir, 0x1000);
+  ASSERT_NO_FATAL_FAILURE(loadAndUnlock(s, dir, 0x1000));
   Flash& f = s.programmer();
-  ASSERT_EQ(f.UnlockFlash(s.touch()), code::kDone);
   {
     std::lock_guard lock(s.side->mutex);
     s.side->refuseErase = true;
@@ -344,7 +346,7 @@ TEST(ParameterFlashSim, OperationsAndRefusal) {
     EXPECT_EQ(s.clock.now() - before, std::chrono::milliseconds(500));
     const auto log = s.sim_.core->log();
     ASSERT_EQ(log.size(), 1U);
-    EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 10),
+    EXPECT_EQ(head(log[0], 10),
               (Bytes{8, 0x84, c.code, 0, 0, 0, 0, 0, 0, 0}));
   }
   s.store->refuseErase = true;
@@ -356,14 +358,8 @@ TEST(ParameterFlashSim, OperationsAndRefusal) {
   EXPECT_TRUE(s.sim_.core->log().empty());
 }
 
-}  // namespace
-}  // namespace flash
-
-namespace flash {
-namespace {
-
 TEST(SerialFlashSim, IdentificationReadsThePlatformFromTheBootArea) {
-  testing::FlashSim s;
+  FlashSim s;
   std::array<std::uint8_t, 8> buffer{};
   ASSERT_TRUE(s.device.GetPlatformIDFromFlash(buffer));
   EXPECT_EQ(UsbHid::wire::get16(buffer, 0), s.sim_.state->identity.platformInFlash);
@@ -375,36 +371,30 @@ TEST(SerialFlashSim, IdentificationReadsThePlatformFromTheBootArea) {
   EXPECT_EQ(s.programmer().LockFlash(s.touch()), code::kDone);
 }
 
-}  // namespace
-}  // namespace flash
-
-namespace flash {
-namespace {
-
 // The reports as they must leave the station, written out by hand.
 TEST(SerialFlashSim, ReportBytesOfUnlockEraseAndPageWrite) {
-  testing::FlashSim s;
+  FlashSim s;
   s.sim_.core->clearLog();
   ASSERT_EQ(s.programmer().UnlockFlash(s.touch()), code::kDone);
   auto log = s.sim_.core->log();
   ASSERT_EQ(log.size(), 4U);  // request and chunk of the register read, its write, the unlock code
-  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 8), (Bytes{6, 0x62, 4, 0, 0x0C, 0x80, 0x06, 0x90}));
-  EXPECT_EQ(Bytes(log[2].bytes.begin(), log[2].bytes.begin() + 12),
+  EXPECT_EQ(head(log[0], 8), (Bytes{6, 0x62, 4, 0, 0x0C, 0x80, 0x06, 0x90}));
+  EXPECT_EQ(head(log[2], 12),
             (Bytes{8, 0x82, 4, 0, 0x0C, 0x80, 0x06, 0x90, 0x60, 0x01, 0, 0}));
-  EXPECT_EQ(Bytes(log[3].bytes.begin(), log[3].bytes.begin() + 7), (Bytes{8, 0x84, 0xE0, 0x4C, 0x55, 0, 0}));
+  EXPECT_EQ(head(log[3], 7), (Bytes{8, 0x84, 0xE0, 0x4C, 0x55, 0, 0}));
 
   s.sim_.core->clearLog();
   ASSERT_TRUE(link::eraseCommand(s.touch(), spi::kEraseBlock, 0x10000));
   log = s.sim_.core->log();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 11), (Bytes{8, 0x84, 0x1B, 0, 0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(head(log[0], 11), (Bytes{8, 0x84, 0x1B, 0, 0, 1, 0, 0, 0, 0, 0}));
 
   s.sim_.core->clearLog();
   const Bytes data{0xDE, 0xAD};
   ASSERT_TRUE(s.programmer().EP0_SF_PageWrite(s.touch(), 0x1234, 0x1235, data));
   log = s.sim_.core->log();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_EQ(Bytes(log[0].bytes.begin(), log[0].bytes.begin() + 11),
+  EXPECT_EQ(head(log[0], 11),
             (Bytes{8, 0x83, 2, 0, 0x34, 0x12, 0, 0, 0xDE, 0xAD, 0}));
   s.programmer().LockFlash(s.touch());
 }
