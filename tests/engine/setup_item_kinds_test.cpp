@@ -12,30 +12,19 @@
 #include "engine/items/prog_flash.h"
 #include "engine/items/setup_config.h"
 #include "platform/virtual_clock.h"
+#include "support/item_kind_rows.h"
 
 namespace testprogram::testitem {
 namespace {
 
-using Make = std::function<std::unique_ptr<TestItem>(std::uint32_t, lv_device::LumivaneDevice*)>;
+using SetupRow = testsupport::ItemKindRow;
 
 template <typename T>
-Make maker() {
+testsupport::MakeItem maker() {
   return [](std::uint32_t s, lv_device::LumivaneDevice* d) {
     return std::make_unique<T>(s, 0, "Default", d);
   };
 }
-
-struct SetupRow {
-  Make make;
-  std::uint32_t subType;
-  const char* kind;
-  const char* name;
-  const char* label;
-  const char* description;
-  const char* params;
-  double low;
-  double high;
-};
 
 std::vector<SetupRow> setupTable() {
   return {
@@ -82,19 +71,7 @@ std::vector<SetupRow> setupTable() {
 }
 
 TEST(SetupItemKinds, NamesLabelsDescriptionsAndDefaults) {
-  for (const SetupRow& row : setupTable()) {
-    const std::unique_ptr<TestItem> item = row.make(row.subType, nullptr);
-    SCOPED_TRACE(std::string(row.label));
-    EXPECT_EQ(item->get_XML_TestType(), row.kind);
-    EXPECT_EQ(item->get_XML_TestName(), row.name);
-    EXPECT_EQ(item->get_Type(), row.label);
-    EXPECT_EQ(item->get_Description(), row.description);
-    EXPECT_EQ(item->get_StrValue(), row.params);
-    EXPECT_EQ(item->get_LowLimit(), row.low);
-    EXPECT_EQ(item->get_HighLimit(), row.high);
-    EXPECT_TRUE(item->getEnConsole());
-    EXPECT_TRUE(item->getEnLog());
-  }
+  for (const SetupRow& row : setupTable()) testsupport::expectItemMatchesRow(row);
 }
 
 TEST(SetupItemKinds, UnlistedSubTypesKeepTheKindAndTheBaseName) {

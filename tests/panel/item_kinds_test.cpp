@@ -18,25 +18,17 @@
 #include "panel/touch/reference_gain.h"
 #include "panel/touch/touch_panel.h"
 #include "platform/virtual_clock.h"
+#include "support/item_kind_rows.h"
 
 namespace testprogram::testitem {
 namespace {
 
-struct KindRow {
-  std::function<std::unique_ptr<TestItem>(std::uint32_t)> make;
-  std::uint32_t subType;
-  const char* kind;
-  const char* name;
-  const char* label;
-  const char* description;
-  const char* params;
-  double low;
-  double high;
-};
+using KindRow = testsupport::ItemKindRow;
 
+// The one-argument constructor, which names the item "Default".
 template <typename T>
-std::function<std::unique_ptr<TestItem>(std::uint32_t)> maker() {
-  return [](std::uint32_t s) { return std::make_unique<T>(s); };
+testsupport::MakeItem maker() {
+  return [](std::uint32_t s, lv_device::LumivaneDevice*) { return std::make_unique<T>(s); };
 }
 
 const char* const kBaseDescription = "TestItem is a basic test. It is intended to run basic operation.";
@@ -146,21 +138,7 @@ std::vector<KindRow> kindTable() {
 }
 
 TEST(PanelItemKinds, NamesLabelsDescriptionsAndDefaults) {
-  for (const KindRow& row : kindTable()) {
-    const std::unique_ptr<TestItem> item = row.make(row.subType);
-    SCOPED_TRACE(std::string(row.label));
-    EXPECT_EQ(item->get_XML_TestType(), row.kind);
-    EXPECT_EQ(item->get_XML_TestName(), row.name);
-    EXPECT_EQ(item->get_Type(), row.label);
-    EXPECT_EQ(item->get_Description(), row.description);
-    EXPECT_EQ(item->get_StrValue(), row.params);
-    EXPECT_EQ(item->get_LowLimit(), row.low);
-    EXPECT_EQ(item->get_HighLimit(), row.high);
-    EXPECT_EQ(item->get_SubType(), row.subType);
-    EXPECT_EQ(item->getTestName(), "Default");
-    EXPECT_TRUE(item->getEnConsole());
-    EXPECT_TRUE(item->getEnLog());
-  }
+  for (const KindRow& row : kindTable()) testsupport::expectItemMatchesRow(row);
 }
 
 TEST(PanelItemKinds, AllThreeConstructorsAgree) {
