@@ -36,8 +36,7 @@ TEST(CommandsSim, OutputReportBytesPerFirmwareRange) {
   };
   for (const auto& c : cases) {
     SimController s(c.profile);
-    ASSERT_TRUE(s.attach());
-    s.device.readDeviceID();
+    ASSERT_TRUE(s.attachIdentified());
     s.sim_.core->clearLog();
     s.device.ControllerSendCommand(s.device.m_HidTouch.get(), protocol::kCmdImageSource, 1);
     const auto out = outputs(s);
@@ -52,8 +51,7 @@ TEST(CommandsSim, OutputReportBytesPerFirmwareRange) {
 
 TEST(CommandsSim, TypeSCommandIsAVendorFeatureReport) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.sim_.core->clearLog();
   s.device.ControllerSendCommand(nullptr, protocol::kCmdSoftReset, protocol::kSoftResetValue);
   const auto log = s.sim_.core->log();
@@ -66,8 +64,7 @@ TEST(CommandsSim, TypeSCommandIsAVendorFeatureReport) {
 
 TEST(CommandsSim, Protocol2TypeTSendsNothing) {
   SimController s("T");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.device.set_ProtocolVersion(2);
   s.sim_.core->clearLog();
   s.device.ControllerSendCommand(s.device.m_HidTouch.get(), protocol::kCmdStartTouch, 255);
@@ -76,8 +73,7 @@ TEST(CommandsSim, Protocol2TypeTSendsNothing) {
 
 TEST(CommandsSim, CalibrationRunsForItsScriptedTime) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.addParameter("LVS_CFG", 0);
   s.sim_.state->calibrationTime = std::chrono::seconds(3);
   EXPECT_EQ(s.device.CalibrationOnGoing(), 0);
@@ -97,8 +93,7 @@ TEST(CommandsSim, CalibrationRunsForItsScriptedTime) {
 
 TEST(CommandsSim, FamilyEightDecodesPalmWordOnlyUnderTheRule) {
   SimController s("S8");  // revision 0x33C
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.addParameter("LVS_CFG", 4);
   s.sim_.state->w4 = 0x0602;
   ASSERT_TRUE(s.device.ControllerUpdateStatus());
@@ -111,15 +106,13 @@ TEST(CommandsSim, FamilyEightDecodesPalmWordOnlyUnderTheRule) {
 
 TEST(CommandsSim, MissingLvsCfgPassesTheModelsError) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   EXPECT_THROW(s.device.ControllerUpdateStatus(), parameters::ParameterError);
 }
 
 TEST(CommandsSim, Protocol2StatusThroughTheBulkRead) {
   SimController s("S2");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.addParameter("LVS_CFG", 0);
   s.sim_.state->flashMode = true;
   s.sim_.state->imageSource = 0x0102;
@@ -133,8 +126,7 @@ TEST(CommandsSim, Protocol2StatusThroughTheBulkRead) {
 
 TEST(CommandsSim, BulkReadEndsWhenNothingIsPending) {
   SimController s("S2");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   sim::queueBulkReply(*s.sim_.state, std::array<std::uint8_t, 1>{0x42});
   bool ok = false;
   const auto reply = s.device.ControllerGetBuffer(ok);
@@ -144,8 +136,7 @@ TEST(CommandsSim, BulkReadEndsWhenNothingIsPending) {
 
 TEST(CommandsSim, RefusedBulkReportStopsTheRead) {
   SimController s("S2");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   std::vector<std::uint8_t> long_(40, 7);
   sim::queueBulkReply(*s.sim_.state, long_);
   s.sim_.core->refuseReportId(0xC4);
@@ -157,8 +148,7 @@ TEST(CommandsSim, RefusedBulkReportStopsTheRead) {
 
 TEST(CommandsSim, TypeSDebugInterfaceSendsStreamAndImageSource) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.device.set_currentImgSrc(3);
   s.device.ControllerStartDebugInterface();
   EXPECT_TRUE(s.device.DebugInterfaceOpen());

@@ -25,8 +25,7 @@ void setFrameParameters(SimController& s, std::int32_t w, std::int32_t h) {
 
 TEST(FramesSim, TypeSFrameOf64x40TakesOneRequestAnd101Chunks) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.sim_.state->panel.resize(64, 40);
   setFrameParameters(s, 64, 40);
   ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
@@ -59,8 +58,7 @@ TEST(FramesSim, EveryPanelKindArrivesExactly) {
   for (auto kind : {sim::PanelKind::Good, sim::PanelKind::NoPanel, sim::PanelKind::Open,
                     sim::PanelKind::Short, sim::PanelKind::Noisy}) {
     SimController s("S");
-    ASSERT_TRUE(s.attach());
-    s.device.readDeviceID();
+    ASSERT_TRUE(s.attachIdentified());
     s.sim_.state->panel = sim::PanelModel(kind, 64, 40);
     setFrameParameters(s, 64, 40);
     ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
@@ -74,8 +72,7 @@ TEST(FramesSim, EveryPanelKindArrivesExactly) {
 
 TEST(FramesSim, FailedReadIsNotAFrame) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   s.sim_.state->panel.resize(64, 40);
   setFrameParameters(s, 64, 40);
   ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
@@ -93,8 +90,7 @@ TEST(FramesSim, SizeLimitsAndTheFatalStop) {
   const Case cases[] = {{63, 1, true}, {8, 8, false}, {128, 80, false}, {10241, 1, true}};
   for (const auto& c : cases) {
     SimController s("S");
-    ASSERT_TRUE(s.attach());
-    s.device.readDeviceID();
+    ASSERT_TRUE(s.attachIdentified());
     setFrameParameters(s, c.w, c.h);
     const auto result = s.device.ResizeArrays();
     EXPECT_EQ(result == ResizeResult::Fatal, c.fatal) << c.w << " x " << c.h;
@@ -112,8 +108,7 @@ TEST(FramesSim, SizeLimitsAndTheFatalStop) {
 
 TEST(FramesSim, ZeroWidthGivesTheDefaultFrame) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   setFrameParameters(s, 0, 40);
   ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
   EXPECT_EQ(s.device.m_FrameWidth, 48);
@@ -122,8 +117,7 @@ TEST(FramesSim, ZeroWidthGivesTheDefaultFrame) {
 
 TEST(FramesSim, OlderFirmwareTakesTheOtherWindowParameters) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   setFrameParameters(s, 64, 40);
   s.device.set_firmwareId(0x13221065);
   ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
@@ -137,8 +131,7 @@ TEST(FramesSim, OlderFirmwareTakesTheOtherWindowParameters) {
 
 TEST(FramesSim, Protocol2FrameByRequestAndBulkRead) {
   SimController s("S2");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   ASSERT_EQ(s.device.ResizeArrays(), ResizeResult::Done);
   std::vector<std::uint16_t> frame(48 * 32, 0);
   ASSERT_TRUE(s.device.ControllerGetImg(frame, true));

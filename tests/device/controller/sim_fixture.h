@@ -41,6 +41,13 @@ class SimController {
     device.m_HidTouch->findDevice(profile_.usb.vendorId, profile_.usb.productId);
     return device.m_HidTouch->isDeviceAttached();
   }
+  // attach() and then the identification read the connection pass makes next:
+  // where tests of what an identified controller does start.
+  bool attachIdentified() {
+    if (!attach()) return false;
+    device.readDeviceID();
+    return true;
+  }
   bool attachVendor() {
     device.m_HidCustom->findDevice(profile_.usb.vendorId, profile_.usb.productId);
     return device.m_HidCustom->isDeviceAttached();

@@ -22,8 +22,7 @@ void deliver(SimController& s, const std::vector<std::uint8_t>& report) {
 
 TEST(TouchesSim, TypeS62ByteReport) {
   SimController s("S");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   ASSERT_EQ(s.device.m_HidTouch->getInBufLen(), 62);
   const std::vector<sim::ScriptedContact> contacts{{4, 1000, 2000, true}, {6, 30000, 100, false}};
   deliver(s, sim::encodeTouch62(contacts));
@@ -41,8 +40,7 @@ TEST(TouchesSim, TypeS62ByteReport) {
 TEST(TouchesSim, GenericFormWithContinuationAndOneReadPerReport) {
   SimController s("Sgen");
   s.sim_.state->identity.nTouchPerReport = 2;
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   ASSERT_EQ(s.device.NTouchPerReport(), 2);
   const std::vector<sim::ScriptedContact> contacts{{1, 100, 100}, {2, 200, 200}, {3, 300, 300}};
   const auto reports = sim::encodeGenericReports(contacts, 2, 5, 77,
@@ -64,8 +62,7 @@ TEST(TouchesSim, GenericFormWithContinuationAndOneReadPerReport) {
 
 TEST(TouchesSim, RefusedTypesDecodeNothing) {
   SimController s("R");
-  ASSERT_TRUE(s.attach());
-  s.device.readDeviceID();
+  ASSERT_TRUE(s.attachIdentified());
   TouchesContainer c(10);
   EXPECT_FALSE(s.device.ControllerGetTouches(c));
 }
