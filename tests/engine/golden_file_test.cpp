@@ -15,16 +15,12 @@
 #include "sim/lumivane_controller.h"
 #include "platform/virtual_clock.h"
 #include "support/temp_dir.h"
+#include "support/file_text.h"
 
 namespace testprogram {
 namespace {
 
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::readText;
 
 std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -111,7 +107,7 @@ TEST(GoldenFile, ReplacesAnOlderFileWhole) {
   const auto file = dir.write(std::string(kGoldenFileName), "old content that is longer\r\n");
   std::string why;
   ASSERT_TRUE(writeGoldenFile(file, sample(), why)) << why;
-  EXPECT_EQ(readFile(file), formatGoldenFile(sample()));
+  EXPECT_EQ(readText(file), formatGoldenFile(sample()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);  // no temporary left behind
@@ -125,7 +121,7 @@ TEST(GoldenFile, AFailedWriteLeavesTheOlderFileAsItWas) {
   std::string why;
   EXPECT_FALSE(writeGoldenFile(blocked, sample(), why));
   EXPECT_FALSE(why.empty());
-  EXPECT_EQ(readFile(blocked / "keep.txt"), "keep");
+  EXPECT_EQ(readText(blocked / "keep.txt"), "keep");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "blocked.tmp"));
 
   EXPECT_FALSE(writeGoldenFile(dir.path() / "no such folder" / "g.ini", sample(), why));
@@ -144,7 +140,7 @@ TEST_F(GoldenCapture, WithoutAControllerNothingIsWritten) {
   EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
   EXPECT_EQ(program.getState(), tPState::Failed);
   EXPECT_NE(program.getConsole().find("No Lumivane device connected"), std::string::npos);
-  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+  EXPECT_EQ(readText(file), "earlier capture\r\n");
 }
 
 TEST_F(GoldenCapture, AFrameThatCannotBeReadWritesNothing) {
@@ -161,7 +157,7 @@ TEST_F(GoldenCapture, AFrameThatCannotBeReadWritesNothing) {
             std::string::npos)
       << program.getConsole();
   EXPECT_EQ(program.getConsole().find(">> PASS <<"), std::string::npos);
-  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+  EXPECT_EQ(readText(file), "earlier capture\r\n");
 }
 
 // A type S controller on the simulated link, measuring a known good panel.
@@ -221,7 +217,7 @@ TEST_F(SimulatedGoldenSample, WritesWhatThePanelMeasures) {
     return f[cd * width + cs];
   };
 
-  const auto lines = crlfLines(readFile(file));
+  const auto lines = crlfLines(readText(file));
   ASSERT_EQ(lines.size(), 168u);
   const auto csMin = values(lines[6], "CS_MIN");
   const auto csMax = values(lines[7], "CS_MAX");
@@ -280,7 +276,7 @@ TEST_F(SimulatedGoldenSample, AControllerOfAnotherTypeWritesNothing) {
   device.set_ControllerType("U");
   EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
   EXPECT_EQ(program.getState(), tPState::Failed);
-  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+  EXPECT_EQ(readText(file), "earlier capture\r\n");
 }
 
 TEST_F(SimulatedGoldenSample, ControllerGoneMidCaptureLeavesTheOlderFile) {
@@ -289,7 +285,7 @@ TEST_F(SimulatedGoldenSample, ControllerGoneMidCaptureLeavesTheOlderFile) {
   EXPECT_FALSE(program.SaveGoldenFile(dir.path()));
   EXPECT_GE(controller.state->framesServed, 1u);
   EXPECT_LT(controller.state->framesServed, 9u);
-  EXPECT_EQ(readFile(file), "earlier capture\r\n");
+  EXPECT_EQ(readText(file), "earlier capture\r\n");
   EXPECT_NE(program.getConsole().find("Get Image Data Is Error"), std::string::npos);
 }
 

@@ -9,26 +9,18 @@
 #include "platform/keys.h"
 #include "platform/ui_services.h"
 #include "support/scripted_ui.h"
+#include "support/file_text.h"
 
 namespace LumivaneGUI {
 namespace {
+
+using testsupport::readText;
+using testsupport::replaced;
 
 namespace fs = std::filesystem;
 
 const fs::path kConfig = fs::path(LV_FIXTURES_DIR) / "config";
 const fs::path kTestKeys = fs::path(LV_FIXTURES_DIR) / "keys" / "keys.ini";
-
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 std::span<const std::uint8_t> bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -9,8 +9,11 @@
 #include "platform/keys.h"
 #include "platform/virtual_clock.h"
 #include "support/temp_dir.h"
+#include "support/file_text.h"
 
 namespace {
+
+using testsupport::readBytes;
 
 namespace fs = std::filesystem;
 using namespace LumivaneGUI;
@@ -22,11 +25,6 @@ ProgramPassword password(std::string_view text) {
   ProgramPassword p{};
   std::copy_n(text.begin(), std::min(text.size(), p.size()), p.begin());
   return p;
-}
-
-std::vector<std::uint8_t> readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }

@@ -15,8 +15,11 @@
 #include "platform/virtual_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "support/file_text.h"
 
 namespace {
+
+using testsupport::readText;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -42,11 +45,6 @@ Bytes withTrailer(Bytes image, std::uint8_t target,
   image.push_back(target);
   for (auto m : flash::layout::kTrailerMagic) image.push_back(m);
   return image;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(Checksums, KnownValues) {
@@ -96,7 +94,7 @@ TEST_F(FlashFile, PlainFileIsOneCheckedSectionAndCreatesItsChecksumFile) {
   EXPECT_EQ(programmer.m_ComputedFileChecksum, sum);
   EXPECT_EQ(programmer.m_ExpectedFileChecksum, sum);
   EXPECT_EQ(s.ChecksumFromFile, sum);
-  EXPECT_EQ(readFile(dir / "fw.sig"), flash::formatChecksum(sum));
+  EXPECT_EQ(readText(dir / "fw.sig"), flash::formatChecksum(sum));
 
   // The same image loads again against its checksum file.
   EXPECT_EQ(programmer.OpenFlashFile(path), flash::code::kDone);
@@ -105,7 +103,7 @@ TEST_F(FlashFile, PlainFileIsOneCheckedSectionAndCreatesItsChecksumFile) {
   changed[100] ^= 0x01;
   dir.write("fw.bin", text(changed));
   EXPECT_EQ(programmer.OpenFlashFile(path), flash::code::kChecksumMismatch);
-  EXPECT_EQ(readFile(dir / "fw.sig"), flash::formatChecksum(sum)) << "the checksum file stays";
+  EXPECT_EQ(readText(dir / "fw.sig"), flash::formatChecksum(sum)) << "the checksum file stays";
 }
 
 TEST_F(FlashFile, SizeLimits) {
@@ -172,7 +170,7 @@ TEST_F(FlashFile, ChecksumFileProblems) {
   const auto path = dir.write("fw.bin", text(image));
   dir.write("fw.sig", "xyz");
   EXPECT_EQ(programmer.OpenFlashFile(path), flash::code::kChecksumMismatch);
-  EXPECT_EQ(readFile(dir / "fw.sig"), "xyz") << "a checksum file is never replaced";
+  EXPECT_EQ(readText(dir / "fw.sig"), "xyz") << "a checksum file is never replaced";
 
   // A folder where no file can be made.
   const std::filesystem::path readOnly = dir / "ro";

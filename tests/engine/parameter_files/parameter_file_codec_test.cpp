@@ -11,9 +11,13 @@
 #include "platform/ui_services.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "support/file_text.h"
 
 namespace testprogram {
 namespace {
+
+using testsupport::readText;
+using testsupport::replaced;
 
 namespace fs = std::filesystem;
 
@@ -25,18 +29,6 @@ const fs::path kTestKeys = fs::path(LV_FIXTURES_DIR) / "keys" / "keys.ini";
 //   openssl.xmls 7bbe2fade977a2d62c1ae889280e750e4890ce0c
 constexpr XmlsIds kPlainIds{0xad34, 0x0b48};
 constexpr XmlsIds kOpensslIds{0xce0c, 0x4890};
-
-std::string readText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 class ParameterFileCodecTest : public ::testing::Test {
  protected:

@@ -5,15 +5,13 @@
 
 #include "platform/hid/hardware_id.h"
 #include "platform/hid/report_descriptor.h"
+#include "support/file_text.h"
 
 namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(LV_FIXTURES_DIR) / "hid";
 
-std::vector<std::uint8_t> readFixture(const char* name) {
-  std::ifstream in(kFixtures / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> readFixture(const char* name) { return testsupport::readBytes(kFixtures / name); }
 
 }  // namespace
 
