@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +21,18 @@ namespace sim {
 
 struct FlashSide;
 struct ParameterStore;
+
+// Packs bytes little-endian into UTF-16 code units, as a descriptor that
+// carries raw bytes does.
+inline std::u16string packedBytes(std::string_view bytes) {
+  std::u16string units;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto low = static_cast<unsigned char>(bytes[i]);
+    const auto high = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0u;
+    units.push_back(static_cast<char16_t>(low | (high << 8)));
+  }
+  return units;
+}
 
 struct Identity {
   std::uint32_t firmwareId = 0x13302178;
@@ -37,7 +50,9 @@ struct Identity {
   std::uint16_t platformInFlash = 0x3301;  // serial-flash bytes 24-25
   bool longLayout = false;                 // feature report 4 at feature length 270
   std::u16string string129 = u"LVS-129";
-  std::u16string string130 = u"LVS-130";
+  // The chip's name, which the firmware stores as raw bytes two to a code unit
+  // of the string descriptor (the station reads the answer byte by byte).
+  std::u16string string130 = packedBytes("RQX4411S-B2");
 };
 
 struct CommandRecord {
