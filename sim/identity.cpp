@@ -89,8 +89,12 @@ void installIdentity(Controller& c, std::shared_ptr<LumivaneState> state, Firmwa
                                             },
                                             nullptr});
 
-  std::lock_guard lock(state->mutex);
-  const Identity& id = state->identity;
+  // Handlers lock the controller before the state, so the strings are read
+  // from a copy: holding the state lock into the controller would invert that.
+  const Identity id = [&state] {
+    std::lock_guard lock(state->mutex);
+    return state->identity;
+  }();
   if (id.platformString) {
     c.setIndexedString(p::kStringPlatform,
                        std::vector<std::uint8_t>{static_cast<std::uint8_t>(*id.platformString),
