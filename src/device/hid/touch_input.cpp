@@ -68,14 +68,22 @@ bool usbHidCommunication::isRegistered() const {
 }
 
 void usbHidCommunication::stopTouchInput() {
-  std::unique_ptr<TouchInputReader> reader;
+  std::vector<std::unique_ptr<TouchInputReader>> readers;
   {
     std::lock_guard guard(touchReaderMutex_);
     RidRunning = false;
-    reader = std::move(touchReader_);
+    readers.swap(selfStoppedReaders_);
+    if (touchReader_) readers.push_back(std::move(touchReader_));
   }
   // Outside the lock: the reader's last handler may still ask isRegistered.
-  if (reader) reader->stop();
+  std::vector<std::unique_ptr<TouchInputReader>> stillRunning;
+  for (auto& reader : readers) {
+    reader->stop();
+    if (reader->onReaderThread()) stillRunning.push_back(std::move(reader));
+  }
+  if (stillRunning.empty()) return;
+  std::lock_guard guard(touchReaderMutex_);
+  for (auto& reader : stillRunning) selfStoppedReaders_.push_back(std::move(reader));
 }
 
 void usbHidCommunication::GetIF0Data(std::span<const std::uint8_t> report,

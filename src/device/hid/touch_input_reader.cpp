@@ -42,7 +42,12 @@ TouchInputReader::TouchInputReader(std::shared_ptr<hid::Device> device, std::siz
   thread_ = std::thread([s = shared_, length] { readLoop(s, length); });
 }
 
-TouchInputReader::~TouchInputReader() { stop(); }
+TouchInputReader::~TouchInputReader() {
+  stop();
+  // Only a reader destroyed by its own handler gets here still joinable; the
+  // thread keeps its own share of the state and ends after the handler.
+  if (thread_.joinable()) thread_.detach();
+}
 
 void TouchInputReader::stop() {
   {
@@ -51,12 +56,7 @@ void TouchInputReader::stop() {
   }
   shared_->cv.notify_all();
   shared_->device->cancelIo();
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    // The thread keeps its own share of the state and ends after the handler.
-    thread_.detach();
-    return;
-  }
+  if (!thread_.joinable() || onReaderThread()) return;
   thread_.join();
 }
 

@@ -33,8 +33,10 @@ class TouchInputReader {
 
   // Returns once the thread has ended. Called from the thread itself (a
   // handler that closes the interface) it returns at once, and the thread
-  // ends when that handler returns.
+  // ends when that handler returns: the owner keeps the reader until it can
+  // stop it again from another thread, which joins it.
   void stop();
+  bool onReaderThread() const { return thread_.get_id() == std::this_thread::get_id(); }
   // False once stopped or once the device went away.
   bool running() const;
 

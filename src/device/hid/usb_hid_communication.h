@@ -161,8 +161,12 @@ class usbHidCommunication {
   std::thread inputThread_;
   std::vector<hid::NoticeSubscription> notices_;
   std::string hardwareId_;                       // of the opened interface
-  mutable std::mutex touchReaderMutex_;          // guards touchReader_ (never held in a join)
+  mutable std::mutex touchReaderMutex_;  // guards the two below (never held in a join)
   std::unique_ptr<TouchInputReader> touchReader_;
+  // Readers stopped by their own handler: their thread still runs in this
+  // object until the handler returns, so they are joined by the next stop
+  // from another thread (at the latest the destructor's).
+  std::vector<std::unique_ptr<TouchInputReader>> selfStoppedReaders_;
 };
 
 // The manufacturer text from the raw string: the characters before the first
