@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <vector>
 
 #include "device/controller/controller_protocol.h"
@@ -153,8 +154,12 @@ TEST(FramesSim, TypeTFrameComesFromTheVendorStream) {
   std::vector<std::uint16_t> frame(48 * 32, 0);
   ASSERT_TRUE(s.device.ControllerGetImg(frame, true));
   bool matched = false;
-  for (std::uint32_t n = 0; n <= s.sim_.state->framesServed && !matched; ++n) {
-    matched = frame == s.sim_.state->panel.frame(n);
+  {
+    // The stream keeps serving frames on its own thread meanwhile.
+    std::lock_guard lock(s.sim_.state->mutex);
+    for (std::uint32_t n = 0; n <= s.sim_.state->framesServed && !matched; ++n) {
+      matched = frame == s.sim_.state->panel.frame(n);
+    }
   }
   EXPECT_TRUE(matched);
   s.device.ControllerStopDebugInterface();
