@@ -52,12 +52,10 @@ void VirtualClock::advanceTo(TimePoint target) {
     }
     action();
   }
-  std::set<std::condition_variable*> waiters;
-  {
-    std::lock_guard guard(mutex_);
-    waiters = waiters_;
-  }
-  for (auto* cv : waiters) cv->notify_all();
+  // Under the lock: a waiter leaves the set before its condition variable
+  // (often a local of its caller) is gone, so none is woken after that.
+  std::lock_guard guard(mutex_);
+  for (auto* cv : waiters_) cv->notify_all();
 }
 
 LocalTime VirtualClock::localTime() const {
@@ -101,7 +99,7 @@ bool VirtualClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_
   }
   {
     std::lock_guard guard(mutex_);
-    waiters_.erase(&cv);
+    waiters_.erase(waiters_.find(&cv));
   }
   return result;
 }

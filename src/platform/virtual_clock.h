@@ -39,7 +39,7 @@ class VirtualClock final : public Clock {
   LocalTime start_;
   std::uint64_t frequency_ = 10'000'000;
   std::multimap<TimePoint, std::function<void()>> actions_;
-  std::set<std::condition_variable*> waiters_;
+  std::multiset<std::condition_variable*> waiters_;  // one entry per waiting thread
   std::mutex advancing_;  // one thread runs scheduled actions at a time
 };
 
