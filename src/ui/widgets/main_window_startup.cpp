@@ -26,6 +26,7 @@
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/run_engine_bridge.h"
+#include "ui/widgets/blocking_call.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/qt_ui_services.h"
@@ -40,11 +41,7 @@ void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
 // Runs `work` on the window's thread, waiting for it when called from another.
 void onUiThread(QObject* context, const std::function<void()>& work) {
-  if (QThread::currentThread() == context->thread()) {
-    work();
-    return;
-  }
-  QMetaObject::invokeMethod(context, [&work] { work(); }, Qt::BlockingQueuedConnection);
+  callOnThreadOf(context, work);
 }
 
 testprogram::WindowSettings windowSettings(const std::filesystem::path& folder) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QThread>
 
+#include "ui/widgets/blocking_call.h"
+
 namespace LumivaneGUI {
 
 namespace {
@@ -32,7 +34,7 @@ void QtUiServices::runOnUiThread(const std::function<void()>& work) {
   }
   // The UI thread serves this while it pumps in its waits; the run thread stands
   // still meanwhile, as the run engine expects.
-  QMetaObject::invokeMethod(app, [&work] { work(); }, Qt::BlockingQueuedConnection);
+  callOnThreadOf(app, work);
 }
 
 void QtUiServices::message(std::string_view text, std::string_view caption) {
