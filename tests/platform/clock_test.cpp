@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 #include "platform/virtual_clock.h"
@@ -36,7 +37,12 @@ TEST(VirtualClock, WaiterWakesWhenAnotherThreadSleepsPastItsDeadline) {
   std::mutex m;
   std::condition_variable cv;
   bool flag = false;
+  // The waiter waits only once the sleeper runs: a thread slow to start (a
+  // loaded machine) would otherwise leave the wait unsatisfied past its real
+  // grace time, and the wait would rightly run out its virtual time.
+  std::latch sleeperRunning(1);
   std::thread sleeper([&] {
+    sleeperRunning.count_down();
     clock.sleep(10ms);
     {
       std::lock_guard g(m);
@@ -44,6 +50,7 @@ TEST(VirtualClock, WaiterWakesWhenAnotherThreadSleepsPastItsDeadline) {
     }
     cv.notify_all();
   });
+  sleeperRunning.wait();
   std::unique_lock lock(m);
   EXPECT_TRUE(clock.waitFor(lock, cv, 10s, [&] { return flag; }));
   lock.unlock();
