@@ -1,5 +1,6 @@
 #include "platform/virtual_clock.h"
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
 
@@ -58,6 +59,12 @@ void VirtualClock::advanceTo(TimePoint target) {
   for (auto* cv : waiters_) cv->notify_all();
 }
 
+TimePoint VirtualClock::nextStop(TimePoint deadline) const {
+  std::lock_guard guard(mutex_);
+  if (actions_.empty() || actions_.begin()->first >= deadline) return deadline;
+  return std::max(actions_.begin()->first, now_);
+}
+
 LocalTime VirtualClock::localTime() const {
   std::tm tm{};
   tm.tm_year = start_.year - 1900;
@@ -90,10 +97,12 @@ bool VirtualClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_
     }
     if (now() >= deadline) break;
     if (cv.wait_for(lock, kRealGrace) == std::cv_status::timeout && !ready()) {
-      // Nobody moved the clock or made us ready in the grace time: the wait
-      // ran out its virtual time, as a sleep to the deadline would.
+      // Nobody moved the clock or made us ready in the grace time: time goes
+      // on as a sleep would, but only to the next scheduled action, after
+      // which readiness is looked at again (a re-plug that the simulated
+      // controller scheduled ends the wait when it happens, not at its end).
       lock.unlock();
-      advanceTo(deadline);
+      advanceTo(nextStop(deadline));
       lock.lock();
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A clock whose time moves only when someone waits on it: a sleep advances
-// virtual time at once, a timed wait that runs out advances it to its deadline,
+// virtual time at once, a timed wait that nobody satisfies advances it to the
+// next scheduled action or its deadline,
 // and actions scheduled with callAt run, in time order, on the thread whose
 // sleep carries the clock past them.
 
@@ -32,6 +33,9 @@ class VirtualClock final : public Clock {
 
  private:
   void advanceTo(TimePoint t);
+  // Where a timed wait that ran out its grace moves the clock: the next
+  // scheduled action, or the wait's deadline when none comes first.
+  TimePoint nextStop(TimePoint deadline) const;
 
   mutable std::mutex mutex_;
   TimePoint now_{0};

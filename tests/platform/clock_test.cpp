@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <thread>
 
 #include "platform/virtual_clock.h"
@@ -32,29 +31,37 @@ TEST(VirtualClock, TimedWaitRunsOutInVirtualTimeOnly) {
   EXPECT_LT(std::chrono::steady_clock::now() - realStart, 1s);
 }
 
-TEST(VirtualClock, WaiterWakesWhenAnotherThreadSleepsPastItsDeadline) {
+TEST(VirtualClock, TimedWaitEndsAtTheScheduledActionThatMakesItReady) {
   VirtualClock clock;
   std::mutex m;
   std::condition_variable cv;
   bool flag = false;
-  // The waiter waits only once the sleeper runs: a thread slow to start (a
-  // loaded machine) would otherwise leave the wait unsatisfied past its real
-  // grace time, and the wait would rightly run out its virtual time.
-  std::latch sleeperRunning(1);
-  std::thread sleeper([&] {
-    sleeperRunning.count_down();
-    clock.sleep(10ms);
+  clock.callAt(std::chrono::milliseconds(10), [&] {
     {
       std::lock_guard g(m);
       flag = true;
     }
     cv.notify_all();
   });
-  sleeperRunning.wait();
   std::unique_lock lock(m);
   EXPECT_TRUE(clock.waitFor(lock, cv, 10s, [&] { return flag; }));
+  // The wait ended when the action happened, not at its deadline.
+  EXPECT_EQ(clock.now(), std::chrono::milliseconds(10));
+}
+
+TEST(VirtualClock, WaiterReturnsOnceAnotherThreadSleepsPastItsDeadline) {
+  VirtualClock clock;
+  std::mutex m;
+  std::condition_variable cv;
+  std::thread sleeper([&] { clock.sleep(1h); });
+  std::unique_lock lock(m);
+  // Whichever moves the clock first, the wait ends unsatisfied at or after
+  // its deadline and never before.
+  EXPECT_FALSE(clock.waitFor(lock, cv, 1s, [] { return false; }));
+  EXPECT_GE(clock.now(), std::chrono::seconds(1));
   lock.unlock();
   sleeper.join();
+  EXPECT_GE(clock.now(), std::chrono::hours(1));
 }
 
 TEST(VirtualClock, LocalTimeFollowsVirtualTime) {
