@@ -59,12 +59,17 @@ void usbHidCommunication::inputLoop(std::shared_ptr<hid::Device> reader, std::si
     const auto result = reader->readInput(report, limit);
     switch (result.status) {
       case hid::ReadStatus::Ok: {
+        const std::size_t got = std::min(result.bytes, report.size());
+        if (got == 0) break;  // nothing came: not a report
         {
+          // A short report must not carry the tail of the one before.
           std::lock_guard guard(inputMutex);
-          const std::size_t n = std::min(inputBuffer.size(), report.size());
+          const std::size_t n = std::min(inputBuffer.size(), got);
           std::copy_n(report.begin(), n, inputBuffer.begin());
+          std::fill(inputBuffer.begin() + static_cast<std::ptrdiff_t>(n), inputBuffer.end(),
+                    std::uint8_t{0});
         }
-        m_bytesRead = static_cast<std::uint32_t>(result.bytes);
+        m_bytesRead = static_cast<std::uint32_t>(got);
         EventNewData.raise(*this);
         pauseUnlessStopped(threadPeriod.load());
         break;
