@@ -320,9 +320,10 @@ void RunEngine::RunItems() {
     try {
       item->Execute();
     } catch (const std::exception& e) {
-      // The item's state tells the rest: one that did not end with a pass fails.
+      item->MarkStopped(std::string("stopped: ") + e.what());
       ConsoleLine("Warning: " + item->get_XML_TestType() + " stopped: " + e.what());
     } catch (...) {
+      item->MarkStopped("stopped on an unknown error");
       ConsoleLine("Warning: " + item->get_XML_TestType() + " stopped on an unknown error");
     }
     if (item->getTestName() == "Get BarCode") {

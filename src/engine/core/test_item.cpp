@@ -101,6 +101,11 @@ void TestItem::SetRichText(std::string_view text, bool lineBreak) {
   services::pump();
 }
 
+void TestItem::MarkStopped(std::string_view why) {
+  Fail(m_ErrorCode, why);
+  m_TestState = t_TState::Error;
+}
+
 void TestItem::SetRefData(std::span<const std::uint16_t> windowImg,
                           std::span<const std::uint16_t> allImg) {
   // Copies, so that no item is left reading arrays the program has replaced.

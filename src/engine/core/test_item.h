@@ -167,6 +167,9 @@ class TestItem {
 
   // ---- Methods (program editor) ----
   t_TState getState() const { return m_TestState; }
+  // For an item whose run ended in an exception: whatever state it had reached
+  // before, it did not finish, so it must not count as passed.
+  void MarkStopped(std::string_view why);
   const std::string& getTestName() const { return m_TestName; }
   const std::string& getLogContent() const { return m_LogContent; }
   const std::string& getConsole() const { return m_Console; }

@@ -291,6 +291,29 @@ TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
   EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
 }
 
+// Passes, then throws before its run has ended.
+class ThrowsAfterPass : public StubItem {
+ public:
+  ThrowsAfterPass() : StubItem("T", t_TState::Pass) {}
+  void Execute() override {
+    StubItem::Execute();
+    throw std::runtime_error("controller went away");
+  }
+};
+
+TEST_F(RunFixture, AnItemThatThrowsAfterItsPassFailsTheRun) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  add(std::make_shared<ThrowsAfterPass>());
+  run(true);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  const Lines lines = logLinesWithoutStamps();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], ">>StubItem, Stub T, FAIL, 0000, stopped: controller went away");
+  EXPECT_EQ(lines[lines.size() - 2], ">> FAIL <<");
+  EXPECT_EQ(program.m_Failed, 1);
+}
+
 TEST_F(RunFixture, AnObxUpdateThatCannotRunFailsTheRunBeforeAnyItem) {
   connect();
   TestProgram::m_DoPreTest = false;
