@@ -76,6 +76,8 @@ bool LumivaneDevice::ControllerUpdateStatus() {
     ControllerSendCommand(m_HidTouch.get(), p::kCmdStatusRequest, p::kStatusSelector);
     bool ok = false;
     const auto reply = ControllerGetBuffer(ok);
+    // A reply cut short is a failed read even when its first bytes look whole.
+    if (!ok) return false;
     const auto words = statusWordsFromBulk(reply);
     if (!words) return false;
     applyStatusWords(*this, *words, palm);

@@ -11,6 +11,7 @@ namespace lv_device {
 namespace {
 
 using testing::SimController;
+namespace p = protocol;
 using Bytes = std::vector<std::uint8_t>;
 
 
@@ -122,6 +123,26 @@ TEST(CommandsSim, Protocol2StatusThroughTheBulkRead) {
   EXPECT_EQ(s.device.IsInFlashMode(), 1);
   s.sim_.state->flashMode = false;
   EXPECT_EQ(s.device.IsInFlashMode(), 0);
+}
+
+TEST(CommandsSim, Protocol2StatusCutShortIsAFailedRead) {
+  SimController s("S2");
+  ASSERT_TRUE(s.attachIdentified());
+  s.addParameter("LVS_CFG", 0);
+  // A long reply whose leading status words are whole, lost before its end.
+  Bytes reply(1100, 0);
+  reply[1] = p::kStatusSelector;
+  reply[7] = 0x10;  // flash mode
+  auto state = s.sim_.state;
+  s.sim_.core->addVendorCommandHandler(p::kCmdStatusRequest,
+                                       [state, reply](std::span<const std::uint8_t>) {
+                                         std::lock_guard lock(state->mutex);
+                                         sim::queueBulkReply(*state, reply);
+                                         return true;
+                                       });
+  s.sim_.core->refuseReportId(0xC5);
+  EXPECT_FALSE(s.device.ControllerUpdateStatus());
+  EXPECT_FALSE(s.device.Status_FlashMode);
 }
 
 TEST(CommandsSim, BulkReadEndsWhenNothingIsPending) {
