@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -17,6 +18,9 @@ struct Handshake {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
+  // What the work threw on the object's thread, rethrown to the caller: an
+  // exception must not unwind through Qt's event dispatch.
+  std::exception_ptr failure;
 };
 
 // Travels with the queued call and signals when the call is destroyed: after
@@ -48,10 +52,18 @@ void callOnThreadOf(QObject* context, const std::function<void()>& work) {
   auto handshake = std::make_shared<Handshake>();
   {
     auto signal = std::make_shared<EndSignal>(handshake);
-    QMetaObject::invokeMethod(context, [&work, signal] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, [&work, signal, handshake] {
+      try {
+        work();
+      } catch (...) {
+        std::lock_guard lock(handshake->mutex);
+        handshake->failure = std::current_exception();
+      }
+    }, Qt::QueuedConnection);
   }
   std::unique_lock lock(handshake->mutex);
   handshake->ended.wait(lock, [&] { return handshake->done; });
+  if (handshake->failure) std::rethrow_exception(handshake->failure);
 }
 
 }  // namespace LumivaneGUI

@@ -10,7 +10,7 @@ namespace LumivaneGUI {
 
 // Runs `work` at once when called on `context`'s thread; otherwise queues it
 // there and returns once it has run, or once the queued call was dropped
-// because `context` went away first.
+// because `context` went away first. What `work` throws reaches the caller.
 void callOnThreadOf(QObject* context, const std::function<void()>& work);
 
 }  // namespace LumivaneGUI
