@@ -58,12 +58,11 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
-  // 2. The speed factor of the timed pauses.
+  // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
-  // 3. The password cover; no result picture.
+  // The password cover; no result picture.
   showAdvance(true);
   showPicture(ResultPicture::None);
-  // 4. The command line.
   line_ = parseCommandLine(arguments_);
   p_RunBatchFile.store(line_.runBatchFile);
   p_RunBatch_VidPid.store(line_.vidPid);
@@ -77,13 +76,13 @@ std::optional<int> MainForm::startUp() {
     testprogram::ConsoleShow("The vendor and product id on the command line are not hexadecimal; "
                              "they are ignored.");
   }
-  // 6. The private folder the items keep their short-lived files in.
+  // The private folder the items keep their short-lived files in.
   try {
     platform::privateTempFolder();
   } catch (const std::exception& e) {
     testprogram::ConsoleShow(std::string("No private temporary folder: ") + e.what());
   }
-  // 7. The controller object and its notices (every HID interface, once).
+  // The controller object and its notices (every HID interface, once).
   m_LumivaneDevice = std::make_unique<lv_device::LumivaneDevice>();
   auto& dev = *m_LumivaneDevice;
   if (dev.m_HidTouch) {
@@ -98,7 +97,6 @@ std::optional<int> MainForm::startUp() {
     });
   }
   dev.set_DebugInterfaceOpen(false);
-  // 8. The configuration loader.
   DeviceParameters_wnd = std::make_unique<DeviceParameters>(dev);
   dev.set_firmwareId(0);
   dev.set_hardwareId(0);
@@ -121,32 +119,29 @@ std::optional<int> MainForm::startUp() {
   runControl_ = std::make_unique<RunControl>(dev.m_RebootDevice,
                                              dev.m_Status_Execution_Button_Lock, g_ProcessGoing,
                                              p_RunBatch_NoStop, *this);
-  // 9. The working program's name.
   p_FilePath_ = programFilePath(line_.programFile, programFolder_);
-  // 10. The default station password.
+  // The default station password.
   if (const auto& key = platform::Keys::station().powerKey(); key.ok()) {
     dev.set_DefinedPSW(key.value());
   } else {
     testprogram::ConsoleShow(key.error());
   }
-  // 11, 12, 13. The program, its settings, its file and its events.
+  // The program, its settings, its file and its events.
   makeProgram();
   readWorkingProgram(true, false);
   g_UpdateConfig.store(false);
   g_ProcessGoing.store(false);
   attachViews();
-  // 14. "Opening ..."
   updateModelStatus(2);
   sleepMs(100);
   updateModelStatus(2);
   sleepMs(100);
-  // 15. Two tries while the controller boots.
+  // Two tries while the controller boots.
   dev.set_DeviceBootReady(false);
   for (int i = 0; i < 2; ++i) {
     if (CheckDeviceConnect()) break;
     sleepMs(500);
   }
-  // 16.
   if (dev.DeviceBootReady()) {
     function_GetXMLID();
   } else if (line_.runBatchFile) {
@@ -158,18 +153,17 @@ std::optional<int> MainForm::startUp() {
       return exitCodeFor(true);
     }
   }
-  // 17. Fixed size, centred on the primary screen.
+  // Fixed size, centred on the primary screen.
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     ScreenWidth = screen->geometry().width();
     ScreenHeight = screen->geometry().height();
     move(screen->geometry().center() - rect().center());
   }
   bringToFront();
-  // 18.
   dev.set_RebootDevice(lv_device::reboot::kIdle);
   g_Input_RebootDevice.store(0);
   g_Output_RebootDevice.store(0);
-  // 19. The full-screen surface, hidden until an item uses it.
+  // The full-screen surface, hidden until an item uses it.
   m_FullScreen = std::make_shared<testprogram::testitem::FullScreen>(ScreenWidth, ScreenHeight,
                                                                      false, 0);
   return std::nullopt;
