@@ -71,9 +71,12 @@ class RunEngine {
 
  private:
   // Datalog: opened and closed around every write. False when it did not open
-  // or the write failed; a failed write is told on the console and fails the run.
+  // or the write failed; either loses the line and so fails the run, and a
+  // failed write is told on the console (a failed open by its own notice).
+  bool LogOpen();
   bool LogWrite(std::string_view text, bool setsWriteFile);
   bool LogWriteOpen(std::string_view text);
+  void Verdict();
   void ShowConsole();
   void ConsoleLine(std::string_view text);
   void FailSetup(std::string message);
@@ -120,8 +123,14 @@ bool RunEngine::LogWriteOpen(std::string_view text) {
   return false;
 }
 
+bool RunEngine::LogOpen() {
+  if (d_.m_Datalog.Open()) return true;
+  d_.m_LogLineLost = true;
+  return false;
+}
+
 bool RunEngine::LogWrite(std::string_view text, bool setsWriteFile) {
-  if (!d_.m_Datalog.Open()) return false;
+  if (!LogOpen()) return false;
   if (setsWriteFile) WriteFile.store(true);
   const bool written = LogWriteOpen(text);
   d_.m_Datalog.Close();
@@ -142,7 +151,7 @@ bool RunEngine::ObxStep() {
 
   // Stays set until the panel is re-plugged.
   device_->set_Status_Execution_Button_Lock(true);
-  if (!d_.m_Datalog.Open()) return true;
+  if (!LogOpen()) return true;
 
   ObxToolRequest request;
   request.device = device_;
@@ -341,20 +350,19 @@ void RunEngine::RunItems() {
   }
 }
 
-void RunEngine::Finish() {
-  if (d_.m_LogLineLost) passed_ = false;
-  if (setupWell_ && passed_) {
-    verdict_ = std::string(kVerdictPass);
-    p_.setState(tPState::Passed);
-  } else {
-    verdict_ = std::string(kVerdictFail);
-    p_.setState(tPState::Failed);
-  }
+void RunEngine::Verdict() {
+  const bool passed = setupWell_ && passed_ && !d_.m_LogLineLost;
+  verdict_ = std::string(passed ? kVerdictPass : kVerdictFail);
+  p_.setState(passed ? tPState::Passed : tPState::Failed);
   if (!setupWell_) verdict_ += std::string(kNewLine) + failureMessage_;
   if (d_.m_RunBatchFile) verdict_ += std::string(kNewLine) + std::string(kBatchEndLine);
+}
 
-  if (WriteFile.load() && d_.m_Datalog.Open()) {
-    if (!LogWriteOpen(verdict_)) p_.setState(tPState::Failed);
+void RunEngine::Finish() {
+  Verdict();
+  if (WriteFile.load() && LogOpen()) {
+    // A verdict the datalog lost is a failure: the console must not show a pass.
+    if (!LogWriteOpen(verdict_)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       std::string why;
@@ -398,7 +406,7 @@ void RunEngine::Run() {
   if (d_.m_RichTextBox) d_.m_RichTextBox->clear();
   device_ = p_.getLumivaneDevice();
 
-  if (d_.m_RunBatchFile && d_.m_Datalog.Open()) {
+  if (d_.m_RunBatchFile && LogOpen()) {
     WriteFile.store(true);
     LogWriteOpen(std::string(kBatchStartLine) + std::string(kNewLine) + std::string(kVersionLine));
     d_.m_Datalog.Close();
@@ -488,15 +496,20 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
     ++m_Failed;
   }
   RunData& run = runData();
-  if (item.get_enLog() && run.m_Datalog.Open()) {
-    WriteFile.store(true);
-    if (!run.m_Datalog.Write(item.getLogContent() + line)) {
-      const std::string why = run.m_Datalog.lastError();
-      ConsoleShow("TestProgram::TestItemReport() " + why);
-      appendConsole("Warning: " + why + std::string(kNewLine));
+  if (item.get_enLog()) {
+    // A line that cannot be kept fails the run; a failed open has told why.
+    if (!run.m_Datalog.Open()) {
       run.m_LogLineLost = true;
+    } else {
+      WriteFile.store(true);
+      if (!run.m_Datalog.Write(item.getLogContent() + line)) {
+        const std::string why = run.m_Datalog.lastError();
+        ConsoleShow("TestProgram::TestItemReport() " + why);
+        appendConsole("Warning: " + why + std::string(kNewLine));
+        run.m_LogLineLost = true;
+      }
+      run.m_Datalog.Close();
     }
-    run.m_Datalog.Close();
   }
   if (item.get_enConsole())
     appendConsole(item.getConsole() + line + std::string(kNewLine));

@@ -291,6 +291,18 @@ TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
   EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
 }
 
+TEST_F(RunFixture, ADatalogThatCannotOpenFailsTheRun) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  std::filesystem::create_directory(logFile());
+  addStub("A", t_TState::Pass);
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_TRUE(program.getConsole().ends_with("\r\n>> FAIL <<\r\n")) << program.getConsole();
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_TRUE(contains(ui.messages().front().text, "Cannot open the datalog file"));
+}
+
 // Passes, then throws before its run has ended.
 class ThrowsAfterPass : public StubItem {
  public:
