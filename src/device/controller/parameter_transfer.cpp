@@ -60,9 +60,9 @@ bool LumivaneDevice::tx_usb() {
     std::copy(bytes.begin(), bytes.end(), report.begin() + 1);
     const bool wasOpen = DebugInterfaceOpen();
     ControllerStartDebugInterface();
-    m_HidCustom->send_bytes(report, static_cast<std::uint16_t>(report.size()));
+    const bool sent = m_HidCustom->send_bytes(report, static_cast<std::uint16_t>(report.size()));
     if (!wasOpen) ControllerStopDebugInterface();
-    return true;
+    return sent;
   }
   if (type == "S") {
     if (!m_HidTouch) return false;

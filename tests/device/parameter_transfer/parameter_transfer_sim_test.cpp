@@ -102,6 +102,22 @@ bool streamCarriesImage(FlashSim& s) {
   return false;
 }
 
+TEST(ParameterTransferSim, TypeTImageThatIsNotTakenIsAFailedSend) {
+  FlashSim s("T");
+  ASSERT_TRUE(s.attachVendor());
+  s.device.readDeviceID();
+  fillTable(s.device, 300);
+  Bytes before;
+  {
+    std::lock_guard lock(s.store->mutex);
+    before = s.store->working;
+  }
+  s.sim_.core->refuseReportId(kParameterImageReportId);
+  EXPECT_FALSE(s.device.tx_usb());
+  std::lock_guard lock(s.store->mutex);
+  EXPECT_EQ(s.store->working, before);
+}
+
 TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
   FlashSim s("T");
   ASSERT_TRUE(s.attachVendor());
