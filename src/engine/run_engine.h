@@ -16,6 +16,7 @@
 
 #include "engine/core/datalog.h"
 #include "engine/core/test_item.h"
+#include "panel/touch/firmware_generation.h"
 
 namespace testprogram {
 
@@ -67,10 +68,6 @@ std::string FormatReportLine(const testitem::TestItem& item, std::string_view ti
 
 // "FWID = <revision>\t XMLS_ID1 = 0x<hex>\t XMLS_ID2 = 0x<hex>".
 std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, std::int32_t xmlsId2);
-
-// Firmware that runs its local-minimum check in the controller: revision
-// (firmware id AND 0xFFF) 375 or above, except 2418.
-bool IsCurrentFirmware(std::uint32_t firmwareId);
 
 // A bar code that may name a file and go on a command line: only
 // [A-Za-z0-9._-], not empty, no leading dot. The reason when it may not.

@@ -1,6 +1,6 @@
 // The rules of a run that do not need the run itself: report and identity
-// lines, the firmware generation, the bar code as a file name and argument, the
-// panel check on one frame, the reference images and the datalog move.
+// lines, the bar code as a file name and argument, the panel check on one
+// frame, the reference images and the datalog move.
 
 #include <cstdio>
 #include <stdexcept>
@@ -31,11 +31,6 @@ std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, s
                 static_cast<unsigned>(firmwareId & 0xFFF), static_cast<unsigned>(xmlsId1),
                 static_cast<unsigned>(xmlsId2));
   return line;
-}
-
-bool IsCurrentFirmware(std::uint32_t firmwareId) {
-  const std::uint32_t revision = firmwareId & 0xFFF;
-  return revision >= 375 && revision != 2418;
 }
 
 bool IsSafeBarCode(std::string_view barCode, std::string& why) {

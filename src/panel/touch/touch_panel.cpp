@@ -6,6 +6,7 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
+#include "panel/touch/firmware_generation.h"
 #include "panel/touch/full_screen.h"
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/reference_gain.h"
@@ -37,12 +38,6 @@ constexpr SubTypeSetup kSetups[] = {
     {11, "Use Global Reference Image", 0, 0, "",
      "To speedup. Provide a reference image to be used in some test items."},
 };
-
-// Firmware whose local-minimum check runs in the controller (the mask-set mode).
-bool isCurrentFirmware(std::uint32_t firmwareId) {
-  const std::uint32_t revision = firmwareId & 0xFFF;
-  return revision >= 375 && revision != 2418;
-}
 
 }  // namespace
 
@@ -113,7 +108,7 @@ void TouchPanel::Execute() {
 
 void TouchPanel::ExecuteLocalMinCheck() {
   const bool defaultMode = defaultLocalMin.load() && m_LumivaneDevice != nullptr &&
-                           isCurrentFirmware(m_LumivaneDevice->firmwareId());
+                           IsCurrentFirmware(m_LumivaneDevice->firmwareId());
   if (!defaultMode) {
     FailNotAvailable("TouchPanel", kProgressSteps);
     return;
