@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,7 +24,10 @@ bool callFromOtherThread(Call call) {
     call();
     returned.store(true);
   });
-  for (int i = 0; i < 2000 && !returned.load(); ++i) {
+  // A bound on real time, generous for a loaded machine; the wait ends as soon
+  // as the call has returned.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!returned.load() && std::chrono::steady_clock::now() < deadline) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
   const bool inTime = returned.load();
