@@ -100,6 +100,10 @@ ReadState readAvailable(int fd, std::string& out) {
   return ReadState::Open;
 }
 
+// The wait status of a program that was reaped elsewhere (SIGCHLD ignored, or
+// another waitpid(-1)): how it ended is unknown, which must not read as success.
+constexpr int kStatusLost = -1;
+
 // Reaps `pid` if it has ended; the wait status, or nullopt while it runs.
 std::optional<int> reapIfEnded(pid_t pid) {
   int status = 0;
@@ -108,20 +112,23 @@ std::optional<int> reapIfEnded(pid_t pid) {
     if (r == pid) return status;
     if (r == 0) return std::nullopt;
     if (errno == EINTR) continue;
-    return 0;  // already reaped elsewhere: nothing left to wait for
+    return kStatusLost;
   }
 }
 
 int reapBlocking(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) return kStatusLost;
   }
   return status;
 }
 
 void takeStatus(int status, ProcessResult& result) {
-  if (WIFEXITED(status)) {
+  if (status == kStatusLost) {
+    result.exitCode = -1;
+    result.error = "its exit status was lost: it was reaped outside the station's wait";
+  } else if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.exitCode = -1;

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -122,6 +123,20 @@ TEST(RunProcess, ReportsAProgramEndedByASignal) {
   EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, -1);
   EXPECT_NE(r.error.find("signal 15"), std::string::npos) << r.error;
+}
+
+TEST(RunProcess, AnExitStatusReapedElsewhereIsNoSuccess) {
+  // With SIGCHLD ignored the kernel reaps the program itself, so its status is lost.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+  const auto r = run({"/bin/true"});
+  ::sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.succeeded());
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_NE(r.error.find("lost"), std::string::npos) << r.error;
 }
 
 TEST(RunProcess, RunsFromSeveralThreadsWithoutMixingOutputs) {
