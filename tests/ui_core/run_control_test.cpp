@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,7 +42,11 @@ class FakeRunWindow : public RunControlWindow {
     runningDuringRun = running->load();
   }
   testprogram::tPState programState() override { return state; }
-  void function_GetXMLID() override { log.push_back("ids"); }
+  void function_GetXMLID() override {
+    log.push_back("ids");
+    if (identityThrows) throw std::runtime_error("controller gone");
+  }
+  bool identityThrows = false;
   void runEnded() override { log.push_back("ended"); }
 };
 
@@ -54,6 +59,17 @@ struct Fixture {
   RunControl control{reboot, lock, running, noStop, window};
   Fixture() { window.running = &running; }
 };
+
+TEST(RunControl, AStepThatThrowsEndsThePressFailedWithTheButtonsBack) {
+  Fixture f;
+  f.window.identityThrows = true;
+  EXPECT_NO_THROW(f.control.start());
+  EXPECT_EQ(f.window.picture, ResultPicture::Fail);
+  EXPECT_FALSE(f.running.load());
+  EXPECT_TRUE(f.window.enabled[Control::Start]);
+  EXPECT_TRUE(f.window.enabled[Control::OpenClose]);
+  EXPECT_EQ(f.window.log.back(), "ended");
+}
 
 TEST(RunControl, PassOnlyForPassedState) {
   using S = testprogram::tPState;

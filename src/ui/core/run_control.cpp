@@ -48,16 +48,22 @@ void RunControl::start() {
   rebootState_.store(lv_device::reboot::kIdle);
   processGoing_.store(true);
   disableForRun();
-  window_.wakeUp();
-  if (window_.checkHashCode() != 1) {
-    window_.setConsole(kUnknownDeviceText);
+  try {
+    window_.wakeUp();
+    if (window_.checkHashCode() != 1) {
+      window_.setConsole(kUnknownDeviceText);
+      window_.showPicture(ResultPicture::Fail);
+    } else {
+      if (window_.cleanLogBeforeTest()) window_.cleanLog();
+      window_.prepareRun();
+      window_.threadRun();
+      window_.function_GetXMLID();
+      window_.showPicture(pictureFor(window_.programState()));
+    }
+  } catch (...) {
+    // START is a button's slot: nothing may leave it, and a run that broke off
+    // is a failure that still gives the buttons back.
     window_.showPicture(ResultPicture::Fail);
-  } else {
-    if (window_.cleanLogBeforeTest()) window_.cleanLog();
-    window_.prepareRun();
-    window_.threadRun();
-    window_.function_GetXMLID();
-    window_.showPicture(pictureFor(window_.programState()));
   }
   enableAfterRun();
 }

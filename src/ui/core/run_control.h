@@ -51,6 +51,7 @@ class RunControl {
              RunControlWindow& window);
 
   // One press of START; returns when the run has ended and the buttons are back.
+  // Never throws: a step that throws ends the press with the FAIL picture.
   void start();
   // The picture a finished run shows.
   static ResultPicture pictureFor(testprogram::tPState state);
