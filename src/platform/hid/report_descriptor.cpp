@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -16,13 +17,14 @@ struct Globals {
   std::uint32_t reportId = 0;
 };
 
-// Bits per (kind, report id); a descriptor far beyond any real one is cut off
-// by the 32-bit arithmetic staying in 64 bits here.
+// Bits per (kind, report id). Sizes and counts come from the device: the
+// totals saturate rather than wrap, so that a hostile descriptor reads as
+// oversized (and is cut to the largest length) and never as a short report.
 using Totals = std::array<std::map<std::uint32_t, std::uint64_t>, 3>;
 
 std::uint16_t lengthOf(const std::map<std::uint32_t, std::uint64_t>& reports) {
   std::uint64_t largest = 0;
-  for (const auto& [id, bits] : reports) largest = std::max(largest, (bits + 7) / 8);
+  for (const auto& [id, bits] : reports) largest = std::max(largest, bits / 8 + (bits % 8 != 0 ? 1 : 0));
   if (reports.empty()) return 0;
   return static_cast<std::uint16_t>(std::min<std::uint64_t>(largest + 1, 0xFFFF));
 }
@@ -54,8 +56,9 @@ Capabilities capabilitiesFromReportDescriptor(std::span<const std::uint8_t> d) {
       if (tag == 9) kind = kOutput;
       if (tag == 11) kind = kFeature;
       if (kind >= 0) {
-        totals[static_cast<std::size_t>(kind)][globals.reportId] +=
-            std::uint64_t{globals.reportSize} * globals.reportCount;
+        auto& bits = totals[static_cast<std::size_t>(kind)][globals.reportId];
+        const std::uint64_t added = std::uint64_t{globals.reportSize} * globals.reportCount;
+        bits = added > UINT64_MAX - bits ? UINT64_MAX : bits + added;
       }
     } else if (type == 1) {  // global
       switch (tag) {

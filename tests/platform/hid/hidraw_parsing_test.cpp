@@ -36,6 +36,14 @@ TEST(ReportDescriptor, LargestReportOfEachKindWithTheIdByte) {
   EXPECT_EQ(hid::capabilitiesFromReportDescriptor({}), (hid::Capabilities{0, 0, 0}));
 }
 
+TEST(ReportDescriptor, SizesBeyondAnyReportReadAsTheLargestLengthNotAShortOne) {
+  // Report size and count 2^31 each, four inputs: 2^64 bits, which a wrapping
+  // total would read as an empty report.
+  const std::vector<std::uint8_t> d = {0x77, 0x00, 0x00, 0x00, 0x80, 0x97, 0x00, 0x00, 0x00, 0x80,
+                                       0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0x81, 0x02};
+  EXPECT_EQ(hid::capabilitiesFromReportDescriptor(d), (hid::Capabilities{0xFFFF, 0, 0}));
+}
+
 TEST(HardwareId, TextFollowsTheSystemsNaming) {
   hid::UsbIdentity id;
   id.vendorId = 0x29BD;
