@@ -82,10 +82,10 @@ bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limi
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
+    // Closed before the check: data the close fails to write is a failed write too.
+    out.close();
     if (!out) {
       why = "cannot write " + temporary.string();
-      out.close();
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
       return false;
