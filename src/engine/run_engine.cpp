@@ -13,6 +13,7 @@
 #include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
 #include "engine/core/console_trace.h"
+#include "engine/core/recovery_identity.h"
 #include "engine/run_obx_tool.h"
 #include "engine/test_program.h"
 #include "panel/touch/local_min_flags.h"
@@ -31,14 +32,8 @@ using testitem::TouchPanel;
 namespace {
 
 constexpr std::string_view kNewLine = "\r\n";
-constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 
 std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
-
-bool showsRecoveryIdentity(const lv_device::LumivaneDevice& device) {
-  return device.m_Parameters.getMyUsbVid() == 0xFFFF && device.m_Parameters.getMyUsbPid() == 1 &&
-         device.firmwareId() == kRecoveryFirmwareId;
-}
 
 tPState programStateOf(t_TState state) {
   switch (state) {
@@ -169,7 +164,7 @@ bool RunEngine::ObxStep() {
   bool failed = false;
   if (TestProgram::m_ForceUsingISP.load()) {
     WriteFile.store(true);
-    if (!showsRecoveryIdentity(*device_)) {
+    if (!testitem::ShowsRecoveryIdentity(*device_)) {
       request.call = ObxToolCall::ForceIsp;
       if (RunObxTool(request) != 0) {
         LogWriteOpen("Force Using ISP Fail.");

@@ -13,6 +13,7 @@
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
 #include "device/parameters/parameter_error.h"
+#include "engine/core/recovery_identity.h"
 #include "engine/core/test_item.h"
 #include "engine/core/test_item_services.h"
 #include "platform/clock.h"
@@ -24,15 +25,9 @@ namespace p = lv_device::protocol;
 
 constexpr std::int32_t kDone = 0;
 constexpr std::int32_t kNotTaken = -1;
-constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 
 void trace(std::string_view operation) {
   services::trace("TestItem::" + std::string(operation) + "()");
-}
-
-bool showsRecoveryIdentity(const lv_device::LumivaneDevice& device) {
-  return device.m_Parameters.getMyUsbVid() == 0xFFFF && device.m_Parameters.getMyUsbPid() == 1 &&
-         device.firmwareId() == kRecoveryFirmwareId;
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -183,7 +178,7 @@ std::int32_t TestItem::MOD_SoftReset() {
   trace("MOD_SoftReset");
   if (m_LumivaneDevice == nullptr || m_LumivaneDevice->ProtocolVersion() != 1) return kNotTaken;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  if (showsRecoveryIdentity(device)) {
+  if (ShowsRecoveryIdentity(device)) {
     if (!device.m_HidTouch) return flash::code::kRefused;
     flash::Flash programmer;
     return programmer.EP0_HW_Reset(*device.m_HidTouch) ? kDone : flash::code::kRefused;

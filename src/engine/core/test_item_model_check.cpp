@@ -4,19 +4,11 @@
 #include <string>
 
 #include "device/controller/lumivane_device.h"
+#include "engine/core/recovery_identity.h"
 #include "engine/core/test_item.h"
 
 namespace testprogram::testitem {
 namespace {
-
-constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
-
-// A controller running its boot loader is served whatever its interfaces show,
-// so that the firmware item can bring it back.
-bool showsRecoveryIdentity(const lv_device::LumivaneDevice& device) {
-  return device.m_Parameters.getMyUsbVid() == 0xFFFF && device.m_Parameters.getMyUsbPid() == 1 &&
-         device.firmwareId() == kRecoveryFirmwareId;
-}
 
 bool attached(const std::unique_ptr<UsbHid::usbHidCommunication>& hid) {
   return hid && hid->deviceAttached.load();
@@ -44,7 +36,7 @@ bool TestItem::CheckDevice() {
 }
 
 std::int32_t TestItem::CheckModel() {
-  if (m_LumivaneDevice != nullptr && showsRecoveryIdentity(*m_LumivaneDevice)) return kModelServed;
+  if (m_LumivaneDevice != nullptr && ShowsRecoveryIdentity(*m_LumivaneDevice)) return kModelServed;
   if (!CheckDevice()) return kModelNoDevice;
   const std::string type = m_LumivaneDevice->ControllerType();
   if (type == "R" || type == "X") return kModelTypeRX;
