@@ -45,10 +45,9 @@ struct ObxToolRequest {
 // update it did not make.
 std::int32_t RunObxTool(const ObxToolRequest& request);
 
-// Verdict lines of the image tool in Log.txt: the update failed when the last
-// line holding ">> FAIL <<" comes after the last one holding ">> PASS <<"
-// (lines counted from 0, both 0 when absent). A file that cannot be read
-// counts as failed.
+// Verdict lines of the image tool in Log.txt: the update failed when a line
+// holds ">> FAIL <<" and no later line (nor the same one) holds ">> PASS <<".
+// A file with neither marker passes; one that cannot be read fails.
 bool ObxLogPassed(const std::filesystem::path& logFile);
 
 }  // namespace testprogram

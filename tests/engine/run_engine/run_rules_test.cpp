@@ -216,7 +216,8 @@ TEST(ObxLog, LastFailAfterLastPassFails) {
       {lines({"a", "b", "c", "x >> PASS << y", "d", ">> FAIL <<"}), false},
       {lines({"a", "b", ">> FAIL <<", "c", "d", "e", "f", ">> PASS <<"}), true},
       {lines({"nothing", "here"}), true},
-      {lines({">> FAIL <<"}), true},  // both on line 0
+      {lines({">> FAIL <<"}), false},  // a FAIL on the first line with no PASS at all
+      {lines({">> PASS << >> FAIL <<"}), true},
       {lines({"", ">> FAIL <<"}), false},
   };
   for (const auto& c : cases) {
