@@ -3,6 +3,7 @@
 
 #include "engine/core/test_item_services.h"
 #include "engine/golden_file.h"
+#include "engine/run_engine.h"
 #include "engine/test_program.h"
 #include "panel/electrical/noise_test.h"
 #include "panel/electrical/open_short.h"
@@ -47,7 +48,7 @@ bool TestProgram::SaveGoldenFile(const std::filesystem::path& folder) {
     return failed();
   }
   setState(tPState::Passed);
-  appendConsole(">> PASS <<");
+  appendConsole(kVerdictPass);
   return true;
 }
 
