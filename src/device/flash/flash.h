@@ -58,6 +58,9 @@ class Flash {
   // ---- image files ----
   std::int32_t OpenFlashFile(const std::filesystem::path& path);
   std::int32_t OpenFlashFile_BK2047(const std::filesystem::path& path);
+  // Loads an image held in memory as if read from `imageName` (which names its
+  // checksum file).
+  std::int32_t loadImage(std::span<const std::uint8_t> file, const std::filesystem::path& imageName);
 
   void ControllerType(std::string_view letter) { m_ControllerType.set(std::string(letter)); }
   std::string ControllerType() const { return m_ControllerType.get(); }

@@ -34,13 +34,16 @@ Flash::Flash() : flashBuffer(kBufferBytes, 0) {
 }
 
 std::int32_t Flash::OpenFlashFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return code::kFileError;
   // One byte more than the largest image tells an oversized file apart.
-  std::vector<std::uint8_t> file(kBufferBytes);
-  in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (in.bad()) return code::kFileError;
-  const auto count = static_cast<std::uint32_t>(in.gcount());
+  std::vector<std::uint8_t> file;
+  std::size_t count = 0;
+  if (!readUpTo(path, kBufferBytes, file, count)) return code::kFileError;
+  return loadImage(std::span<const std::uint8_t>(file).first(count), path);
+}
+
+std::int32_t Flash::loadImage(std::span<const std::uint8_t> file,
+                              const std::filesystem::path& imageName) {
+  const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(file.size(), kBufferBytes));
   std::copy_n(file.begin(), count, flashBuffer.begin());
   m_FileSize = count;
   if (count > kMaxImageBytes) return code::kTooBig;
@@ -78,7 +81,7 @@ std::int32_t Flash::OpenFlashFile(const std::filesystem::path& path) {
   if (m_ComputedFileChecksum == 0) return code::kChecksumMismatch;
 
   std::int32_t result = code::kDone;
-  switch (checkChecksumFile(path, m_ComputedFileChecksum, m_ExpectedFileChecksum)) {
+  switch (checkChecksumFile(imageName, m_ComputedFileChecksum, m_ExpectedFileChecksum)) {
     case ChecksumFileResult::Match:
     case ChecksumFileResult::Created: result = code::kDone; break;
     case ChecksumFileResult::Mismatch: result = code::kChecksumMismatch; break;
@@ -107,17 +110,14 @@ std::int32_t Flash::OpenFlashFile_BK2047(const std::filesystem::path& path) {
   raw.resize(count);
   const std::vector<std::uint8_t> image = buildTypeSImage(raw);
 
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return code::kFileError;
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    out.close();
-    if (!out) return code::kFileError;
-  }
+  // The image is loaded from memory under the name "<raw file>.tmp", which
+  // gives it the raw file's checksum file (fw.bin -> fw.bin.sig); no file of
+  // that name is written beside the operator's firmware, so none of theirs is
+  // replaced and none is left behind.
+  std::filesystem::path imageName = path;
+  imageName += ".tmp";
   platform::clock().sleepMs(200);
-  return OpenFlashFile(tmp);
+  return loadImage(image, imageName);
 }
 
 }  // namespace flash

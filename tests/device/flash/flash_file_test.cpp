@@ -186,6 +186,8 @@ TEST_F(FlashFile, ChecksumFileProblems) {
 TEST_F(FlashFile, RawFirmwareBecomesTypeSImage) {
   const Bytes raw = pattern(100);
   const auto path = dir.write("fw.bin", text(raw));
+  // A file of the operator's that happens to bear the image's name.
+  const auto theirs = dir.write("fw.bin.tmp", "the operator's notes");
   ASSERT_EQ(programmer.OpenFlashFile_BK2047(path), flash::code::kDone);
   EXPECT_EQ(programmer.firmwareSize, 32U + 112U);
   const auto img = programmer.image();
@@ -196,7 +198,9 @@ TEST_F(FlashFile, RawFirmwareBecomesTypeSImage) {
   EXPECT_EQ(UsbHid::wire::get32(img, 8), flash::CalChecksum(padded));
   for (std::size_t i = 12; i < 32; ++i) EXPECT_EQ(img[i], 0xFF);
   EXPECT_TRUE(std::equal(padded.begin(), padded.end(), img.begin() + 32));
-  EXPECT_TRUE(std::filesystem::exists(dir / "fw.bin.tmp"));
+  // The image is loaded from memory: the operator's file stays as it was, and
+  // the checksum file is the raw file's.
+  EXPECT_EQ(testsupport::readText(theirs), "the operator's notes");
   EXPECT_TRUE(std::filesystem::exists(dir / "fw.bin.sig"));
   ASSERT_EQ(programmer.m_Sections.size(), 1U);
   EXPECT_EQ(programmer.m_Sections[0].SizeInBytes, 144U);
