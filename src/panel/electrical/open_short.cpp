@@ -23,16 +23,16 @@ std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index
 
 }  // namespace
 
-OpenShort::OpenShort(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+OpenShort::OpenShort(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
 
 OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
+    : SurfaceItem(subType, position, displayName) {
   SetupKind(subType);
 }
 
 OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
-    : TestItem(subType, position, displayName, device) {
+    : SurfaceItem(subType, position, displayName, device) {
   SetupKind(subType);
 }
 
@@ -50,19 +50,6 @@ void OpenShort::SetupKind(std::uint32_t subType) {
 }
 
 void OpenShort::Execute() { FailNotAvailable("OpenShort", kProgressSteps); }
-
-void OpenShort::PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
-                           std::int32_t height) {
-  m_FullScreen = std::move(fullScreen);
-  m_ScreenWidth = width;
-  m_ScreenHeight = height;
-  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->m_FullScreen = m_FullScreen;
-}
-
-void OpenShort::Dispose(bool disposing) {
-  m_FullScreen.reset();
-  TestItem::Dispose(disposing);
-}
 
 std::int32_t OpenShort::goldenFrameCount() const {
   if (get_UseGlobalData() == 1) return 1;

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/test_item.h"
+#include "panel/surface_item.h"
 
 namespace testprogram::testitem {
 
-class OpenShort : public TestItem {
+class OpenShort : public SurfaceItem {
  public:
   explicit OpenShort(std::uint32_t subType);
   OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName);
@@ -20,9 +20,6 @@ class OpenShort : public TestItem {
             lv_device::LumivaneDevice* device);
 
   void Execute() override;
-  void PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
-                  std::int32_t height) override;
-  void Dispose(bool disposing) override;
 
   // Averages the item's number of frames; false when a frame cannot be read.
   bool OpenShortGolden();
@@ -34,17 +31,12 @@ class OpenShort : public TestItem {
                                std::int32_t driveChannel) const;
 
   bool get_GoldenFile() const { return m_GoldenFile; }
-  std::int32_t screenWidth() const { return m_ScreenWidth; }
-  std::int32_t screenHeight() const { return m_ScreenHeight; }
 
  private:
   void SetupKind(std::uint32_t subType);
   std::int32_t goldenFrameCount() const;
 
   bool m_GoldenFile = false;
-  std::shared_ptr<FullScreen> m_FullScreen;
-  std::int32_t m_ScreenWidth = 0;
-  std::int32_t m_ScreenHeight = 0;
 
   bool m_GoldenCaptured = false;
   std::vector<std::uint16_t> m_CsAvg, m_CsStd;    // by absolute sense channel

@@ -38,16 +38,16 @@ constexpr SubTypeSetup kSetups[] = {
 
 }  // namespace
 
-ShortCheck::ShortCheck(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+ShortCheck::ShortCheck(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
 
 ShortCheck::ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
+    : SurfaceItem(subType, position, displayName) {
   SetupKind(subType);
 }
 
 ShortCheck::ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
-    : TestItem(subType, position, displayName, device) {
+    : SurfaceItem(subType, position, displayName, device) {
   SetupKind(subType);
 }
 
@@ -68,18 +68,5 @@ void ShortCheck::SetupKind(std::uint32_t subType) {
 }
 
 void ShortCheck::Execute() { FailNotAvailable("ShortCheck", kProgressSteps); }
-
-void ShortCheck::PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
-                            std::int32_t height) {
-  m_FullScreen = std::move(fullScreen);
-  m_ScreenWidth = width;
-  m_ScreenHeight = height;
-  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->m_FullScreen = m_FullScreen;
-}
-
-void ShortCheck::Dispose(bool disposing) {
-  m_FullScreen.reset();
-  TestItem::Dispose(disposing);
-}
 
 }  // namespace testprogram::testitem

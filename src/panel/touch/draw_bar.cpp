@@ -23,16 +23,16 @@ const char* subTypeName(std::uint32_t subType) {
 
 }  // namespace
 
-DrawBar::DrawBar(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
+DrawBar::DrawBar(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
 
 DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
+    : SurfaceItem(subType, position, displayName) {
   SetupKind(subType);
 }
 
 DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                  lv_device::LumivaneDevice* device, WindowHandle windowHandle)
-    : TestItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {
+    : SurfaceItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {
   SetupKind(subType);
 }
 
@@ -49,18 +49,5 @@ void DrawBar::SetupKind(std::uint32_t subType) {
 }
 
 void DrawBar::Execute() { FailNotAvailable("DrawBar", kProgressSteps); }
-
-void DrawBar::PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
-                         std::int32_t height) {
-  m_FullScreen = std::move(fullScreen);
-  m_ScreenWidth = width;
-  m_ScreenHeight = height;
-  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->m_FullScreen = m_FullScreen;
-}
-
-void DrawBar::Dispose(bool disposing) {
-  m_FullScreen.reset();
-  TestItem::Dispose(disposing);
-}
 
 }  // namespace testprogram::testitem
