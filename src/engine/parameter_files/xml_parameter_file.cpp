@@ -6,19 +6,11 @@
 #include <vector>
 
 #include "engine/core/text_functions.h"
+#include "engine/core/xml_elements.h"
 
 namespace testprogram {
 namespace {
 
-std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& parent) {
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() == pugi::node_element) children.push_back(child);
-  }
-  return children;
-}
-
-std::string textOf(const pugi::xml_node& node) { return node.text().get(); }
 std::string narrowTextOf(const pugi::xml_node& node) { return TextToAnsi(textOf(node)); }
 
 // The header's inner XML as the file writes it (entities stay escaped).

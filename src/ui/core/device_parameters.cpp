@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/core/text_functions.h"
+#include "engine/core/xml_elements.h"
 #include "engine/parameter_files/parameter_names.h"
 #include "engine/parameter_files/value_text.h"
 #include "engine/parameter_files/xml_parameter_file.h"
@@ -17,6 +18,9 @@
 
 namespace LumivaneGUI {
 namespace {
+
+using testprogram::elementChildren;
+using testprogram::textOf;
 
 constexpr std::string_view kMissingGroupText =
     "Corrupted XML! Group is not defined for at least one of the parameters.";
@@ -80,15 +84,6 @@ bool isProtected(std::string_view protect) {
   return lower == "true" || lower == "internal";
 }
 
-std::vector<pugi::xml_node> elementChildren(const pugi::xml_node& parent) {
-  std::vector<pugi::xml_node> children;
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() == pugi::node_element) children.push_back(child);
-  }
-  return children;
-}
-
-std::string textOf(const pugi::xml_node& node) { return node.text().get(); }
 
 std::int32_t uiTypeOf(const std::vector<pugi::xml_node>& c, std::string_view name) {
   const std::optional<std::int64_t> ui = decimal(trimmed(textOf(c[4])));

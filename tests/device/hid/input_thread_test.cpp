@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/eventually.h"
 #include "device/hid/usb_hid_communication.h"
 #include "platform/virtual_clock.h"
 
@@ -65,15 +66,7 @@ class OneInterfaceHost final : public hid::Host {
   hid::NoticeSubscription subscribe(hid::NoticeHandler) override { return {}; }
 };
 
-template <typename Pred>
-bool eventually(Pred pred) {
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testsupport::eventually;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "support/eventually.h"
 #include "device/hid/usb_hid_communication.h"
 #include "sim_fixture.h"
 
@@ -30,15 +31,7 @@ struct LinkReports : hidtest::SimFixture {
   }
 };
 
-template <typename Pred>
-bool eventually(Pred pred) {
-  const auto until = std::chrono::steady_clock::now() + 2s;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testsupport::eventually;
 
 }  // namespace
 
