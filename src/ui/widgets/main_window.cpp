@@ -20,6 +20,7 @@
 #include "ui/core/identity_texts.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/run_engine_bridge.h"
+#include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/password_form.h"
 
@@ -127,12 +128,15 @@ void MainForm::buildControls() {
   panel1 = new QWidget(this);
   panel1->hide();
 
-  connect(button_Start, &QPushButton::clicked, this, [this] { button_Start_Click(); });
-  connect(button_Golden, &QPushButton::clicked, this, [this] { button_Golden_Click(); });
-  connect(button_Advance, &QPushButton::clicked, this, [this] { button_Advance_Click(); });
-  connect(button1, &QPushButton::clicked, this, [this] { button1_Click(); });
-  connect(button_Config, &QPushButton::clicked, this, [this] { button_Config_Click(); });
-  connect(StartAlgo, &QPushButton::clicked, this, [this] { StartAlgo_Click(); });
+  const auto onClick = [this](QPushButton* button, void (MainForm::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+  };
+  onClick(button_Start, &MainForm::button_Start_Click);
+  onClick(button_Golden, &MainForm::button_Golden_Click);
+  onClick(button_Advance, &MainForm::button_Advance_Click);
+  onClick(button1, &MainForm::button1_Click);
+  onClick(button_Config, &MainForm::button_Config_Click);
+  onClick(StartAlgo, &MainForm::StartAlgo_Click);
 
   askPassword = [this]() -> std::optional<std::string> {
     PasswordForm form(this);

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>

@@ -27,6 +27,7 @@
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/run_engine_bridge.h"
 #include "ui/widgets/blocking_call.h"
+#include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/qt_ui_services.h"
@@ -92,7 +93,7 @@ std::optional<int> MainForm::startUp() {
       // The host's notice thread: carry the notice over to the window's thread.
       if (!self) return;
       QMetaObject::invokeMethod(self.data(), [self, notice] {
-        if (self) self->handleNotice(notice);
+        if (self) runGuarded([&] { self->handleNotice(notice); });
       }, Qt::QueuedConnection);
     });
   }
