@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
 #include "ui/core/configuration_file_choice.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 
 namespace LumivaneGUI {
 

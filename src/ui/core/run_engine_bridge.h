@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/test_item_views.h"
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "panel/touch/full_screen.h"
 
 namespace LumivaneGUI {

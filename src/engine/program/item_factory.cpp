@@ -1,4 +1,4 @@
-#include "engine/item_factory.h"
+#include "engine/program/item_factory.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/run_obx_tool.h"
+#include "engine/run/run_obx_tool.h"
 
 #include <fstream>
 #include <string>

@@ -1,7 +1,7 @@
 // The program's settings from config.ini and the golden-limit file's folder.
 
 #include "engine/core/settings.h"
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "platform/paths.h"
 
 namespace testprogram {

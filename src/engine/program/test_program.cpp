@@ -1,10 +1,10 @@
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 
 #include <algorithm>
 #include <istream>
 #include <ostream>
 
-#include "engine/program_file.h"
+#include "engine/program/program_file.h"
 #include "platform/ui_services.h"
 
 namespace testprogram {

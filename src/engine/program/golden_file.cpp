@@ -1,4 +1,4 @@
-#include "engine/golden_file.h"
+#include "engine/program/golden_file.h"
 
 #include <cstdio>
 #include <fstream>

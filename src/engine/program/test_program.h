@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/item_factory.h"
-#include "engine/test_program_event.h"
+#include "engine/program/item_factory.h"
+#include "engine/program/test_program_event.h"
 
 namespace lv_device {
 class LumivaneDevice;

@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/item_factory.h"
-#include "engine/test_program.h"
+#include "engine/program/item_factory.h"
+#include "engine/program/test_program.h"
 #include "support/scripted_ui.h"
 
 namespace testprogram {

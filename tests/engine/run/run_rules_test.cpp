@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/test_item.h"
-#include "engine/run_engine.h"
-#include "engine/run_obx_tool.h"
+#include "engine/run/run_engine.h"
+#include "engine/run/run_obx_tool.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {

@@ -1,4 +1,4 @@
-#include "engine/golden_file.h"
+#include "engine/program/golden_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "platform/hid/host.h"
 #include "sim/host.h"
 #include "sim/lumivane_controller.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {

@@ -3,7 +3,7 @@
 // calibration, reference images, palm check), the items with one report line
 // each, the verdict, the datalog move and the dispatch tool.
 
-#include "engine/run_engine.h"
+#include "engine/run/run_engine.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/console_trace.h"
 #include "engine/core/recovery_identity.h"
-#include "engine/run_obx_tool.h"
-#include "engine/test_program.h"
+#include "engine/run/run_obx_tool.h"
+#include "engine/program/test_program.h"
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/touch_panel.h"
 #include "platform/clock.h"

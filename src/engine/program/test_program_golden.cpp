@@ -2,9 +2,9 @@
 // measurement of a known good panel, written as the golden-limit file.
 
 #include "engine/core/test_item_services.h"
-#include "engine/golden_file.h"
-#include "engine/run_engine.h"
-#include "engine/test_program.h"
+#include "engine/program/golden_file.h"
+#include "engine/run/run_engine.h"
+#include "engine/program/test_program.h"
 #include "panel/electrical/noise_test.h"
 #include "panel/electrical/open_short.h"
 

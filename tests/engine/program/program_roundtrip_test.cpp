@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/item_factory.h"
-#include "engine/test_program.h"
+#include "engine/program/item_factory.h"
+#include "engine/program/test_program.h"
 
 namespace testprogram {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/program_file.h"
+#include "engine/program/program_file.h"
 
 #include <charconv>
 #include <cmath>

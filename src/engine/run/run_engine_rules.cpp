@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "engine/run_engine.h"
+#include "engine/run/run_engine.h"
 #include "panel/touch/reference_gain.h"
 
 namespace testprogram {

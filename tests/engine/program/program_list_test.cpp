@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/item_factory.h"
+#include "engine/program/item_factory.h"
 #include "engine/items/prog_flash.h"
-#include "engine/test_program.h"
+#include "engine/program/test_program.h"
 #include "panel/touch/draw_bar.h"
 
 namespace testprogram {
