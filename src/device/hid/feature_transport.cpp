@@ -14,7 +14,6 @@
 namespace UsbHid {
 
 namespace proto = protocol;
-namespace wire = UsbHid::wire;
 
 namespace {
 
