@@ -57,6 +57,11 @@ void Controller::addOutputHandler(std::uint8_t reportId, OutputHandler handler) 
   outputHandlers_[reportId] = std::move(handler);
 }
 
+void Controller::setInterfaceOutputHandler(int iface, OutputHandler handler) {
+  std::lock_guard guard(mutex_);
+  interfaceOutputHandlers_[iface] = std::move(handler);
+}
+
 void Controller::addVendorCommandHandler(std::uint8_t operation, VendorCommandHandler handler) {
   std::lock_guard guard(mutex_);
   vendorHandlers_[operation] = std::move(handler);
@@ -423,8 +428,13 @@ bool Controller::writeOutput(int iface, std::span<const std::uint8_t> report) {
   std::lock_guard guard(mutex_);
   bool ok = false;
   if (!report.empty() && beginReport() && !refusedIds_.contains(report[0])) {
-    const auto it = outputHandlers_.find(report[0]);
-    ok = it == outputHandlers_.end() || it->second(iface, report);
+    // A report that no handler takes is refused, so that a station sending
+    // another form than the controller's fails instead of passing unheard.
+    if (const auto whole = interfaceOutputHandlers_.find(iface); whole != interfaceOutputHandlers_.end()) {
+      ok = whole->second(iface, report);
+    } else if (const auto it = outputHandlers_.find(report[0]); it != outputHandlers_.end()) {
+      ok = it->second(iface, report);
+    }
   }
   record(LoggedReport::Kind::Output, iface, report, ok);
   return ok;

@@ -80,9 +80,12 @@ class Controller {
     std::function<bool(int iface, std::span<const std::uint8_t> report)> set;
   };
   void addFeatureHandler(std::uint8_t reportId, FeatureHandler handler);
-  // Output report by id (byte 0). A report without a handler is taken and logged.
+  // Output report by id (byte 0). A report that no handler takes is refused (and logged).
   using OutputHandler = std::function<bool(int iface, std::span<const std::uint8_t> report)>;
   void addOutputHandler(std::uint8_t reportId, OutputHandler handler);
+  // Every output report of one interface, whatever its byte 0: the form of an
+  // interface whose reports carry data in the report id's place.
+  void setInterfaceOutputHandler(int iface, OutputHandler handler);
   // Vendor command (0x84) by operation code: the 62 payload bytes, zero padded.
   using VendorCommandHandler = std::function<bool(std::span<const std::uint8_t> payload)>;
   void addVendorCommandHandler(std::uint8_t operation, VendorCommandHandler handler);
@@ -189,6 +192,7 @@ class Controller {
   std::vector<InterfaceSpec> interfaces_;
   std::map<std::uint8_t, FeatureHandler> featureHandlers_;
   std::map<std::uint8_t, OutputHandler> outputHandlers_;
+  std::map<int, OutputHandler> interfaceOutputHandlers_;
   std::map<std::uint8_t, VendorCommandHandler> vendorHandlers_;
   std::map<std::uint8_t, TransportReadHandler> readHandlers_;
   std::map<std::uint8_t, TransportWriteHandler> writeHandlers_;

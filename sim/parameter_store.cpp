@@ -79,12 +79,13 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
     s->working.assign(w.data.begin(), w.data.end());
     return true;
   });
-  // Types T and R: the image the station writes to the vendor interface, after the report id.
+  // Types T and R: the vendor interface's output report is the image whole,
+  // its first byte in the report id's place.
   if (vendorImage) {
-    c.addOutputHandler(lv_device::kParameterImageReportId, [s](int iface, std::span<const std::uint8_t> r) {
-      if (iface != proto::kVendorInterface || r.size() < 1 + kParameterImageBytes) return false;
+    c.setInterfaceOutputHandler(proto::kVendorInterface, [s](int, std::span<const std::uint8_t> r) {
+      if (r.size() < kParameterImageBytes) return false;
       std::lock_guard lock(s->mutex);
-      s->working.assign(r.begin() + 1, r.begin() + 1 + kParameterImageBytes);
+      s->working.assign(r.begin(), r.begin() + kParameterImageBytes);
       return true;
     });
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated controller's parameters: the working parameter image that the
 // 0x61 read and 0x81 write move as a whole (types T and R: the vendor
-// interface's output report 1, and their stream under image source 255), the lasting parameter flash behind
+// interface's output report, and their stream under image source 255), the lasting parameter flash behind
 // the load (0x88), write (0x89) and erase (0x85) operations, and the
 // random-access memory behind feature report 0xF3 with its "Hardware ID" and
 // "Serial Number" entries.

@@ -80,3 +80,15 @@ TEST_F(Knobs, ModulesAnswerTheirOwnFeatureReports) {
   set[0] = 0xF2;
   EXPECT_FALSE(touch.hid_set_feature(set));  // no set handler: refused
 }
+
+TEST_F(Knobs, AnOutputReportThatNoHandlerTakesIsRefused) {
+  const std::vector<std::uint8_t> report{0x04, 0x00, 0x10, 0x00};
+  EXPECT_FALSE(touch.send_bytes(report, 4)) << "no handler: the controller does not take it";
+  controller->addOutputHandler(0x04, [](int, std::span<const std::uint8_t>) { return true; });
+  EXPECT_TRUE(touch.send_bytes(report, 4));
+  // An interface-wide handler takes every report of its interface, whatever byte 0 holds.
+  int taken = 0;
+  controller->setInterfaceOutputHandler(0, [&taken](int, std::span<const std::uint8_t>) { return ++taken > 0; });
+  EXPECT_TRUE(touch.send_bytes(std::vector<std::uint8_t>{0x99}, 1));
+  EXPECT_EQ(taken, 1);
+}

@@ -14,8 +14,9 @@
 namespace lv_device {
 
 inline constexpr std::size_t kParameterImageBytes = 1530;
-// Types T and R move the image in a vendor-interface report of this id (the
-// id of the controller's stream reports), the image after it.
+// Types T and R stream the image back in vendor-interface reports of this id
+// (the id of the controller's stream reports), the image after it; the image
+// they are sent goes whole, its first byte in the report id's place.
 inline constexpr std::uint8_t kParameterImageReportId = 1;
 // The image source (command 16) under which their stream carries the image.
 inline constexpr std::uint16_t kImageSourceParameters = 255;

@@ -53,14 +53,12 @@ bool LumivaneDevice::tx_usb() {
     const auto table = m_Parameters.getConfiguration();
     if (table.size() > kMaxEntriesChecked || !confd2usbd(table, words, kParameterImageBytes)) return false;
     words[kCheckWord] = imageCheckWord(words);
-    // Sent the way it is read back: the report id, then the 1530 image bytes.
-    std::vector<std::uint8_t> report(1 + kParameterImageBytes);
-    report[0] = kParameterImageReportId;
-    const auto bytes = imageBytes(words);
-    std::copy(bytes.begin(), bytes.end(), report.begin() + 1);
+    // The controller takes the image whole as the output report: its first
+    // byte in the place of the report id, the rest of the report 0xFF.
+    const auto image = imageBytes(words);
     const bool wasOpen = DebugInterfaceOpen();
     ControllerStartDebugInterface();
-    const bool sent = m_HidCustom->send_bytes(report, static_cast<std::uint16_t>(report.size()));
+    const bool sent = m_HidCustom->send_bytes(image, static_cast<std::uint16_t>(image.size()));
     if (!wasOpen) ControllerStopDebugInterface();
     return sent;
   }

@@ -163,15 +163,16 @@ bool LumivaneDevice::writeRandomAccessParameter(RandomAccessParameter& parameter
     const std::size_t chunks = std::max<std::size_t>(1, (nb + kWriteChunk - 1) / kWriteChunk);
     std::vector<std::uint8_t> report(length, 0);
     report[0] = kReport;
-    if (chunks == 1) {
-      // The value must fit the report whole.
-      if (6 + nb > length) return false;
+    // A value whose single-write report would not fit the feature report goes
+    // by the long-write form, which carries the address in a report of its own.
+    if (chunks == 1 && 6 + nb <= length) {
       report[1] = static_cast<std::uint8_t>((nb + 4) & 0x3F);
       putRandomAccessAddress(std::span(report).subspan(2), *form, parameter.Address());
       std::copy(value->begin(), value->end(), report.begin() + 6);
       return sendUntilTaken(hid, report, big);
     }
-    if (2 + kWriteChunk > length) return false;
+    // Every data report must fit whole.
+    if (2 + std::min(nb, kWriteChunk) > length) return false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
       report[1] = kAddressOnly;

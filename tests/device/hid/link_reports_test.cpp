@@ -36,6 +36,7 @@ using testsupport::eventually;
 }  // namespace
 
 TEST_F(LinkReports, SendBytesPadsTheOutputReportWithFF) {
+  controller->addOutputHandler(0x02, [](int, std::span<const std::uint8_t>) { return true; });
   const std::uint8_t data[] = {0x02, 0x11, 0x22};
   ASSERT_TRUE(touch.send_bytes(data, 3));
   EXPECT_EQ(lastOutput(), (std::vector<std::uint8_t>{0x02, 0x11, 0x22, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));

@@ -112,17 +112,25 @@ TEST(ParameterTransferSim, TypeTImageThatIsNotTakenIsAFailedSend) {
     std::lock_guard lock(s.store->mutex);
     before = s.store->working;
   }
-  s.sim_.core->refuseReportId(kParameterImageReportId);
+  // The image's first byte (entry 0's chip) stands in the report id's place.
+  auto table = s.device.m_Parameters.getConfiguration();
+  table[0].chip = 0x5A;
+  s.device.m_Parameters.setConfiguration(table);
+  s.sim_.core->refuseReportId(0x5A);
   EXPECT_FALSE(s.device.tx_usb());
   std::lock_guard lock(s.store->mutex);
   EXPECT_EQ(s.store->working, before);
 }
 
-TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
+TEST(ParameterTransferSim, TypeTSendsTheImageWholeInTheOutputReport) {
   FlashSim s("T");
   ASSERT_TRUE(s.attachVendor());
   s.device.readDeviceID();  // commands go in the report form of the firmware
   fillTable(s.device, 300);
+  auto table = s.device.m_Parameters.getConfiguration();
+  table[0].chip = 0x1234;
+  table[0].address = 0x5678;
+  s.device.m_Parameters.setConfiguration(table);
   const auto sent = s.device.m_Parameters.getConfiguration();
   s.sim_.core->clearLog();
   ASSERT_TRUE(s.device.tx_usb());
@@ -130,16 +138,22 @@ TEST(ParameterTransferSim, TypeTSendsTheImageAsItReadsItBack) {
   for (const auto& r : s.sim_.core->log()) {
     if (r.kind == sim::Controller::LoggedReport::Kind::Output && r.iface == 1) report = r.bytes;
   }
-  ASSERT_EQ(report.size(), 1 + kParameterImageBytes);
-  EXPECT_EQ(report[0], kParameterImageReportId);
-  const auto words = imageWords(std::span<const std::uint8_t>(report).subspan(1));
-  EXPECT_TRUE(checkedImageGood(words));
-  EXPECT_EQ(words[3 * 10 + 2], 310);
+  // The vendor output report of 1531 bytes: the 1530 image bytes from byte 0,
+  // then the padding.
+  ASSERT_EQ(report.size(), 1531U);
+  EXPECT_EQ(Bytes(report.begin(), report.begin() + 6), (Bytes{0x34, 0x12, 0x78, 0x56, 0x2C, 0x01}))
+      << "entry 0: chip, address, value 300";
+  EXPECT_EQ(report[2 * 32], 0x36) << "entry 10's value 310 in word 32";
+  EXPECT_EQ(report[2 * 32 + 1], 0x01);
+  std::uint16_t check = 0;
+  for (std::size_t w = 0; w < 762; ++w) check ^= static_cast<std::uint16_t>(report[2 * w] | report[2 * w + 1] << 8);
+  EXPECT_EQ(report[1528] | report[1529] << 8, check) << "check word: XOR of words 0 to 761";
+  EXPECT_EQ(report[1530], 0xFF);
 
   {
     // The controller keeps the image and changes one value of it.
     std::lock_guard lock(s.store->mutex);
-    EXPECT_EQ(s.store->working, Bytes(report.begin() + 1, report.end()));
+    EXPECT_EQ(s.store->working, Bytes(report.begin(), report.begin() + kParameterImageBytes));
     auto& image = s.store->working;
     UsbHid::wire::put16(image, 2 * (3 * 10 + 2), 999);
     UsbHid::wire::put16(image, 2 * kCheckWord,

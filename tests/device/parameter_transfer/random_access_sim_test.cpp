@@ -117,6 +117,39 @@ TEST(RandomAccessSim, SixtyBytesGoInOneReport) {
   EXPECT_EQ(s.store->getRandomAccess(0x6000, 60), value);
 }
 
+TEST(RandomAccessSim, ValuesTooLongForOneSixtyFourByteReportGoAsALongWrite) {
+  // 6 + 59 and 6 + 60 bytes exceed the 64-byte feature report: the address
+  // report, then one data report with the chunk from byte 2.
+  struct Case {
+    std::uint16_t bytes;
+    std::uint8_t lengthCode;  // 0x40 | (length & 0x3F)
+  };
+  for (const Case c : {Case{59, 0x7B}, Case{60, 0x7C}}) {
+    RaSim s;
+    ASSERT_EQ(s.device.m_HidParams->getFeatureByteLength(), 64U);
+    Bytes value(c.bytes);
+    for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<std::uint8_t>(0x10 + i);
+    RandomAccessParameter w("Blob", "", "Identification", "", 0x7000, ui_type::kBase64, c.bytes,
+                            platform::crypto::base64Encode(value));
+    s.sim_.core->clearLog();
+    ASSERT_TRUE(s.device.writeRandomAccessParameter(w)) << c.bytes;
+    const auto requests = s.sentF3();
+    ASSERT_EQ(requests.size(), 2U) << c.bytes;
+    Bytes address(64, 0);
+    address[0] = 0xF3;
+    address[1] = 0x04;
+    address[3] = 0x70;  // 0x00007000, little-endian
+    EXPECT_EQ(requests[0], address) << c.bytes;
+    Bytes data(64, 0);
+    data[0] = 0xF3;
+    data[1] = c.lengthCode;
+    std::copy(value.begin(), value.end(), data.begin() + 2);
+    EXPECT_EQ(requests[1], data) << c.bytes;
+    std::lock_guard lock(s.store->mutex);
+    EXPECT_EQ(s.store->getRandomAccess(0x7000, c.bytes), value) << c.bytes;
+  }
+}
+
 TEST(RandomAccessSim, RegistersOfTypeS) {
   RaSim s;
   RandomAccessParameter reg("Scan rate", "", "Timing", "", 0x20001000, ui_type::kHexBytes, 8, "0x0102030405060708");
