@@ -11,6 +11,7 @@
 #include "device/controller/lumivane_device.h"
 #include "device/controller/status_decode.h"
 #include "device/controller/wire.h"
+#include "device/parameters/parameter_error.h"
 #include "platform/clock.h"
 
 namespace lv_device {
@@ -26,6 +27,26 @@ constexpr std::uint32_t kStatusVersionFrom = 0x1331;
 constexpr std::uint16_t kStatusSvnFrom = 0x134;
 
 bool isTRU(const std::string& t) { return t == "T" || t == "R" || t == "U"; }
+
+// The power-on-palm rule needs "LVS_CFG"; a controller whose legacy table
+// lacks it (protocol 2 loads none) has no such rule, rather than no status.
+bool palmRuleApplies(const parameters::Parameters& model, std::uint32_t firmwareId) {
+  try {
+    return powerOnPalmRule(firmwareId, model.get("LVS_CFG"));
+  } catch (const parameters::ParameterError&) {
+    return false;
+  }
+}
+
+// A status that cannot be read, for whatever reason, is a state that cannot be told.
+std::int16_t protocol2Flag(LumivaneDevice& device, const std::atomic<bool>& flag) {
+  try {
+    if (!device.ControllerUpdateStatus()) return -1;
+  } catch (const std::exception&) {
+    return -1;
+  }
+  return flag ? 1 : 0;
+}
 
 }  // namespace
 
@@ -60,9 +81,9 @@ void LumivaneDevice::ControllerSendCommand(UsbHid::usbHidCommunication* hid, std
   }
 }
 
+
 bool LumivaneDevice::ControllerUpdateStatus() {
-  const std::int32_t lvsCfg = m_Parameters.get("LVS_CFG");
-  const bool palm = powerOnPalmRule(m_firmwareId, lvsCfg);
+  const bool palm = palmRuleApplies(m_Parameters, m_firmwareId);
   const std::uint8_t protocolVersion = m_ProtocolVersion;
   if (protocolVersion == 1) {
     if (!m_HidTouch) return false;
@@ -91,10 +112,7 @@ std::int16_t LumivaneDevice::CalibrationOnGoing() {
   if (!touchAttached()) return -1;
   const std::string type = ControllerType();
   if (type == "R" || type == "X") return -1;
-  if (m_ProtocolVersion == 2) {
-    if (!ControllerUpdateStatus()) return -1;
-    return Status_CalibrationFull ? 1 : 0;
-  }
+  if (m_ProtocolVersion == 2) return protocol2Flag(*this, Status_CalibrationFull);
   const std::uint32_t upper = m_firmwareId >> 16;
   const bool versionOk =
       upper > kStatusVersionFrom || (upper == kStatusVersionFrom && m_SVNRevision >= kStatusSvnFrom);
@@ -115,10 +133,7 @@ std::int16_t LumivaneDevice::IsInFlashMode() {
   if (!touchAttached()) return -1;
   const std::string type = ControllerType();
   if (type == "R" || type == "X") return -1;
-  if (m_ProtocolVersion == 2) {
-    if (!ControllerUpdateStatus()) return -1;
-    return Status_FlashMode ? 1 : 0;
-  }
+  if (m_ProtocolVersion == 2) return protocol2Flag(*this, Status_FlashMode);
   const std::uint32_t upper = m_firmwareId >> 16;
   const bool versionOk =
       upper > kStatusVersionFrom || (upper == kStatusVersionFrom && m_SVNRevision >= kStatusSvnFrom);

@@ -24,6 +24,7 @@ bool LumivaneDevice::customAttached() const {
 
 void LumivaneDevice::clearParameters() {
   if (!m_Parameters.isEmpty()) m_Parameters.clear();
+  m_RandomAccessParameters.clear();
 }
 
 }  // namespace lv_device

@@ -1,6 +1,7 @@
 #include "device/flash/image_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "device/flash/checksums.h"
 #include "device/flash/flash_map.h"
@@ -37,16 +38,18 @@ ImageLayout readImageLayout(std::span<const std::uint8_t> file) {
     const std::size_t at = size - 15 - layout::kSectionEntryBytes * k;
     const std::uint32_t last = wire::get32(file, at);
     const std::uint32_t first = wire::get32(file, at + 4);
-    if (last < first) {
+    // A size that does not fit 32 bits (first 0, last 0xFFFFFFFF) would wrap to 0.
+    const std::uint64_t bytes = std::uint64_t{last} - first + 1;
+    if (last < first || bytes > std::numeric_limits<std::uint32_t>::max()) {
       layout.status = LayoutStatus::Damaged;
       layout.sections.clear();
-      layout.problem = "section ends before it starts";
+      layout.problem = last < first ? "section ends before it starts" : "section larger than any image";
       return layout;
     }
     FwSection s;
     s.Type = file[at + 8];
     s.Address = first;
-    s.SizeInBytes = last - first + 1;  // cannot wrap: last >= first, both 32 bits
+    s.SizeInBytes = static_cast<std::uint32_t>(bytes);
     s.Checked = false;
     layout.sections.push_back(s);
   }

@@ -105,16 +105,26 @@ TEST(CommandsSim, FamilyEightDecodesPalmWordOnlyUnderTheRule) {
   EXPECT_EQ(s.device.Status_N_localmin, 6);
 }
 
-TEST(CommandsSim, MissingLvsCfgPassesTheModelsError) {
-  SimController s("S");
+TEST(CommandsSim, WithoutLvsCfgThePalmWordIsNotDecoded) {
+  SimController s("S8");  // revision 0x33C: the rule would hold for LVS_CFG 5
   ASSERT_TRUE(s.attachIdentified());
-  EXPECT_THROW(s.device.ControllerUpdateStatus(), parameters::ParameterError);
+  ASSERT_TRUE(s.device.m_Parameters.isEmpty());
+  s.sim_.state->w4 = 0x0602;
+  ASSERT_TRUE(s.device.ControllerUpdateStatus());
+  EXPECT_FALSE(s.device.Status_PowerOnPalmProcessing);
+  EXPECT_EQ(s.device.Status_N_localmin, 0);
 }
 
-TEST(CommandsSim, Protocol2StatusThroughTheBulkRead) {
+TEST(CommandsSim, Protocol2StatusWithoutALegacyTable) {
+  // The configuration loader loads nothing for protocol 2, so the legacy
+  // table stays empty.
   SimController s("S2");
   ASSERT_TRUE(s.attachIdentified());
-  s.addParameter("LVS_CFG", 0);
+  ASSERT_TRUE(s.device.m_Parameters.isEmpty());
+  s.sim_.state->calibrationEnd = s.clock.now() + std::chrono::seconds(1);
+  EXPECT_EQ(s.device.CalibrationOnGoing(), 1);
+  s.clock.sleep(std::chrono::seconds(1));
+  EXPECT_EQ(s.device.CalibrationOnGoing(), 0);
   s.sim_.state->flashMode = true;
   s.sim_.state->imageSource = 0x0102;
   ASSERT_TRUE(s.device.ControllerUpdateStatus());
@@ -123,12 +133,15 @@ TEST(CommandsSim, Protocol2StatusThroughTheBulkRead) {
   EXPECT_EQ(s.device.IsInFlashMode(), 1);
   s.sim_.state->flashMode = false;
   EXPECT_EQ(s.device.IsInFlashMode(), 0);
+  // A status that cannot be read: the state cannot be told.
+  s.sim_.core->refuseReportId(0xC0);
+  EXPECT_EQ(s.device.IsInFlashMode(), -1);
+  EXPECT_EQ(s.device.CalibrationOnGoing(), -1);
 }
 
 TEST(CommandsSim, Protocol2StatusCutShortIsAFailedRead) {
   SimController s("S2");
   ASSERT_TRUE(s.attachIdentified());
-  s.addParameter("LVS_CFG", 0);
   // A long reply whose leading status words are whole, lost before its end.
   Bytes reply(1100, 0);
   reply[1] = p::kStatusSelector;

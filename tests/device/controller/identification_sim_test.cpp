@@ -220,5 +220,14 @@ TEST(IdentificationSim, NoUnlockForOtherFamilies) {
   EXPECT_EQ(d.m_Flash.ControllerType(), "U");
 }
 
+TEST(ControllerObject, ClearParametersDropsTheLegacyAndTheRandomAccessTables) {
+  LumivaneDevice d;
+  ASSERT_TRUE(d.m_Parameters.create_default_config());
+  d.m_RandomAccessParameters.emplace_back("Hardware ID", "", "Identification", "", 0x20000, 1, 4, "0x00");
+  d.clearParameters();
+  EXPECT_TRUE(d.m_Parameters.isEmpty());
+  EXPECT_TRUE(d.m_RandomAccessParameters.empty());
+}
+
 }  // namespace
 }  // namespace lv_device

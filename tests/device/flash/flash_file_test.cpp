@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,6 +48,12 @@ Bytes withTrailer(Bytes image, std::uint8_t target,
 TEST(Checksums, KnownValues) {
   const Bytes abc{'a', 'b', 'c'};
   EXPECT_EQ(flash::misrOf(abc), 0x0123);
+  // 0x80 then nine zero bytes, stepped by hand: 0x0080, 0x0101, 0x0203, 0x0406,
+  // 0x080C, 0x1018, 0x2031, 0x4063, 0x80C7 and, with bit 15 in the feedback,
+  // 0x018F. Every one of the eight taps changes that end state.
+  Bytes pastBit15(10, 0);
+  pastBit15[0] = 0x80;
+  EXPECT_EQ(flash::misrOf(pastBit15), 0x018F);
   const Bytes abcd{'a', 'b', 'c', 'd'};
   EXPECT_EQ(flash::CalChecksum(abcd), 0x9B9C9D9EU);
   // A trailing partial word does not count.
@@ -157,6 +161,8 @@ TEST_F(FlashFile, DamagedTrailerIsRefused) {
   damaged.push_back(tooMany);
   // A section that ends before it starts.
   damaged.push_back(withTrailer(pattern(100), 2, {{50, 10, 1}}));
+  // A section of 2^32 bytes, whose size would wrap to 0.
+  damaged.push_back(withTrailer(pattern(100), 2, {{0, 0xFFFFFFFF, 1}}));
   int n = 0;
   for (const Bytes& file : damaged) {
     const auto p = dir.write("d" + std::to_string(n++) + ".bin", text(file));
@@ -172,15 +178,12 @@ TEST_F(FlashFile, ChecksumFileProblems) {
   EXPECT_EQ(programmer.OpenFlashFile(path), flash::code::kChecksumMismatch);
   EXPECT_EQ(readText(dir / "fw.sig"), "xyz") << "a checksum file is never replaced";
 
-  // A folder where no file can be made.
-  const std::filesystem::path readOnly = dir / "ro";
-  const auto roImage = dir.write("ro/fw.bin", text(image));
-  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const auto result = programmer.OpenFlashFile(roImage);
-  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_all);
-  if (::geteuid() != 0) {
-    EXPECT_EQ(result, flash::code::kChecksumFileNotCreated);
-  }
+  // No checksum file to read, and none can be made: its name is a link into a
+  // folder that does not exist, which no one, root included, can create through.
+  const auto other = dir.write("other/fw.bin", text(image));
+  std::filesystem::create_symlink(dir / "missing" / "fw.sig", dir / "other" / "fw.sig");
+  EXPECT_EQ(programmer.OpenFlashFile(other), flash::code::kChecksumFileNotCreated);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 TEST_F(FlashFile, RawFirmwareBecomesTypeSImage) {

@@ -20,8 +20,7 @@ parameters::HeadedParameter headed(std::string name, parameters::TaggedType type
 }
 
 TEST(SendParamsSim, RejectedRecordsAreListedOnOneLine) {
-  FlashSim s("S2");
-  ASSERT_TRUE(s.device.m_Parameters.create_default_config());
+  FlashSim s("S2");  // no legacy table: protocol 2 loads none
   s.device.m_HeadedParameters.insert(5, headed("Gain", parameters::TaggedType::UInt16, 2, "7"));
   s.device.m_HeadedParameters.insert(9, headed("Mode", parameters::TaggedType::UInt8, 1, "1"));
   auto upToDate = headed("Skip", parameters::TaggedType::UInt8, 1, "1");
@@ -43,7 +42,6 @@ TEST(SendParamsSim, RejectedRecordsAreListedOnOneLine) {
 
 TEST(SendParamsSim, OversizedRecordEndsTheSending) {
   FlashSim s("S2");
-  ASSERT_TRUE(s.device.m_Parameters.create_default_config());
   s.device.m_HeadedParameters.insert(1, headed("Big", parameters::TaggedType::ByteString, 1017, "0x00"));
   EXPECT_FALSE(s.device.ControllerSendParams());
   EXPECT_TRUE(s.notices.empty());
