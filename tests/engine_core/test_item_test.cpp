@@ -150,6 +150,7 @@ TEST_F(ControllerFixture, UnbuiltKindNeverPasses) {
   item.notAvailable();
   EXPECT_EQ(item.getState(), t_TState::Fail);
   EXPECT_EQ(item.result(), 999.0);
+  EXPECT_EQ(item.get_Errorcode(), 1099u) << "a code of its own, never the passing 0000";
   EXPECT_NE(item.get_ErrorMsg().find("not available on this station"), std::string::npos);
   EXPECT_EQ(item.getConsole().rfind("Warning: ", 0), 0u);
 }

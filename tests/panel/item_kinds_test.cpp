@@ -210,6 +210,11 @@ class ServedController : public ::testing::Test {
     device.m_LastCS = 6;
     device.m_FirstCD = 1;
     device.m_LastCD = 4;
+    // The parameter model describes the same frame and window.
+    ASSERT_TRUE(device.m_Parameters.create_default_config());
+    for (const auto& [name, value] : {std::pair{"Phy_Frmbuf_W", 8}, {"Phy_Frmbuf_H", 6}, {"Phy_X1", 1},
+                                      {"Phy_Xn", 6}, {"Phy_Y1", 1}, {"Phy_Yn", 4}})
+      device.m_Parameters.set(name, value);
   }
   platform::VirtualClock clock;
   platform::ScopedClock scoped{clock};
@@ -230,6 +235,7 @@ TEST_F(ServedController, UnbuiltTestsFailAndNeverPass) {
     SCOPED_TRACE(item->get_Type());
     item->Execute();
     EXPECT_EQ(item->getState(), t_TState::Fail);
+    EXPECT_EQ(item->get_Errorcode(), 1099u);
     EXPECT_NE(item->get_ErrorMsg().find("not available on this station"), std::string::npos);
   }
 }
@@ -245,6 +251,7 @@ TEST_F(ServedController, DefaultLocalMinModeKeepsTheProgressBar) {
   defaultLocalMin = false;
   EXPECT_EQ(bar->value(), 12);
   EXPECT_EQ(item.getState(), t_TState::Fail);
+  EXPECT_EQ(item.get_Errorcode(), 1099u);
   EXPECT_EQ(item.getConsole().find("Local Min Check ..."), std::string::npos);
   // An unbuilt mode must not claim the controller timed out.
   EXPECT_FALSE(dftLocalMinTimeout.load());
@@ -260,6 +267,8 @@ TEST_F(ServedController, ReferenceCaptureWithoutAFrameFails) {
   item.SetInitRefImage(window, all, shared);
   item.Execute();
   EXPECT_EQ(item.getState(), t_TState::Fail);
+  EXPECT_EQ(item.get_Errorcode(), 2704u);
+  EXPECT_EQ(item.get_ErrorMsg(), "Get Image Data Is Error");
   EXPECT_EQ(shared, 0);
   EXPECT_EQ(started, 1);
   EXPECT_EQ(stopped, 1);
@@ -271,6 +280,19 @@ TEST_F(ServedController, ReferenceCaptureRefusesArraysOfTheWrongSize) {
   TouchPanel item(11, 0, "", &device);
   item.SetInitRefImage(window, all, shared);
   EXPECT_EQ(item.UseGlobalReferenceImage(), 999);
+  EXPECT_EQ(item.get_Errorcode(), 2703u);
+  EXPECT_EQ(shared, 0);
+
+  TouchPanel unhanded(11, 0, "", &device);
+  EXPECT_EQ(unhanded.UseGlobalReferenceImage(), 999);
+  EXPECT_EQ(unhanded.get_Errorcode(), 2701u);
+
+  std::vector<std::uint16_t> rightWindow(6 * 4, 0);
+  device.m_Parameters.clear();
+  TouchPanel unknownWindow(11, 0, "", &device);
+  unknownWindow.SetInitRefImage(rightWindow, all, shared);
+  EXPECT_EQ(unknownWindow.UseGlobalReferenceImage(), 999);
+  EXPECT_EQ(unknownWindow.get_Errorcode(), 2702u);
   EXPECT_EQ(shared, 0);
 }
 

@@ -102,7 +102,7 @@ void TestItem::SetRichText(std::string_view text, bool lineBreak) {
 }
 
 void TestItem::MarkStopped(std::string_view why) {
-  Fail(m_ErrorCode, why);
+  Fail(m_ErrorCode != 0 ? m_ErrorCode : kErrorStopped, why);
   m_TestState = t_TState::Error;
 }
 
@@ -159,11 +159,15 @@ bool TestItem::RunPrologue(std::string_view className, std::int32_t progressMax)
 
 void TestItem::FailNotAvailable(std::string_view className, std::int32_t progressMax) {
   if (!RunPrologue(className, progressMax)) return;
-  const std::string what = m_XML_TestType + " \"" + m_XML_TestName + "\"";
-  AddConsoleLine("Warning: " + what + " is not available on this station !!");
-  Fail(0, what + " is not available on this station");
-  m_TestState = t_TState::Fail;
+  FailUnavailable(m_XML_TestType + " \"" + m_XML_TestName + "\"");
   FullProgress();
+}
+
+void TestItem::FailUnavailable(std::string_view what) {
+  const std::string text = std::string(what) + " is not available on this station";
+  AddConsoleLine("Warning: " + text + " !!");
+  Fail(kErrorNotAvailable, text);
+  m_TestState = t_TState::Fail;
 }
 
 }  // namespace testprogram::testitem

@@ -37,6 +37,11 @@ inline constexpr double kResultPass = 100.0;
 inline constexpr double kResultFail = 999.0;
 inline constexpr std::uint32_t kErrorOpenDevice = 1001;      // "Open Device Error"
 inline constexpr std::uint32_t kErrorUnsupportedModel = 1008;  // "Not support this model"
+// This station's own: a kind or sub-type it does not carry ("... is not
+// available on this station"), and a run that ended in an error before the
+// item had a code of its own. Neither is a code of the controller's maker.
+inline constexpr std::uint32_t kErrorStopped = 1098;
+inline constexpr std::uint32_t kErrorNotAvailable = 1099;
 
 // Model codes of CheckModel.
 inline constexpr std::int32_t kModelServed = 0;
@@ -168,7 +173,8 @@ class TestItem {
   // ---- Methods (program editor) ----
   t_TState getState() const { return m_TestState; }
   // For an item whose run ended in an exception: whatever state it had reached
-  // before, it did not finish, so it must not count as passed.
+  // before, it did not finish, so it must not count as passed. It keeps the
+  // code it had, or takes kErrorStopped.
   void MarkStopped(std::string_view why);
   const std::string& getTestName() const { return m_TestName; }
   const std::string& getLogContent() const { return m_LogContent; }
@@ -231,9 +237,12 @@ class TestItem {
   void Fail(std::uint32_t errorCode, std::string_view message);
 
   // For a kind or sub-type whose run this station does not carry: after the
-  // prologue, fails with result 999, a "Warning: " console line and the message
-  // "<what> is not available on this station", so that no unbuilt test can pass.
+  // prologue, fails with result 999, code kErrorNotAvailable, a "Warning: "
+  // console line and the message "<what> is not available on this station",
+  // so that no unbuilt test can pass.
   void FailNotAvailable(std::string_view className, std::int32_t progressMax);
+  // The failure itself, for `what` ("<kind> \"<sub-type>\"" and any more words).
+  void FailUnavailable(std::string_view what);
 
   // Configuration.
   std::string m_XML_TestType;

@@ -41,9 +41,9 @@ std::string_view trimBlanks(std::string_view text) {
 std::optional<std::uint64_t> parseTaggedValue(std::string_view text) {
   int base = 10;
   std::string_view digits = trimBlanks(text);
-  if (text.starts_with("0x")) {
+  if (digits.starts_with("0x")) {
     base = 16;
-    digits = trimBlanks(text.substr(2));
+    digits = trimBlanks(digits.substr(2));
   }
   if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;

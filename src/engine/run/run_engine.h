@@ -17,6 +17,7 @@
 #include "engine/core/datalog.h"
 #include "engine/core/test_item.h"
 #include "panel/touch/firmware_generation.h"
+#include "panel/touch/reference_images.h"
 
 namespace testprogram {
 
@@ -77,32 +78,10 @@ bool IsSafeBarCode(std::string_view barCode, std::string& why);
 // FAIL, and the bar code as one argument of its own when there is one.
 std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode);
 
-// The sensing window inside the frame, as the parameter model gives it.
-struct SensingWindow {
-  std::uint16_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
-  std::uint16_t frameWidth = 0, frameHeight = 0;
-
-  std::size_t frameNodes() const { return std::size_t{frameWidth} * frameHeight; }
-  std::size_t windowNodes() const {
-    return std::size_t(lastColumn - firstColumn + 1) * std::size_t(lastRow - firstRow + 1);
-  }
-};
-
-// The window through the item's wrappers; throws std::runtime_error when it
-// does not lie inside the frame, and the model's error for a name it lacks.
-SensingWindow ReadSensingWindow(testitem::TestItem& item);
-
 // Rows of the window with a cell above 5000 in the window's columns.
 std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window);
 // A panel is there when more than 5 rows count.
 bool PanelPresent(std::size_t rows);
-
-// Both reference images from one frame, each value scaled by the reference gain
-// rule (ALGO_RSVD7, LVS_CFG) and limited to 65535; the window image row by row.
-void CaptureReferenceImages(std::span<const std::uint16_t> frame, const SensingWindow& window,
-                            std::int32_t algoRsvd7, std::int32_t lvsCfg,
-                            std::vector<std::uint16_t>& allImg,
-                            std::vector<std::uint16_t>& windowImg);
 
 // Moves the datalog to "<barCode>.txt" beside it (replacing one of that name)
 // and then leaves a fresh empty datalog; the datalog stays where it is when the

@@ -1,13 +1,11 @@
 // The rules of a run that do not need the run itself: report and identity
 // lines, the bar code as a file name and argument, the panel check on one
-// frame, the reference images and the datalog move.
+// frame and the datalog move.
 
 #include <cstdio>
-#include <stdexcept>
 #include <system_error>
 
 #include "engine/run/run_engine.h"
-#include "panel/touch/reference_gain.h"
 
 namespace testprogram {
 
@@ -59,21 +57,6 @@ std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode
   return args;
 }
 
-SensingWindow ReadSensingWindow(testitem::TestItem& item) {
-  SensingWindow w;
-  item.MOD_GetPhyParams(w.firstColumn, w.lastColumn, w.firstRow, w.lastRow, w.frameWidth,
-                        w.frameHeight);
-  const bool inside = w.firstColumn <= w.lastColumn && w.firstRow <= w.lastRow &&
-                      w.lastColumn < w.frameWidth && w.lastRow < w.frameHeight;
-  if (!inside) {
-    throw std::runtime_error("sensing window columns " + std::to_string(w.firstColumn) + ".." +
-                             std::to_string(w.lastColumn) + ", rows " + std::to_string(w.firstRow) +
-                             ".." + std::to_string(w.lastRow) + " outside the frame of " +
-                             std::to_string(w.frameWidth) + " x " + std::to_string(w.frameHeight));
-  }
-  return w;
-}
-
 std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window) {
   std::size_t rows = 0;
   for (std::size_t r = window.firstRow; r <= window.lastRow; ++r) {
@@ -89,20 +72,6 @@ std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWi
 }
 
 bool PanelPresent(std::size_t rows) { return rows > 5; }
-
-void CaptureReferenceImages(std::span<const std::uint16_t> frame, const SensingWindow& window,
-                            std::int32_t algoRsvd7, std::int32_t lvsCfg,
-                            std::vector<std::uint16_t>& allImg,
-                            std::vector<std::uint16_t>& windowImg) {
-  const testitem::ReferenceGain gain = testitem::MakeReferenceGain(algoRsvd7, lvsCfg);
-  allImg.assign(window.frameNodes(), 0);
-  for (std::size_t i = 0; i < allImg.size() && i < frame.size(); ++i) allImg[i] = gain.apply(frame[i]);
-  windowImg.clear();
-  windowImg.reserve(window.windowNodes());
-  for (std::size_t r = window.firstRow; r <= window.lastRow; ++r)
-    for (std::size_t c = window.firstColumn; c <= window.lastColumn; ++c)
-      windowImg.push_back(allImg[r * window.frameWidth + c]);
-}
 
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why) {

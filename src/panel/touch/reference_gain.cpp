@@ -1,9 +1,5 @@
 #include "panel/touch/reference_gain.h"
 
-#include <exception>
-
-#include "device/controller/lumivane_device.h"
-
 namespace testprogram::testitem {
 
 ReferenceGain MakeReferenceGain(std::int32_t algoRsvd7, std::int32_t lvsCfg) {
@@ -13,15 +9,6 @@ ReferenceGain MakeReferenceGain(std::int32_t algoRsvd7, std::int32_t lvsCfg) {
   const bool scaledConfig = lvsCfg == 2 || lvsCfg == 5 || lvsCfg == 6 || lvsCfg == 7;
   if (gain >= 1 && gain <= 255 && shift == 7 && scaledConfig) return ReferenceGain{gain};
   return ReferenceGain{};
-}
-
-ReferenceGain ReadReferenceGain(const lv_device::LumivaneDevice& device) {
-  try {
-    return MakeReferenceGain(device.m_Parameters.get("ALGO_RSVD7"),
-                             device.m_Parameters.get("LVS_CFG"));
-  } catch (const std::exception&) {
-    return ReferenceGain{};
-  }
 }
 
 }  // namespace testprogram::testitem

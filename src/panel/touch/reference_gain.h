@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-namespace lv_device {
-class LumivaneDevice;
-}
-
 namespace testprogram::testitem {
 
 struct ReferenceGain {
@@ -23,9 +19,5 @@ struct ReferenceGain {
 // From ALGO_RSVD7 (gain bits 8..15, shift bits 0..7) and LVS_CFG: scaling when
 // 1 <= gain <= 255, shift 7 and LVS_CFG 2, 5, 6 or 7.
 ReferenceGain MakeReferenceGain(std::int32_t algoRsvd7, std::int32_t lvsCfg);
-
-// Reads both parameters from the controller's parameter model; a parameter the
-// model does not know leaves the values raw.
-ReferenceGain ReadReferenceGain(const lv_device::LumivaneDevice& device);
 
 }  // namespace testprogram::testitem

@@ -1,7 +1,9 @@
 #include "panel/touch/touch_panel.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
@@ -9,7 +11,7 @@
 #include "panel/touch/firmware_generation.h"
 #include "panel/touch/full_screen.h"
 #include "panel/touch/local_min_flags.h"
-#include "panel/touch/reference_gain.h"
+#include "panel/touch/reference_images.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -122,10 +124,7 @@ void TouchPanel::ExecuteLocalMinCheck() {
     m_ErrorMsg = m_TestState == t_TState::Error ? "Open Device Error" : "Not support this model";
     return;
   }
-  const std::string what = "TouchPanel \"" + m_XML_TestName + "\" default mode";
-  AddConsoleLine("Warning: " + what + " is not available on this station !!");
-  Fail(0, what + " is not available on this station");
-  m_TestState = t_TState::Fail;
+  FailUnavailable("TouchPanel \"" + m_XML_TestName + "\" default mode");
 }
 
 void TouchPanel::ExecuteReferenceCapture() {
@@ -143,38 +142,36 @@ void TouchPanel::ExecuteReferenceCapture() {
   EventStopRun.raise(*this);
 }
 
+std::int32_t TouchPanel::FailCapture(std::uint32_t code, std::string_view message) {
+  AddConsoleLine("Warning: " + std::string(message) + " !!");
+  Fail(code, message);
+  return static_cast<std::int32_t>(kResultFail);
+}
+
 std::int32_t TouchPanel::UseGlobalReferenceImage() {
-  if (m_LumivaneDevice == nullptr || m_GlobalReferenceBeSet == nullptr) {
-    AddConsoleLine("Warning: No reference image to fill !!");
-    Fail(0, "No reference image to fill");
-    return static_cast<std::int32_t>(kResultFail);
-  }
+  if (m_LumivaneDevice == nullptr || m_GlobalReferenceBeSet == nullptr)
+    return FailCapture(kErrorNoReferenceImage, "No reference image to fill");
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  const std::uint32_t width = device.m_FrameWidth.load();
-  const std::uint32_t height = device.m_FrameHeight.load();
-  const std::uint32_t firstCS = device.m_FirstCS.load(), lastCS = device.m_LastCS.load();
-  const std::uint32_t firstCD = device.m_FirstCD.load(), lastCD = device.m_LastCD.load();
-  const std::size_t nodes = static_cast<std::size_t>(width) * height;
-  const bool windowFits = firstCS <= lastCS && firstCD <= lastCD && lastCS < width && lastCD < height;
-  const std::size_t windowNodes =
-      windowFits ? static_cast<std::size_t>(lastCS - firstCS + 1) * (lastCD - firstCD + 1) : 0;
-  if (!windowFits || globalAllImg.size() != nodes || globalWindowImg.size() != windowNodes) {
-    AddConsoleLine("Warning: Reference image size does not match the frame !!");
-    Fail(0, "Reference image size does not match the frame");
-    return static_cast<std::int32_t>(kResultFail);
+  // The window, the gain and the extraction are the run engine's own, so that
+  // the images it hands on are the same whichever of the two took them.
+  testprogram::SensingWindow window;
+  std::int32_t algoRsvd7 = 0, lvsCfg = 0;
+  try {
+    window = testprogram::ReadSensingWindow(*this);
+    algoRsvd7 = device.m_Parameters.get("ALGO_RSVD7");
+    lvsCfg = device.m_Parameters.get("LVS_CFG");
+  } catch (const std::exception& e) {
+    return FailCapture(kErrorReferenceParameters, std::string("Reference image parameters: ") + e.what());
   }
-  std::vector<std::uint16_t> frame(nodes, 0);
-  if (!device.ControllerGetImg(frame, true)) {
-    AddConsoleLine("Warning: Get Image Data Is Error !!");
-    Fail(0, "Get Image Data Is Error");
-    return static_cast<std::int32_t>(kResultFail);
-  }
-  const ReferenceGain gain = ReadReferenceGain(device);
-  for (std::size_t i = 0; i < nodes; ++i) globalAllImg[i] = gain.apply(frame[i]);
-  std::size_t k = 0;
-  for (std::uint32_t r = firstCD; r <= lastCD; ++r)
-    for (std::uint32_t c = firstCS; c <= lastCS; ++c)
-      globalWindowImg[k++] = globalAllImg[static_cast<std::size_t>(r) * width + c];
+  if (window.frameNodes() != device.frameNodes() || globalAllImg.size() != window.frameNodes() ||
+      globalWindowImg.size() != window.windowNodes())
+    return FailCapture(kErrorReferenceSize, "Reference image size does not match the frame");
+  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  if (!device.ControllerGetImg(frame, true)) return FailCapture(kErrorReferenceFrame, "Get Image Data Is Error");
+  std::vector<std::uint16_t> all, inWindow;
+  testprogram::CaptureReferenceImages(frame, window, algoRsvd7, lvsCfg, all, inWindow);
+  std::copy(all.begin(), all.end(), globalAllImg.begin());
+  std::copy(inWindow.begin(), inWindow.end(), globalWindowImg.begin());
   *m_GlobalReferenceBeSet = 1;
   return static_cast<std::int32_t>(kResultPass);
 }

@@ -11,6 +11,12 @@
 
 namespace testprogram::testitem {
 
+// The kind's own failure codes (the touch-panel range).
+inline constexpr std::uint32_t kErrorNoReferenceImage = 2701;     // no images handed to fill
+inline constexpr std::uint32_t kErrorReferenceParameters = 2702;  // window or gain not in the parameters
+inline constexpr std::uint32_t kErrorReferenceSize = 2703;        // images or window not the frame's size
+inline constexpr std::uint32_t kErrorReferenceFrame = 2704;       // the frame could not be read
+
 class TouchPanel : public TestItem {
  public:
   explicit TouchPanel(std::uint32_t subType);
@@ -28,7 +34,7 @@ class TouchPanel : public TestItem {
   // string's; answers 100.
   std::int32_t SetDefaultLocalMinThreshold(std::int32_t percent);
   // Sub-type 11: fills the reference images handed by SetInitRefImage from one
-  // raw frame and marks them valid; 100 or 999.
+  // raw frame and marks them valid; 100, or 999 with the kind's code.
   std::int32_t UseGlobalReferenceImage();
 
   // The threshold percentage in force: the default one when set, else the
@@ -41,6 +47,7 @@ class TouchPanel : public TestItem {
   void SetupKind(std::uint32_t subType);
   void ExecuteLocalMinCheck();
   void ExecuteReferenceCapture();
+  std::int32_t FailCapture(std::uint32_t code, std::string_view message);
 
   bool m_UseDefaultThreshold = false;
   std::int32_t m_DefaultThresholdPercent = 0;

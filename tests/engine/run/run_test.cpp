@@ -321,7 +321,7 @@ TEST_F(RunFixture, AnItemThatThrowsAfterItsPassFailsTheRun) {
   EXPECT_EQ(program.getState(), tPState::Failed);
   const Lines lines = logLinesWithoutStamps();
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[lines.size() - 3], ">>StubItem, Stub T, FAIL, 0000, stopped: controller went away");
+  EXPECT_EQ(lines[lines.size() - 3], ">>StubItem, Stub T, FAIL, 1098, stopped: controller went away");
   EXPECT_EQ(lines[lines.size() - 2], ">> FAIL <<");
   EXPECT_EQ(program.m_Failed, 1);
 }
