@@ -4,7 +4,9 @@ namespace sim {
 
 namespace {
 
-constexpr std::uint16_t kBaseLevel = 3000;
+// The untouched level of a panel on the glass: above the 5000 by which the
+// station tells that a panel is there.
+constexpr std::uint16_t kBaseLevel = 6000;
 
 // A small repeatable hash, so that every node differs but stays reproducible.
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t c) {

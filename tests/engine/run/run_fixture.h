@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
-#include "device/controller/wire.h"
 #include "engine/core/test_item.h"
 #include "engine/run/run_engine.h"
 #include "engine/program/test_program.h"
@@ -168,22 +166,6 @@ struct RunFixture : ::testing::Test {
     } catch (const std::exception& e) {
       FAIL() << name << ": " << e.what();
     }
-  }
-
-  // A panel that reads above 5000 on every node, as a touch panel on the
-  // controller does; the simulated good panel reads near 3000.
-  void servePanelAbove5000() {
-    auto state = controller.state;
-    controller.core->addTransportReadHandler(
-        lv_device::protocol::kTransportFrameRead,
-        [state](const sim::TransportRead& req) -> std::optional<std::vector<std::uint8_t>> {
-          std::lock_guard lock(state->mutex);
-          auto f = state->panel.frame(state->framesServed++);
-          std::vector<std::uint8_t> data(req.count, 0xA5);
-          for (std::size_t i = 0; i < f.size() && 2 * i + 1 < data.size(); ++i)
-            lv_device::wire::put16be(data, 2 * i, static_cast<std::uint16_t>(f[i] + 3000));
-          return data;
-        });
   }
 
   std::shared_ptr<StubItem> addStub(std::string name, t_TState outcome, std::uint32_t code = 0,

@@ -74,7 +74,8 @@ TEST_F(RunOutputs, WithoutABarCodeTheToolGetsTheVerdictAlone) {
 
 TEST_F(RunOutputs, ARunThatFailedInThePreTestSendsFail) {
   installDispatchTool();
-  TestProgram::m_DoPreTest = true;  // the simulated panel reads below the panel level
+  TestProgram::m_DoPreTest = true;
+  controller.state->panel.setKind(sim::PanelKind::NoPanel);  // fails the panel check
   addStub("A", t_TState::Pass);
   run(false);
   EXPECT_EQ(program.getState(), tPState::Failed);

@@ -153,7 +153,8 @@ TEST_F(RunFixture, AnEmptyProgramFailsWithItsMessage) {
 }
 
 TEST_F(RunFixture, WithoutAPanelTheRunFailsBeforeTheFirstItem) {
-  connect();  // the simulated good panel reads near 3000: no row above 5000
+  connect();
+  controller.state->panel.setKind(sim::PanelKind::NoPanel);  // no row above 5000
   auto stub = addStub("A", t_TState::Pass);
   run(false);
   EXPECT_EQ(program.getState(), tPState::Failed);
@@ -172,8 +173,7 @@ class PreTestPath : public RunFixture, public ::testing::WithParamInterface<PreT
 
 TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
   const auto c = GetParam();
-  connect(c.revision);
-  servePanelAbove5000();
+  connect(c.revision);  // the simulated good panel reads above 5000
   TestProgram::m_DefaultLocalMinThreshold = 77;
   // A time-out of an earlier run must not fail this one.
   testitem::dftLocalMinTimeout = true;
@@ -221,7 +221,6 @@ INSTANTIATE_TEST_SUITE_P(Revisions, PreTestPath,
 
 TEST_F(RunFixture, CalibrationThatNeverEndsTimesOutAfterThirtyPolls) {
   connect(374);
-  servePanelAbove5000();
   {
     std::lock_guard lock(controller.state->mutex);
     controller.state->calibrationStuck = true;
@@ -243,7 +242,6 @@ TEST_F(RunFixture, CalibrationThatNeverEndsTimesOutAfterThirtyPolls) {
 
 TEST_F(RunFixture, ACalibrationThatEndsGoesOnToThePalmCheck) {
   connect(374);
-  servePanelAbove5000();
   addStub("A", t_TState::Pass);
   run(true);
   EXPECT_FALSE(contains(program.getConsole(), "Calibration is timeout"));
