@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Regenerates the simulated station's controller configuration files: each plain
-# data/conf-src/Config-<n>.xml becomes data/conf/Config-<n>, enciphered with two-key
-# Triple-DES in CBC mode under the demo configuration-file key of data/keys.ini
-# (the cipher takes the first 8 bytes of the 10-byte vector). Demo values only.
+# data/conf-src/Config-<n>.xml becomes data/conf/Config-<n>, and each line of
+# data/conf-src/firmware.list one more file made from the source it names under the
+# firmware name it gives; all enciphered with two-key Triple-DES in CBC mode under
+# the demo configuration-file key of data/keys.ini (the cipher takes the first
+# 8 bytes of the 10-byte vector). Demo values only.
 # Usage: scripts/make-demo-config.sh [keys.ini]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-$top/data/keys.ini}
+sources=$top/data/conf-src
 
 # The value of `key` in section [ConfigFile]; never printed.
 setting() {
@@ -23,12 +26,35 @@ if [[ ! $key =~ ^[0-9A-Fa-f]{32}$ || ! $iv =~ ^[0-9A-Fa-f]{20}$ ]]; then
   exit 1
 fi
 
+# encipher PLAIN NAME: writes data/conf/NAME whole or not at all.
+encipher() {
+  local target="$top/data/conf/$2"
+  openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$1" -out "$target.tmp"
+  mv "$target.tmp" "$target"
+  echo "wrote data/conf/$2"
+}
+
 mkdir -p "$top/data/conf"
 shopt -s nullglob
-for source in "$top"/data/conf-src/Config-*.xml; do
-  name=$(basename "$source" .xml)
-  target="$top/data/conf/$name"
-  openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$source" -out "$target.tmp"
-  mv "$target.tmp" "$target"
-  echo "wrote data/conf/$name"
+for source in "$sources"/Config-*.xml; do
+  encipher "$source" "$(basename "$source" .xml)"
 done
+
+list=$sources/firmware.list
+[[ -f $list ]] || exit 0
+plain=$(mktemp)
+trap 'rm -f "$plain"' EXIT
+# The older names of the sensing window, each rename applied once per line, in order.
+older='s/>Phy_X1</>Phy_X0</; s/>Phy_Xn</>Phy_X1</; s/>Phy_Y1</>Phy_Y0</; s/>Phy_Yn</>Phy_Y1</'
+while read -r number source window name; do
+  [[ -z $number || $number == \#* ]] && continue
+  if [[ ! $number =~ ^[0-9]+$ || ! -f $sources/$source || ! $window =~ ^(current|older)$ || -z $name ||
+        $name == *[\<\>\&\|\\]* ]]; then
+    echo "make-demo-config: bad line in data/conf-src/firmware.list: $number $source $window $name" >&2
+    exit 1
+  fi
+  edits=(-e "s|<FirmwareName>[^<]*</FirmwareName>|<FirmwareName>$name</FirmwareName>|")
+  if [[ $window == older ]]; then edits+=(-e "$older"); fi
+  sed "${edits[@]}" "$sources/$source" >"$plain"
+  encipher "$plain" "Config-$number"
+done <"$list"

@@ -97,12 +97,18 @@ namespace {
 // One state per controller, shared by every module installed on it.
 // A programmed controller boots with its parameter table in working memory;
 // the default table stands for it, so that the station reads a real frame size.
-void bootWithDefaultParameters(ParameterStore& store) {
+// Types T and R keep the image with its check word, as they stream it.
+void bootWithDefaultParameters(ParameterStore& store, char typeLetter) {
   parameters::Parameters defaults;
   if (!defaults.create_default_config()) return;
   std::lock_guard lock(store.mutex);
   lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.working),
                         static_cast<std::uint32_t>(store.working.size()));
+  if (typeLetter == 'T' || typeLetter == 'R') {
+    auto words = lv_device::imageWords(store.working);
+    words[lv_device::kCheckWord] = lv_device::imageCheckWord(words);
+    store.working = lv_device::imageBytes(words);
+  }
 }
 
 LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfile& profile) {
@@ -120,7 +126,7 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   installCommands(*lc.core, lc.state);
   installFrames(*lc.core, lc.state);
   lc.parameters = installParameterStore(*lc.core, lc.state);
-  bootWithDefaultParameters(*lc.parameters);
+  bootWithDefaultParameters(*lc.parameters, profile.usb.typeLetter);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;

@@ -160,7 +160,16 @@ TEST_F(Station, ANamedProgramLeavesTheUsersFilesAsTheyWere) {
   addProgram("prog.lvcf", program("prog", 65535));
   dir.write("prog.lvcf", "the user's own plain program");
   dir.write("prog.lvcf.enc", "the user's own file");
-  run("sim", {"prog.lvcf"});
+  const auto result = run("sim", {"prog.lvcf", "MSG"});
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exitCode, 1);
+  // The station ran the program it deciphered from prog.lvcf.encp, not the
+  // user's files of the same name.
+  EXPECT_EQ(result.output.find("Device not found !"), std::string::npos) << result.output;
+  const std::string log = datalog();
+  EXPECT_EQ(log.rfind("##Batch File Start##\r\nRQX441X-Stavlo V1.0.8.3\r\n>>NoiseTest, ADC Level - Min, FAIL, ", 0), 0u)
+      << log;
+  EXPECT_NE(log.find("\r\n>> FAIL <<\r\n##Batch File End##\r\n"), std::string::npos) << log;
   EXPECT_EQ(readAll(dir / "prog.lvcf"), "the user's own plain program");
   EXPECT_EQ(readAll(dir / "prog.lvcf.enc"), "the user's own file");
   EXPECT_TRUE(fs::exists(dir / "prog.lvcf.encp"));

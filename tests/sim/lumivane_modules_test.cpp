@@ -57,6 +57,21 @@ TEST(LumivaneModules, OnlyTypeSHasASerialFlash) {
   }
 }
 
+TEST(LumivaneModules, TypesTAndRBootWithAnImageTheirStreamCanCarry) {
+  // Their image closes with the check word: the XOR of all 765 words is 0.
+  for (const char* name : {"T", "T1313", "R"}) {
+    auto lc = *makeLumivaneController(name);
+    std::lock_guard lock(lc.parameters->mutex);
+    const auto& image = lc.parameters->working;
+    std::uint16_t all = 0, first762 = 0;
+    for (std::size_t w = 0; w < 765; ++w) all ^= UsbHid::wire::get16(image, 2 * w);
+    for (std::size_t w = 0; w < 762; ++w) first762 ^= UsbHid::wire::get16(image, 2 * w);
+    EXPECT_EQ(all, 0) << name;
+    EXPECT_EQ(UsbHid::wire::get16(image, 2 * 764), first762) << name;
+    EXPECT_NE(first762, 0) << name;
+  }
+}
+
 // A controller that starts in its boot loader has no firmware to start.
 TEST(LumivaneModules, RecoveryControllerHasAnErasedFirmwareBlock) {
   auto lc = *makeLumivaneController("recovery");
