@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
+#include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/virtual_clock.h"
 
 using namespace std::chrono_literals;
@@ -74,4 +78,33 @@ TEST(VirtualClock, LocalTimeFollowsVirtualTime) {
   EXPECT_EQ(t.hour, 0);
   EXPECT_EQ(t.second, 0);
   EXPECT_EQ(t.millisecond, 200);
+}
+
+TEST(SystemClock, LocalTimeIsTheCalendarTimeTheCLibraryPrints) {
+  const auto clock = platform::makeSystemClock();
+  // Formatted by strftime, which counts months and years on its own; read
+  // before and after, so that a minute that turns in between is taken again.
+  const auto printed = [] {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M day %w", &tm);
+    return std::string(text);
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string before = printed();
+    const platform::LocalTime t = clock->localTime();
+    if (printed() != before) continue;
+    char mine[32];
+    std::snprintf(mine, sizeof mine, "%04d-%02d-%02d %02d:%02d day %d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.dayOfWeek);
+    EXPECT_EQ(mine, before);
+    EXPECT_GE(t.second, 0);
+    EXPECT_LE(t.second, 60);
+    EXPECT_GE(t.millisecond, 0);
+    EXPECT_LT(t.millisecond, 1000);
+    return;
+  }
+  FAIL() << "the minute kept turning";
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/program/test_program.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +35,68 @@ TEST(ProgramSettings, LoadIniFillsTheProgramAndTheSharedSwitches) {
   EXPECT_TRUE(TestProgram::m_DoPreTest);
   EXPECT_EQ(TestProgram::m_DefaultLocalMinThreshold, 100);
   EXPECT_FALSE(TestProgram::m_UseRqxLv);
+}
+
+// Every field LoadINI fills, as one value that compares whole.
+struct Loaded {
+  std::uint32_t pid, vid;
+  std::string rqxLvName, obxFileName;
+  bool doPreTest;
+  std::int32_t threshold;
+  bool cleanLog, rePlugin, saveId, useTrunvex, useRqxLv, forceIsp;
+  bool operator==(const Loaded&) const = default;
+};
+
+Loaded loaded(const TestProgram& p) {
+  return {p.m_DefinedPID,
+          p.m_DefinedVID,
+          p.m_RqxLvName,
+          p.m_ObxFileName,
+          TestProgram::m_DoPreTest.load(),
+          TestProgram::m_DefaultLocalMinThreshold.load(),
+          TestProgram::m_CleanLogBeforeTest.load(),
+          TestProgram::m_EnableButtonNeedRePlugin.load(),
+          TestProgram::m_SaveIDInLog.load(),
+          TestProgram::m_UseTrunvex.load(),
+          TestProgram::m_UseRqxLv.load(),
+          TestProgram::m_ForceUsingISP.load()};
+}
+
+TEST(ProgramSettings, EachKeyReachesItsOwnFieldAndNoOther) {
+  // The defaults, written out by hand.
+  const Loaded defaults{0, 0, "", "", true, 100, false, false, false, false, false, false};
+  struct Case {
+    const char* ini;
+    std::function<void(Loaded&)> change;
+  };
+  const std::vector<Case> cases{
+      {"[DEVICE]\nPID_HEX=0110\n", [](Loaded& l) { l.pid = 0x110; }},
+      {"[DEVICE]\nVID_HEX=04D8\n", [](Loaded& l) { l.vid = 0x4D8; }},
+      {"[RQX_LV]\nRqxLvName=tool.exe\n", [](Loaded& l) { l.rqxLvName = "tool.exe"; }},
+      {"[RQX_LV]\nObxFileName=image.obx\n", [](Loaded& l) { l.obxFileName = "image.obx"; }},
+      {"[Test]\nDPT=False\n", [](Loaded& l) { l.doPreTest = false; }},
+      {"[Test]\nDefaultLocalMinThreshold=70\n", [](Loaded& l) { l.threshold = 70; }},
+      {"[Test]\nCleanLogBeforeTest=True\n", [](Loaded& l) { l.cleanLog = true; }},
+      {"[Test]\nEnableButtonNeedRePlugin=True\n", [](Loaded& l) { l.rePlugin = true; }},
+      {"[Device]\nSaveIDInLog=True\n", [](Loaded& l) { l.saveId = true; }},
+      {"[Trunvex]\nUseTrunvex=True\n", [](Loaded& l) { l.useTrunvex = true; }},
+      {"[RQX_LV]\nUseRqxLv=True\n", [](Loaded& l) { l.useRqxLv = true; }},
+      {"[RQX_LV]\nForceUsingISP=True\n", [](Loaded& l) { l.forceIsp = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    TempDir dir;
+    dir.write("config.ini", c.ini);
+    TestProgram program;
+    ASSERT_TRUE(program.LoadINI(dir.path()));
+    Loaded expected = defaults;
+    c.change(expected);
+    EXPECT_TRUE(loaded(program) == expected);
+  }
+  TempDir empty;
+  TestProgram program;
+  EXPECT_FALSE(program.LoadINI(empty.path()));
+  EXPECT_TRUE(loaded(program) == defaults);
 }
 
 }  // namespace
