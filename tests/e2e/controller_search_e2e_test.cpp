@@ -1,0 +1,69 @@
+// The controller search of the station executable by each source of ids: the
+// command line's vendor and product id, [DEVICE] VID_HEX and PID_HEX, and the
+// maker's second vendor id. The simulated controller is 29BD:4101.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = LV_SOURCE_DIR;
+
+struct SearchCase {
+  const char* name;
+  const char* settings;  // lines of config.ini after its [Connection] timing: more keys, more sections
+  std::vector<std::string> ids;
+  bool found;
+};
+
+class ControllerSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(ControllerSearch, FindsTheControllerOnlyByTheIdsItWasGiven) {
+  const SearchCase c = GetParam();
+  TempDir dir;
+  fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
+  fs::copy(kSource / "data/conf", dir / "conf");
+  fs::copy_file(kSource / "data/programs/demo_pass.lvcf.encp", dir / "demo_pass.lvcf.encp");
+  // No maker id but the one a case names: the simulated controller is found
+  // through that source or not at all.
+  dir.write("config.ini", std::string("[Connection]\r\nFastConnection=True\r\nConnectionDelay=10\r\n") +
+                              c.settings + "[Test]\r\nDPT=False\r\n");
+  std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=sim", "LUMIVANE_STATION_DIR=" + dir.path().string(),
+                                "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE, "demo_pass.lvcf.encp", "MSG", ""};
+  argv.insert(argv.end(), c.ids.begin(), c.ids.end());
+  if (c.ids.empty()) argv.pop_back();  // no option word to hold the ids' place
+  const auto result = platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output.find("Device not found !") == std::string::npos, c.found) << result.output;
+  std::ifstream in(dir / "stavlo_testlog.txt", std::ios::binary);
+  std::ostringstream log;
+  log << in.rdbuf();
+  EXPECT_EQ(log.str().find(">>TouchPanel, Use Global Reference Image, PASS, 0000") != std::string::npos, c.found)
+      << log.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ControllerSearch,
+    ::testing::Values(
+        // The command line's ids search any product of the given vendor.
+        SearchCase{"CommandLineIds", "", {"29BD", "4101"}, true},
+        SearchCase{"CommandLineIdsOfAnotherProduct", "", {"29BD", "4102"}, true},
+        SearchCase{"CommandLineIdsOfAnotherVendor", "", {"29BE", "4101"}, false},
+        // [DEVICE]: vendor and product as given; a vendor alone, any of its products.
+        SearchCase{"DeviceVidAndPid", "[DEVICE]\r\nVID_HEX=29BD\r\nPID_HEX=4101\r\n", {}, true},
+        SearchCase{"DeviceVidWithAnotherPid", "[DEVICE]\r\nVID_HEX=29BD\r\nPID_HEX=4102\r\n", {}, false},
+        SearchCase{"DeviceVidAlone", "[DEVICE]\r\nVID_HEX=29BD\r\n", {}, true},
+        SearchCase{"MakerVid2", "MakerVID2=29BD\r\n", {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
