@@ -3,20 +3,13 @@
 // maker's second vendor id. The simulated controller is 29BD:4101.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
-#include "support/temp_dir.h"
+#include "e2e/demo_station.h"
+#include "support/file_text.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path kSource = LV_SOURCE_DIR;
 
 struct SearchCase {
   const char* name;
@@ -30,26 +23,21 @@ class ControllerSearch : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(ControllerSearch, FindsTheControllerOnlyByTheIdsItWasGiven) {
   const SearchCase c = GetParam();
   TempDir dir;
-  fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
-  fs::copy(kSource / "data/conf", dir / "conf");
-  fs::copy_file(kSource / "data/programs/demo_pass.lvcf.encp", dir / "demo_pass.lvcf.encp");
+  e2e::layOutDemoStation(dir, "demo_pass.lvcf.encp");
   // No maker id but the one a case names: the simulated controller is found
   // through that source or not at all.
   dir.write("config.ini", std::string("[Connection]\r\nFastConnection=True\r\nConnectionDelay=10\r\n") +
                               c.settings + "[Test]\r\nDPT=False\r\n");
-  std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=sim", "LUMIVANE_STATION_DIR=" + dir.path().string(),
-                                "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE, "demo_pass.lvcf.encp", "MSG", ""};
-  argv.insert(argv.end(), c.ids.begin(), c.ids.end());
-  if (c.ids.empty()) argv.pop_back();  // no option word to hold the ids' place
-  const auto result = platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
+  // The ids stand in the places 4 and 5, after the two option words.
+  std::vector<std::string> args{"demo_pass.lvcf.encp", "MSG"};
+  if (!c.ids.empty()) args.emplace_back("");
+  args.insert(args.end(), c.ids.begin(), c.ids.end());
+  const auto result = e2e::runStation(dir, "sim", args);
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output.find("Device not found !") == std::string::npos, c.found) << result.output;
-  std::ifstream in(dir / "stavlo_testlog.txt", std::ios::binary);
-  std::ostringstream log;
-  log << in.rdbuf();
-  EXPECT_EQ(log.str().find(">>TouchPanel, Use Global Reference Image, PASS, 0000") != std::string::npos, c.found)
-      << log.str();
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
+  EXPECT_EQ(log.find(">>TouchPanel, Use Global Reference Image, PASS, 0000") != std::string::npos, c.found) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(

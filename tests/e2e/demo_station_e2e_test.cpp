@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "platform/process.h"
-#include "support/temp_dir.h"
+#include "e2e/demo_station.h"
+#include "support/file_text.h"
 
 namespace {
 
@@ -30,24 +27,15 @@ class DemoStation : public ::testing::TestWithParam<DemoCase> {};
 TEST_P(DemoStation, BatchRunOfAShippedProgramReachesItsItem) {
   const DemoCase c = GetParam();
   TempDir dir;
-  fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
-  fs::copy(kSource / "data/conf", dir / "conf");
-  fs::copy_file(kSource / "data/programs/demo_config.ini", dir / "config.ini");
   const std::string program = std::string(c.program) + ".lvcf.encp";
-  fs::copy_file(kSource / "data/programs" / program, dir / program);
+  e2e::layOutDemoStation(dir, program);
+  fs::copy_file(kSource / "data/programs/demo_config.ini", dir / "config.ini");
 
-  const std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + std::string(c.hid),
-                                      "LUMIVANE_STATION_DIR=" + dir.path().string(),
-                                      "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE, program, "MSG"};
-  const auto result = platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
+  const auto result = e2e::runStation(dir, c.hid, {program, "MSG"});
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output.find("Device not found !"), std::string::npos) << result.output;
-
-  std::ifstream in(dir / "stavlo_testlog.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string log = text.str();
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
   EXPECT_EQ(log.rfind("##Batch File Start##\r\nRQX441X-Stavlo V1.0.8.3\r\n" + std::string(c.itemLine) + ", ", 0), 0u)
       << log;
   EXPECT_NE(log.find("\r\n" + std::string(c.verdict) + "\r\n##Batch File End##\r\n"), std::string::npos) << log;
