@@ -401,6 +401,8 @@ void Stavlo_Params::button_addItem_Click() {
   if (!Stavlo_ItemList_wnd) {
     auto* picker = new Stavlo_ItemList(editor_->program(), this);
     connect(picker, &QDialog::finished, this, [this, picker] {
+      // Closed for good: the next Insert Item makes a new one.
+      if (Stavlo_ItemList_wnd == picker) Stavlo_ItemList_wnd = nullptr;
       picker->deleteLater();
       runGuarded([this] { Stavlo_Params_Activated(); });
     });
