@@ -16,19 +16,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "device/controller/lumivane_device.h"
 #include "engine/core/test_item.h"
 #include "engine/program/test_program.h"
-#include "platform/keys.h"
-#include "platform/paths.h"
-#include "platform/virtual_clock.h"
+#include "support/editor_station.h"
 #include "support/file_text.h"
-#include "support/scripted_editor_dialogs.h"
-#include "support/temp_dir.h"
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/item_catalogue.h"
-#include "ui/core/process_flags.h"
-#include "ui/core/program_file_scrambling.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/program_editor_window.h"
 
@@ -38,14 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using Dialog = ScriptedEditorDialogs::Dialog;
 
-const fs::path kTestKeys = fs::path(LV_FIXTURES_DIR) / "keys" / "keys.ini";
-constexpr const char* kStationPassword = "Station1";
-
-ProgramPassword bytes8(std::string_view text) {
-  ProgramPassword p{};
-  std::copy_n(text.begin(), std::min(text.size(), p.size()), p.begin());
-  return p;
-}
+using testsupport::kStationPassword;
+const auto bytes8 = testsupport::passwordBytes;
 
 const char* kWorkingXml =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"Working\">\r\n"
@@ -72,23 +59,17 @@ class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     lv_test::dialogTestApplication();
-    platform::setProgramFolderForTesting(dir.path());
-    device.set_DefinedPSW(bytes8(kStationPassword));
-    const std::string xml = kWorkingXml;
-    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-    ASSERT_TRUE(WriteProgramFile(working().string(), bytes, bytes8(kStationPassword)));
-    g_UpdateConfig.store(false);
+    ASSERT_TRUE(station.written);
     window = makeWindow();
   }
   void TearDown() override {
     window.reset();
     settle();
-    platform::setProgramFolderForTesting(std::nullopt);
   }
 
   std::unique_ptr<Stavlo_Params> makeWindow() {
     auto made = std::make_unique<Stavlo_Params>(device, &dialogs);
-    made->Preset(working().string() + ".enc");
+    made->Preset(station.workingEnc());
     made->resize(1160, 560);
     made->show();
     return made;
@@ -96,7 +77,7 @@ class EditorWindow : public ::testing::Test {
   static void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
-  fs::path working() const { return dir / "stavlo_config.lvcf"; }
+  fs::path working() const { return station.working(); }
 
   // Insert Item, then the picker's entry `entry` and its Insert.
   void insertFromPicker(int entry) {
@@ -125,13 +106,10 @@ class EditorWindow : public ::testing::Test {
     return current ? current->text(column) : QString();
   }
 
-  platform::VirtualClock clock;
-  platform::ScopedClock scopedClock{clock};
-  platform::Keys keys = platform::Keys::fromFile(kTestKeys);
-  platform::ScopedKeys scopedKeys{keys};
-  TempDir dir;
-  lv_device::LumivaneDevice device;
-  ScriptedEditorDialogs dialogs;
+  testsupport::EditorStation station{kWorkingXml};
+  TempDir& dir = station.dir;
+  lv_device::LumivaneDevice& device = station.device;
+  ScriptedEditorDialogs& dialogs = station.dialogs;
   std::unique_ptr<Stavlo_Params> window;
 };
 
@@ -319,7 +297,7 @@ TEST_F(EditorWindow, SavingReplacesTheWorkingProgramAndTheRefusalsWriteNothing) 
   const std::string before = testsupport::readText(encp);
   window->textBox_FileName->clear();
   window->button_save->click();
-  device.set_DefinedPSW(bytes8("TestPSW1"));  // the default station password
+  device.set_DefinedPSW(bytes8(testsupport::kDefaultStationPassword));
   window->textBox_FileName->setText("Named");
   window->button_save->click();
   EXPECT_EQ(dialogs.messageTexts(), (std::vector<std::string>{"Warning: Program File is NULL !!",

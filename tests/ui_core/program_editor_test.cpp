@@ -9,18 +9,11 @@
 #include <map>
 #include <sstream>
 
-#include "device/controller/lumivane_device.h"
 #include "engine/core/test_item.h"
 #include "engine/program/test_program.h"
-#include "platform/keys.h"
-#include "platform/paths.h"
-#include "platform/virtual_clock.h"
+#include "support/editor_station.h"
 #include "support/file_text.h"
-#include "support/scripted_editor_dialogs.h"
-#include "support/temp_dir.h"
 #include "ui/core/item_catalogue.h"
-#include "ui/core/process_flags.h"
-#include "ui/core/program_file_scrambling.h"
 
 namespace {
 
@@ -28,15 +21,9 @@ namespace fs = std::filesystem;
 using namespace LumivaneGUI;
 using Dialog = ScriptedEditorDialogs::Dialog;
 
-const fs::path kTestKeys = fs::path(LV_FIXTURES_DIR) / "keys" / "keys.ini";
-constexpr const char* kStationPassword = "Station1";
-constexpr const char* kDefaultPassword = "TestPSW1";  // PowerKey of the test keys
-
-ProgramPassword bytes8(std::string_view text) {
-  ProgramPassword p{};
-  std::copy_n(text.begin(), std::min(text.size(), p.size()), p.begin());
-  return p;
-}
+using testsupport::kStationPassword;
+constexpr const char* kDefaultPassword = testsupport::kDefaultStationPassword;
+const auto bytes8 = testsupport::passwordBytes;
 
 std::string item(const char* type, const char* name, int subType, const char* low,
                  const char* high, const char* params) {
@@ -70,22 +57,13 @@ std::map<std::string, std::string> filesIn(const fs::path& folder) {
 
 class Editor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::setProgramFolderForTesting(dir.path());
-    device.set_DefinedPSW(bytes8(kStationPassword));
-    writeProgram(working(), programXml("Working", kThreeItems), kStationPassword);
-    g_UpdateConfig.store(false);
-  }
-  void TearDown() override { platform::setProgramFolderForTesting(std::nullopt); }
+  void SetUp() override { ASSERT_TRUE(station.written); }
 
-  // X.lvcf.encp for the plain name X.lvcf.
   void writeProgram(const fs::path& plain, const std::string& xml, std::string_view password) {
-    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-    fs::create_directories(plain.parent_path());
-    ASSERT_TRUE(WriteProgramFile(plain.string(), bytes, bytes8(password)));
+    ASSERT_TRUE(testsupport::writeProgramFile(plain, xml, password));
   }
-  fs::path working() const { return dir / "stavlo_config.lvcf"; }
-  std::string workingEnc() const { return working().string() + ".enc"; }
+  fs::path working() const { return station.working(); }
+  std::string workingEnc() const { return station.workingEnc(); }
 
   // The program a password-form file holds, and its password.
   std::pair<std::string, std::string> read(const fs::path& encp) const {
@@ -116,13 +94,10 @@ class Editor : public ::testing::Test {
     ASSERT_TRUE(e.updateEnabled());
   }
 
-  platform::VirtualClock clock;
-  platform::ScopedClock scopedClock{clock};
-  platform::Keys keys = platform::Keys::fromFile(kTestKeys);
-  platform::ScopedKeys scopedKeys{keys};
-  TempDir dir;
-  lv_device::LumivaneDevice device;
-  ScriptedEditorDialogs dialogs;
+  testsupport::EditorStation station{programXml("Working", kThreeItems)};
+  TempDir& dir = station.dir;
+  lv_device::LumivaneDevice& device = station.device;
+  ScriptedEditorDialogs& dialogs = station.dialogs;
 };
 
 TEST_F(Editor, PresetLoadsTheWorkingProgramWithoutAskingAnything) {

@@ -127,31 +127,28 @@ std::string shownValue(const RowSpec& spec, const TestItem& item,
   return {};
 }
 
+// The values some codes fix both when they are shown and when they are stored.
+void applyShownAndStoredValues(std::int32_t code, TestItem& item) {
+  if (code == 2101) item.setLowLimit(0);
+  if (code == 1103) {
+    item.setHighLimit(0);
+    item.setStrValue("0");
+  }
+}
+
 // The writes that showing an item makes, before its rows are read.
 void applyDisplayWrites(std::int32_t code, std::string_view defaultString, TestItem& item) {
   if (item.getStrValue().empty() && !defaultString.empty()) item.setStrValue(defaultString);
-  switch (code) {
-    case 2000:
-      if (item.getStrValue().size() < kIdentityStringLength) {
-        std::string padded = item.getStrValue();
-        padded.resize(kIdentityStringLength, '0');
-        item.setStrValue(padded);
-      }
-      break;
-    case 2101:
-      item.setLowLimit(0);
-      break;
-    case 2105:
-      item.setLowLimit(0);
-      item.setHighLimit(0);
-      break;
-    case 1103:
-      item.setHighLimit(0);
-      item.setStrValue("0");
-      break;
-    default:
-      break;
+  if (code == 2000 && item.getStrValue().size() < kIdentityStringLength) {
+    std::string padded = item.getStrValue();
+    padded.resize(kIdentityStringLength, '0');
+    item.setStrValue(padded);
   }
+  if (code == 2105) {
+    item.setLowLimit(0);
+    item.setHighLimit(0);
+  }
+  applyShownAndStoredValues(code, item);
 }
 
 void applyFixedValues(std::int32_t code, TestItem& item) {
@@ -159,10 +156,8 @@ void applyFixedValues(std::int32_t code, TestItem& item) {
     case 1002:
     case 2001:
     case 2003:
-      item.setLowLimit(0);
-      item.setHighLimit(0);
       item.setStrValue("0");
-      break;
+      [[fallthrough]];
     case 2000:
       item.setLowLimit(0);
       item.setHighLimit(0);
@@ -172,7 +167,6 @@ void applyFixedValues(std::int32_t code, TestItem& item) {
       item.setHighLimit(0);
       break;
     case 4001:
-    case 2101:
       item.setLowLimit(0);
       break;
     case 9000:
@@ -185,13 +179,10 @@ void applyFixedValues(std::int32_t code, TestItem& item) {
       item.setLowLimit(15);
       item.setHighLimit(1);
       break;
-    case 1103:
-      item.setHighLimit(0);
-      item.setStrValue("0");
-      break;
     default:
       break;
   }
+  applyShownAndStoredValues(code, item);
 }
 
 bool keepsDisplayName(std::int32_t code) {

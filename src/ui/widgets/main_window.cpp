@@ -395,8 +395,9 @@ void MainForm::button_Config_Click() {
   }
   if (!Stavlo_Params_wnd) {
     // A closed editor is gone: the next press makes a new one, which asks for the
-    // password again.
-    Stavlo_Params_wnd = new Stavlo_Params(*m_LumivaneDevice);
+    // password again. The main window owns it, so no editor is left behind when
+    // the station ends.
+    Stavlo_Params_wnd = new Stavlo_Params(*m_LumivaneDevice, nullptr, this);
     Stavlo_Params_wnd->setAttribute(Qt::WA_DeleteOnClose);
   }
   Stavlo_Params_wnd->Preset(p_FilePath_);
