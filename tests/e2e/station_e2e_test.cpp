@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "device/controller/lumivane_device.h"
+#include "engine/program/test_program.h"
 #include "platform/keys.h"
+#include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/virtual_clock.h"
+#include "support/scripted_editor_dialogs.h"
 #include "support/temp_dir.h"
+#include "ui/core/item_catalogue.h"
+#include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
 
 namespace {
@@ -173,6 +180,57 @@ TEST_F(Station, ANamedProgramLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(readAll(dir / "prog.lvcf"), "the user's own plain program");
   EXPECT_EQ(readAll(dir / "prog.lvcf.enc"), "the user's own file");
   EXPECT_TRUE(fs::exists(dir / "prog.lvcf.encp"));
+}
+
+TEST_F(Station, AProgramMadeInTheEditorRunsInBatchMode) {
+  addConfiguration(kDemoConfig);
+  {
+    const auto keys = platform::Keys::fromFile(dir / "keys.ini");
+    platform::ScopedKeys scopedKeys(keys);
+    platform::VirtualClock clock;
+    platform::ScopedClock scopedClock(clock);
+    platform::setProgramFolderForTesting(dir.path());
+    lv_device::LumivaneDevice device;
+    device.set_DefinedPSW({'L', 'i', 'n', 'e', '0', '0', '0', '1'});
+    ScriptedEditorDialogs dialogs;
+    LumivaneGUI::ProgramEditor editor(device, dialogs);
+    editor.Preset((dir / "stavlo_config.lvcf.enc").string());
+    editor.newProgram();
+    dialogs.passwords = {"Line0001"};
+    // What the picker does with the two entries chosen: each goes first.
+    for (const std::int32_t code : {4000, 90011}) {
+      const auto position = editor.beginInsert();
+      ASSERT_TRUE(position.has_value());
+      LumivaneGUI::insertCatalogueItem(editor.program(), *LumivaneGUI::catalogueEntryOf(code),
+                                       *position);
+      editor.activated();
+    }
+    // The noise test keeps its line out of the test log.
+    editor.selectionChanged(1);
+    ASSERT_EQ(editor.sheet()->rows()[1].label, "Enable Log");
+    editor.editEnded(1, "False");
+    editor.update();
+    editor.setNameBox("Made in the editor");
+    dialogs.programsToSave = {(dir / "edited.enc").string()};
+    editor.saveAs();
+    EXPECT_TRUE(dialogs.messages.empty());
+    platform::setProgramFolderForTesting(std::nullopt);
+    // The working program became the saved one.
+    const auto edited = LumivaneGUI::ReadProgramFile((dir / "edited.lvcf.encp").string());
+    const auto working = LumivaneGUI::ReadProgramFile((dir / "stavlo_config.lvcf.encp").string());
+    ASSERT_TRUE(edited.has_value());
+    ASSERT_TRUE(working.has_value());
+    EXPECT_EQ(edited->plain, working->plain);
+  }
+
+  const auto result = run("sim", {"edited.lvcf", "NOSTOP"});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string log = datalog();
+  EXPECT_EQ(log.rfind("##Batch File Start##\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find(">>TouchPanel, Use Global Reference Image, PASS, 0000, "), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find(">>NoiseTest"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n>> FAIL <<\r\n##Batch File End##"), std::string::npos) << log;
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {

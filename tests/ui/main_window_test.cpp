@@ -1,6 +1,7 @@
 // The main window offscreen on the simulated controller and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -21,11 +22,14 @@
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
 #include "sim/touch_script.h"
+#include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/process_flags.h"
+#include "ui/core/program_file_scrambling.h"
 #include "ui/core/station_hid_host.h"
 #include "ui/widgets/main_window.h"
+#include "ui/widgets/program_editor_window.h"
 #include "ui/widgets/qt_ui_services.h"
 
 namespace LumivaneGUI {
@@ -224,6 +228,122 @@ TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
   EXPECT_EQ(seen[2], 2);
   EXPECT_EQ(seen[3], 22);
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+
+namespace LumivaneGUI {
+namespace {
+
+// The working program `window` reads, written as the editor saves it.
+void writeWorkingProgram(const fs::path& folder, const std::string& items) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"Edited\">\r\n" + items +
+      "</TestProgram>\r\n";
+  const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
+  ASSERT_TRUE(WriteProgramFile((folder / "stavlo_config.lvcf").string(), bytes,
+                               {'S', 't', 'a', 't', 'i', 'o', 'n', '1'}));
+}
+
+std::string noiseItem() {
+  return "  <TestItem>\r\n    <TestType>NoiseTest</TestType>\r\n"
+         "    <TestName>ADC Level - Min</TestName>\r\n    <SubType>0</SubType>\r\n"
+         "  </TestItem>\r\n";
+}
+
+struct Configuration : Window {
+  void activateMainWindow() {
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    settle();
+    window->activateWindow();
+    settle();
+  }
+  ScriptedUi scripted;
+};
+
+TEST_F(Configuration, RefusedWhileTheStationPasswordIsTheDefault) {
+  platform::ScopedUi scope(scripted);
+  window->button_Config_Click();
+  ASSERT_EQ(scripted.messages().size(), 1u);
+  EXPECT_EQ(scripted.messages()[0].text, "Warning: Change password first !!");
+  EXPECT_EQ(scripted.messages()[0].caption, "Error Message");
+  EXPECT_EQ(window->editorWindow(), nullptr);
+  EXPECT_TRUE(window->button_Start->isEnabled());
+}
+
+TEST_F(Configuration, ClosingTheEditorReloadsTheWorkingProgram) {
+  platform::ScopedUi scope(scripted);
+  window->device().set_DefinedPSW({'S', 't', 'a', 't', 'i', 'o', 'n', '1'});
+  writeWorkingProgram(dir.path(), noiseItem());
+  window->button_Config_Click();
+  Stavlo_Params* editor = window->editorWindow();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->editor().fileName(), window->p_FilePath());
+  EXPECT_EQ(editor->editor().program().getItemCount(), 1);
+  const std::vector<QWidget*> controls{window->button_Start,  window->button_Golden,
+                                       window->button_Config, window->button1,
+                                       window->StartAlgo,     window->checkBox_Continue};
+  for (QWidget* control : controls) {
+    EXPECT_FALSE(control->isEnabled());
+  }
+  EXPECT_EQ(window->program().getItemCount(), 0);
+
+  // What a save in the editor leaves: a new working program.
+  writeWorkingProgram(dir.path(), noiseItem() + noiseItem());
+  editor->close();
+  settle();
+  EXPECT_TRUE(g_UpdateConfig.load());
+  activateMainWindow();
+  EXPECT_FALSE(g_UpdateConfig.load());
+  EXPECT_EQ(window->program().getItemCount(), 2);
+  EXPECT_TRUE(window->button_Start->isEnabled());
+  EXPECT_TRUE(window->button_Config->isEnabled());
+  EXPECT_TRUE(window->StartAlgo->isEnabled());
+  EXPECT_TRUE(scripted.messages().empty());
+  // The station password stays what it was, whatever the file holds.
+  EXPECT_EQ(window->device().DefinedPSW(),
+            (std::array<std::uint8_t, 8>{'S', 't', 'a', 't', 'i', 'o', 'n', '1'}));
+}
+
+TEST_F(Configuration, AWorkingProgramThatCannotBeReadBackLeavesStartDisabled) {
+  platform::ScopedUi scope(scripted);
+  const fs::path encp = window->p_FilePath() + "p";
+  const struct {
+    std::function<void()> damage;
+    std::string message;
+  } cases[] = {
+      {[&] { fs::remove(encp); }, "Warning: Decode Psw File is Fail !!\n" + encp.string()},
+      {[&] {
+         // A sound password trailer behind bytes that do not decipher.
+         dir.write("stavlo_config.lvcf.enc", "no DES form");
+         ASSERT_TRUE(Encrypt_PswFile((dir / "stavlo_config.lvcf.enc").string(),
+                                     {'S', 't', 'a', 't', 'i', 'o', 'n', '1'}));
+         fs::remove(dir / "stavlo_config.lvcf.enc");
+       },
+       "Warning: Decode File is Fail !!\n" + encp.string()},
+  };
+  window->device().set_DefinedPSW({'S', 't', 'a', 't', 'i', 'o', 'n', '1'});
+  for (const auto& c : cases) {
+    scripted.clear();
+    writeWorkingProgram(dir.path(), noiseItem());
+    window->button_Config_Click();
+    ASSERT_NE(window->editorWindow(), nullptr);
+    c.damage();
+    window->editorWindow()->close();
+    settle();
+    activateMainWindow();
+    ASSERT_EQ(scripted.messages().size(), 1u);
+    EXPECT_EQ(scripted.messages()[0].text, c.message);
+    EXPECT_EQ(scripted.messages()[0].caption, "Error Message");
+    EXPECT_EQ(window->program().getItemCount(), 0);
+    EXPECT_FALSE(window->button_Start->isEnabled());
+    EXPECT_FALSE(window->button_Golden->isEnabled());
+    EXPECT_TRUE(window->button_Config->isEnabled());
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QFrame>
@@ -20,9 +21,11 @@
 #include "ui/core/identity_texts.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/run_engine_bridge.h"
+#include "ui/widgets/full_screen_window.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/password_form.h"
+#include "ui/widgets/program_editor_window.h"
 
 namespace LumivaneGUI {
 
@@ -377,13 +380,29 @@ void MainForm::button1_Click() {
   }
 }
 
+Stavlo_Params* MainForm::editorWindow() const { return Stavlo_Params_wnd.data(); }
+
 void MainForm::button_Config_Click() {
   refreshWindow(99);
   if (passwordIsDefault()) {
     platform::ui().message("Warning: Change password first !!", "Error Message");
     return;
   }
-  // The program editor opens here once it is part of the station.
+  g_BackupStartBtn.store(button_Start->isEnabled());
+  for (Control c : {Control::OpenClose, Control::Start, Control::Config, Control::Golden,
+                    Control::ChangePassword, Control::Continue}) {
+    setEnabled(c, false);
+  }
+  if (!Stavlo_Params_wnd) {
+    // A closed editor is gone: the next press makes a new one, which asks for the
+    // password again. The main window owns it, so no editor is left behind when
+    // the station ends.
+    Stavlo_Params_wnd = new Stavlo_Params(*m_LumivaneDevice, nullptr, this);
+    Stavlo_Params_wnd->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  Stavlo_Params_wnd->Preset(p_FilePath_);
+  if (const QScreen* screen = this->screen()) Stavlo_Params_wnd->move(screen->geometry().center());
+  Stavlo_Params_wnd->show();
 }
 
 void MainForm::StartAlgo_Click() {

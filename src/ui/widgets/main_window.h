@@ -4,6 +4,7 @@
 // the engineering buttons, and on its UI thread the connection, the device-change
 // monitor and the run engine's requests. The rules behind it live in ui/core.
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
@@ -36,6 +37,8 @@ class LumivaneDevice;
 namespace LumivaneGUI {
 
 class DeviceParameters;
+class FullScreenWindow;
+class Stavlo_Params;
 
 inline constexpr std::string_view kStationTitle = "RQX441X(S) STAVLO - V1.0.8.3 (WIN 7)";
 
@@ -75,6 +78,8 @@ class MainForm : public QWidget,
   ResultPicture picture() const { return picture_; }
   bool coverShown() const;
   const std::string& p_FilePath() const { return p_FilePath_; }
+  // The program editor while it is open.
+  Stavlo_Params* editorWindow() const;
 
   // The password dialog; tests replace it (nullopt: not confirmed with Ok).
   std::function<std::optional<std::string>()> askPassword;
@@ -143,7 +148,8 @@ class MainForm : public QWidget,
  private:
   void buildControls();
   void makeProgram();
-  void readWorkingProgram(bool takePassword, bool reportFailures);
+  // False when the working program could not be read.
+  bool readWorkingProgram(bool takePassword, bool reportFailures);
   void subscribeProgram();
   void unsubscribeProgram();
   void attachViews();
@@ -165,6 +171,8 @@ class MainForm : public QWidget,
   std::unique_ptr<DeviceParameters> DeviceParameters_wnd;
   std::unique_ptr<testprogram::TestProgram> m_TestProgram;
   std::shared_ptr<testprogram::testitem::FullScreen> m_FullScreen;
+  std::unique_ptr<FullScreenWindow> fullScreenWindow_;
+  QPointer<Stavlo_Params> Stavlo_Params_wnd;
   std::shared_ptr<testprogram::testitem::ProgressBar> progressModel_;
   std::shared_ptr<testprogram::testitem::RichTextBox> consoleModel_;
   std::unique_ptr<ControllerConnection> connection_;

@@ -24,9 +24,11 @@
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/process_flags.h"
+#include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/run_engine_bridge.h"
 #include "ui/widgets/blocking_call.h"
+#include "ui/widgets/full_screen_window.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/please_wait.h"
@@ -167,6 +169,7 @@ std::optional<int> MainForm::startUp() {
   // The full-screen surface, hidden until an item uses it.
   m_FullScreen = std::make_shared<testprogram::testitem::FullScreen>(ScreenWidth, ScreenHeight,
                                                                      false, 0);
+  fullScreenWindow_ = std::make_unique<FullScreenWindow>(m_FullScreen);
   return std::nullopt;
 }
 
@@ -208,19 +211,30 @@ void MainForm::makeProgram() {
   subscribeProgram();
 }
 
-void MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
+bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
   // The program is deciphered in memory: no plain or .enc copy is written, so
   // nothing of the user's can be replaced or removed.
+  const std::string pswFile = p_FilePath_ + "p";
+  const auto report = [&](std::string_view text) {
+    if (reportFailures) {
+      platform::ui().message(std::string(text) + "\n" + pswFile, kErrorCaption);
+    }
+  };
   ProgramPassword password{};
-  const auto content = ReadProgramFile(p_FilePath_ + "p");
-  if (!content) {
-    if (reportFailures) platform::ui().message("Warning: Decode File is Fail !!", "Error Message");
-    return;
+  const auto desForm = Decrypt_PswFile(pswFile, password);
+  if (!desForm) {
+    report(kDecodePswFileFail);
+    return false;
   }
-  password = content->password;
-  std::istringstream in(std::string(content->plain.begin(), content->plain.end()));
+  const auto plain = DecryptProgramBytes(*desForm);
+  if (!plain.ok()) {
+    report(kDecodeFileFail);
+    return false;
+  }
+  std::istringstream in(std::string(plain.bytes().begin(), plain.bytes().end()));
   m_TestProgram->loadProgram(in);
   if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
+  return true;
 }
 
 void MainForm::subscribeProgram() {
@@ -341,14 +355,9 @@ void MainForm::MainForm_Activated() {
   bringToFront();
   unsubscribeProgram();
   makeProgram();
-  const auto content = ReadProgramFile(p_FilePath_ + "p");
-  const bool readBack = content.has_value();
-  if (readBack) {
-    std::istringstream in(std::string(content->plain.begin(), content->plain.end()));
-    m_TestProgram->loadProgram(in);
-  } else {
-    platform::ui().message("Warning: Decode File is Fail !!", "Error Message");
-  }
+  // The station password stays as it is; the program the editor saved replaces
+  // the one in use.
+  const bool readBack = readWorkingProgram(false, true);
   button_Start->setEnabled(readBack && g_BackupStartBtn.load());
   button_Golden->setEnabled(readBack && g_BackupStartBtn.load());
   for (Control c : {Control::OpenClose, Control::Config, Control::ChangePassword,
