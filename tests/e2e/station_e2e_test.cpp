@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,12 +51,16 @@ class Station : public ::testing::Test {
                                               {'D', 'e', 'm', 'o', '1', '2', '3', '4'}));
   }
 
-  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args) {
+  // Starts the station in `startIn` (the station folder unless given) with the
+  // station folder named as `stationDir` (its absolute name unless given).
+  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args,
+                              std::optional<std::string> stationDir = std::nullopt,
+                              std::optional<fs::path> startIn = std::nullopt) {
     std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + hid,
-                                  "LUMIVANE_STATION_DIR=" + dir.path().string(),
+                                  "LUMIVANE_STATION_DIR=" + stationDir.value_or(dir.path().string()),
                                   "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
+    return platform::runProcess(argv, startIn.value_or(dir.path()), std::chrono::seconds(60));
   }
 
   std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
@@ -164,6 +169,20 @@ TEST_F(Station, ANamedProgramLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(readAll(dir / "prog.lvcf"), "the user's own plain program");
   EXPECT_EQ(readAll(dir / "prog.lvcf.enc"), "the user's own file");
   EXPECT_TRUE(fs::exists(dir / "prog.lvcf.encp"));
+}
+
+TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 65535));
+  dir.write("config.ini", readAll(dir / "config.ini") + "[Trunvex]\r\nUseTrunvex=True\r\n");
+  const fs::path tool = dir / "Trunvex.exe";
+  fs::copy_file(fs::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
+  fs::permissions(tool, fs::perms::owner_all);
+  const auto result =
+      run("sim", {"p.lvcf", "MSG"}, dir.path().filename().string(), dir.path().parent_path());
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_NE(datalog().find(">> FAIL <<"), std::string::npos) << result.output;
+  EXPECT_EQ(readAll(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {
