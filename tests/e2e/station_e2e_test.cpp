@@ -33,6 +33,8 @@ class Station : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
+    // As a production station keeps it.
+    fs::permissions(dir / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(dir / "conf");
     dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\nFastConnection=True\r\n"
                             "ConnectionDelay=10\r\n[Test]\r\nDPT=False\r\n");
@@ -183,6 +185,54 @@ TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_NE(datalog().find(">> FAIL <<"), std::string::npos) << result.output;
   EXPECT_EQ(readAll(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
+}
+
+// The demo keys without the lines of one section.
+std::string keysWithout(const std::string& section) {
+  std::istringstream in(readAll(kSource / "data/keys.ini"));
+  std::string kept, line;
+  bool skipping = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') skipping = line.rfind("[" + section + "]", 0) == 0;
+    if (!skipping) kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST_F(Station, AnIncompleteKeysFileIsReportedAtStartUpAndTheRunGoesOn) {
+  addConfiguration(kDemoConfig);
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
+  dir.write("keys.ini", keysWithout("Station"));
+  const auto result = run("sim", {"pass.lvcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find((dir / "keys.ini").string() + ": [Station] PowerKey is missing"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(datalog().find("\r\n>> PASS <<\r\n"), std::string::npos) << result.output;
+}
+
+TEST_F(Station, KeysTheConnectionNeedsAreNamedBeforeItFails) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 0));
+  dir.write("keys.ini", keysWithout("ConfigFile"));
+  const auto result = run("sim", {"p.lvcf", "MSG"});
+  EXPECT_EQ(result.exitCode, 1);
+  const auto named = result.output.find((dir / "keys.ini").string() + ": [ConfigFile] Key is missing");
+  ASSERT_NE(named, std::string::npos) << result.output;
+  EXPECT_LT(named, result.output.find("Device not found !")) << result.output;
+}
+
+TEST_F(Station, AKeysFileOthersMayWriteIsRefusedAtStartUp) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 0));
+  fs::permissions(dir / "keys.ini", fs::perms::others_write, fs::perm_options::add);
+  const auto result = run("sim", {"p.lvcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("keys file " + (dir / "keys.ini").string() +
+                               " is refused: group or others may write it (mode 0602)"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(datalog().find("##Batch File Start##"), std::string::npos);
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
+#include "ui/core/keys_report.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/run_engine_bridge.h"
@@ -121,12 +122,15 @@ std::optional<int> MainForm::startUp() {
                                              dev.m_Status_Execution_Button_Lock, g_ProcessGoing,
                                              p_RunBatch_NoStop, *this);
   p_FilePath_ = programFilePath(line_.programFile, programFolder_);
-  // The default station password.
-  if (const auto& key = platform::Keys::station().powerKey(); key.ok()) {
-    dev.set_DefinedPSW(key.value());
-  } else {
-    testprogram::ConsoleShow(key.error());
+  // The keys: one report of what keys.ini lacks or how it is kept, before anything
+  // needs them; the station goes on without what is missing.
+  const platform::Keys& keys = platform::Keys::station();
+  if (const auto report = keysStartupReport(keys)) {
+    testprogram::ConsoleShow(report->text);
+    platform::ui().message(report->text, report->caption);
   }
+  // The default station password.
+  if (const auto& key = keys.powerKey(); key.ok()) dev.set_DefinedPSW(key.value());
   // The program, its settings, its file and its events.
   makeProgram();
   readWorkingProgram(true, false);
