@@ -2,10 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QPointer>
+#include <QProgressBar>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,11 +29,14 @@
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
 #include "sim/touch_script.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/process_flags.h"
+#include "ui/core/program_file_scrambling.h"
 #include "ui/core/station_hid_host.h"
 #include "ui/widgets/main_window.h"
+#include "ui/widgets/please_wait.h"
 #include "ui/widgets/qt_ui_services.h"
 
 namespace LumivaneGUI {
@@ -52,11 +63,40 @@ class ScriptedItem : public testprogram::testitem::TestItem {
   std::function<void()> body_;
 };
 
-struct Window : ::testing::Test {
+std::string itemXml(const std::string& type, const std::string& name, int subType,
+                    const std::string& value) {
+  return "  <TestItem>\r\n    <TestType>" + type + "</TestType>\r\n    <TestName>" + name +
+         "</TestName>\r\n    <EnableConsole>True</EnableConsole>\r\n"
+         "    <EnableLog>True</EnableLog>\r\n    <SubType>" + std::to_string(subType) +
+         "</SubType>\r\n    <LowLimit>0</LowLimit>\r\n    <HighLimit>0</HighLimit>\r\n"
+         "    <StrValue>" + value + "</StrValue>\r\n  </TestItem>\r\n";
+}
+
+// Two items the loader knows: an ADC level and the global reference image.
+std::string twoItemProgram(const std::string& name) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name + "\">\r\n" +
+         itemXml("NoiseTest", "ADC Level - Min", 0, "0;0;0") +
+         itemXml("TouchPanel", "Use Global Reference Image", 11, "") + "</TestProgram>\r\n";
+}
+
+// Counts the Show events of one widget, or of every wait window.
+class ShowCounter : public QObject {
+ public:
+  int shows = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) ++shows;
+    return false;
+  }
+};
+
+// A station folder with the demo keys and configuration and the simulated type S
+// controller plugged in; the window is made by each test.
+struct StationWindow : ::testing::Test {
   void SetUp() override {
     lv_test::dialogTestApplication();
     const fs::path source = LV_SOURCE_DIR;
     fs::copy_file(source / "data/keys.ini", dir / "keys.ini");
+    fs::permissions(dir / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(dir / "conf");
     fs::copy_file(source / "data/conf/Config-321921400", dir / "conf/Config-321921400");
     dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n");
@@ -65,20 +105,28 @@ struct Window : ::testing::Test {
     scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
     station = *makeSimulatedStation("S");
     scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
-    window = std::make_unique<MainForm>(CommandArguments{}, dir.path());
-    ui.setPumpHook([this] { window->handleMessage({}); });
-    ASSERT_FALSE(window->startUp().has_value());
-    window->show();
   }
   void TearDown() override {
     window.reset();
     platform::setProgramFolderForTesting(std::nullopt);
   }
+  void makeWindow(CommandArguments arguments = {}) {
+    window = std::make_unique<MainForm>(std::move(arguments), dir.path());
+    ui.setPumpHook([this] { window->handleMessage({}); });
+  }
+  // Writes the program X = `name` as X.encp under the demo keys.
+  void writeProgram(const std::string& name, const std::string& xml, const std::string& password) {
+    ProgramPassword psw{};
+    std::copy(password.begin(), password.end(), psw.begin());
+    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
+    ASSERT_TRUE(WriteProgramFile((dir / name).string(), bytes, psw));
+  }
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
-  void addItem(t_TState outcome, std::function<void()> body = {}) {
-    window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(outcome, body));
+  std::string stationPassword() {
+    const auto psw = window->device().DefinedPSW();
+    return std::string(psw.begin(), psw.end());
   }
 
   platform::VirtualClock clock;
@@ -91,6 +139,19 @@ struct Window : ::testing::Test {
   SimulatedStation station;
   std::unique_ptr<hid::ScopedHost> scopedHost;
   std::unique_ptr<MainForm> window;
+};
+
+// The window started interactively and shown.
+struct Window : StationWindow {
+  void SetUp() override {
+    StationWindow::SetUp();
+    makeWindow();
+    ASSERT_FALSE(window->startUp().has_value());
+    window->show();
+  }
+  void addItem(t_TState outcome, std::function<void()> body = {}) {
+    window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(outcome, body));
+  }
 };
 
 TEST_F(Window, ConnectsAtStartUpAndShowsTheIdentity) {
@@ -224,6 +285,178 @@ TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
   EXPECT_EQ(seen[2], 2);
   EXPECT_EQ(seen[3], 22);
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+}
+
+TEST_F(Window, UnderTheCoverTheGuardedButtonsTakeNoKeyNoFocusAndNoClick) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  int asked = 0;
+  window->askPassword = [&asked]() -> std::optional<std::string> {
+    ++asked;
+    return std::nullopt;
+  };
+  const std::vector<QWidget*> guarded{window->button_Golden, window->button_Config, window->button1};
+  const auto notGuarded = [&](QWidget* w) {
+    return std::find(guarded.begin(), guarded.end(), w) == guarded.end();
+  };
+  const fs::path golden = dir / "stavlo_golden_limit.ini";
+
+  // Space on whatever holds the keyboard focus at start-up.
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(notGuarded(focused)) << focused->metaObject()->className();
+  QTest::keyClick(focused, Qt::Key_Space);
+  settle();
+  EXPECT_FALSE(fs::exists(golden));
+  // Tab round the whole window.
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(notGuarded(QApplication::focusWidget())) << i;
+  }
+  // Clicks handed to the buttons themselves.
+  window->richTextBox_Console->setPlainText("kept");
+  // Were a dialog to open, it must not hold the test.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+    }
+  });
+  closer.start(10);
+  for (QWidget* w : guarded) {
+    static_cast<QPushButton*>(w)->click();
+    settle();
+  }
+  closer.stop();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "kept");
+  EXPECT_FALSE(fs::exists(golden));
+  EXPECT_EQ(window->picture(), ResultPicture::None);
+
+  // Opened with the station password, they work again.
+  const std::string psw = stationPassword();
+  window->askPassword = [psw] { return std::optional<std::string>(psw); };
+  window->button_Advance->click();
+  ASSERT_FALSE(window->coverShown());
+  for (QWidget* w : guarded) EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
+  window->button_Config->click();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
+  window->button_Golden->click();
+  EXPECT_TRUE(fs::exists(golden));
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+}
+
+TEST_F(StationWindow, AnInteractiveStartTakesTheWorkingProgramsItemsAndPassword) {
+  writeProgram("stavlo_config.lvcf", twoItemProgram("working"), "Work5678");
+  makeWindow();
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  EXPECT_EQ(window->program().getProgramName(), "working");
+  const auto items = window->program().getTestList();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->get_XML_TestType(), "NoiseTest");
+  EXPECT_EQ(items[0]->getTestName(), "ADC Level - Min");
+  EXPECT_EQ(items[1]->get_XML_TestType(), "TouchPanel");
+  EXPECT_EQ(items[1]->getTestName(), "Use Global Reference Image");
+  EXPECT_EQ(stationPassword(), "Work5678");
+  // The cover now opens with the program's password, no longer with the default.
+  window->askPassword = [] { return std::optional<std::string>("DemoPSW8"); };
+  window->button_Advance_Click();
+  EXPECT_TRUE(window->coverShown());
+  window->askPassword = [] { return std::optional<std::string>("Work5678"); };
+  window->button_Advance_Click();
+  EXPECT_FALSE(window->coverShown());
+}
+
+TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  for (const bool showGui : {false, true}) {
+    dir.write("config.ini", std::string("[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n") +
+                                (showGui ? "ShowGUIInBatchMode=True\r\n" : ""));
+    fs::remove(dir / "stavlo_testlog.txt");
+    makeWindow({"p.lvcf", "", "", "", ""});
+    ShowCounter counter;
+    window->installEventFilter(&counter);
+    ASSERT_FALSE(window->startUp().has_value());
+    EXPECT_EQ(window->runBatch(), 1);
+    settle();
+    EXPECT_EQ(counter.shows > 0, showGui) << showGui;
+    EXPECT_EQ(window->isVisible() && !showGui, false);
+    // The run itself took place either way.
+    EXPECT_NE(testsupport::readText(dir / "stavlo_testlog.txt").find(">>NoiseTest, ADC Level - Min, "),
+              std::string::npos)
+        << showGui;
+    window.reset();
+  }
+}
+
+// What the wait window shows: when it opens, every half second after, and when it
+// closes, on the virtual clock.
+class WaitWindowWatcher : public QObject {
+ public:
+  explicit WaitWindowWatcher(platform::VirtualClock& clock) : clock_(clock) {}
+  struct Sample {
+    std::int64_t ms;
+    int value, minimum, maximum;
+    QString label;
+  };
+  std::vector<Sample> samples;
+  int shown = 0, hidden = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* wait = qobject_cast<PleaseWait*>(watched);
+    if (wait == nullptr) return false;
+    if (event->type() == QEvent::Show) {
+      ++shown;
+      start_ = clock_.now();
+      sample(wait);
+      QPointer<PleaseWait> alive(wait);
+      for (int k = 0; k < 31; ++k) {
+        clock_.callAt(start_ + std::chrono::milliseconds(500 + 1000 * k), [this, alive] {
+          if (alive && alive->isVisible()) sample(alive);
+        });
+      }
+    } else if (event->type() == QEvent::Hide) {
+      ++hidden;
+      sample(wait);
+    }
+    return false;
+  }
+
+ private:
+  void sample(PleaseWait* wait) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_).count();
+    samples.push_back({ms, wait->progressBar1->value(), wait->progressBar1->minimum(),
+                       wait->progressBar1->maximum(), wait->label1->text()});
+  }
+  platform::VirtualClock& clock_;
+  platform::TimePoint start_{};
+};
+
+TEST_F(StationWindow, AfterADebugBatchRunTheWaitWindowStepsOnceASecondForThirtySeconds) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  makeWindow({"p.lvcf", "DEBUG", "", "", ""});
+  WaitWindowWatcher watcher(clock);
+  QApplication::instance()->installEventFilter(&watcher);
+  ASSERT_FALSE(window->startUp().has_value());
+  EXPECT_EQ(window->runBatch(), 1);
+  QApplication::instance()->removeEventFilter(&watcher);
+  EXPECT_EQ(watcher.shown, 1);
+  EXPECT_EQ(watcher.hidden, 1);
+  // Opened at 0, one sample each half second, closed at 30 s with the bar full.
+  ASSERT_EQ(watcher.samples.size(), 32u);
+  for (std::size_t i = 0; i < watcher.samples.size(); ++i) {
+    const auto& s = watcher.samples[i];
+    const int expected = i == 0 ? 0 : static_cast<int>(i) - 1;
+    if (i + 1 == watcher.samples.size()) {
+      EXPECT_EQ(s.ms, 30000);
+      EXPECT_EQ(s.value, 30);
+    } else {
+      EXPECT_EQ(s.value, expected) << "sample " << i << " at " << s.ms << " ms";
+    }
+    EXPECT_EQ(s.minimum, 0);
+    EXPECT_EQ(s.maximum, 30);
+    EXPECT_EQ(s.label, QStringLiteral("Close Window After 30 Sec..."));
+  }
 }
 
 }  // namespace

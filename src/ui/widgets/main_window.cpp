@@ -175,12 +175,22 @@ void MainForm::refreshWindow(int n) {
 void MainForm::clearResult() { refreshWindow(99); }
 
 void MainForm::showAdvance(bool visible) {
+  coverUp_ = visible;
   button_Advance->move(button_Golden->x(), button_Advance->y());
   button_Advance->setVisible(visible);
   if (visible) button_Advance->raise();
+  // Under the cover the three buttons it guards take neither the keyboard focus nor
+  // a click, so that neither Space nor Tab reaches them; their handlers check the
+  // cover as well.
+  for (QPushButton* guarded : {button_Golden, button_Config, button1}) {
+    const bool focused = guarded->hasFocus();
+    guarded->setFocusPolicy(visible ? Qt::NoFocus : Qt::StrongFocus);
+    guarded->setAttribute(Qt::WA_TransparentForMouseEvents, visible);
+    if (visible && focused) button_Advance->setFocus();
+  }
 }
 
-bool MainForm::coverShown() const { return button_Advance->isVisible() || !isVisible(); }
+bool MainForm::coverShown() const { return coverUp_; }
 
 void MainForm::showCover() { showAdvance(true); }
 
@@ -315,6 +325,7 @@ void MainForm::runEnded() {
 void MainForm::button_Start_Click() { runControl_->start(); }
 
 void MainForm::button_Golden_Click() {
+  if (coverShown()) return;
   auto& dev = *m_LumivaneDevice;
   dev.set_RebootDevice(lv_device::reboot::kIdle);
   g_ProcessGoing.store(true);
@@ -358,6 +369,7 @@ bool MainForm::passwordIsDefault() const {
 }
 
 void MainForm::button1_Click() {
+  if (coverShown()) return;
   refreshWindow(99);
   const auto old = m_LumivaneDevice->DefinedPSW();
   PasswordEntry dialog(this);
@@ -378,6 +390,7 @@ void MainForm::button1_Click() {
 }
 
 void MainForm::button_Config_Click() {
+  if (coverShown()) return;
   refreshWindow(99);
   if (passwordIsDefault()) {
     platform::ui().message("Warning: Change password first !!", "Error Message");

@@ -177,6 +177,9 @@ class MainForm : public QWidget,
                                     conDiscon = 0;
   } tokens_;
 
+  // The password cover is up: the golden, configuration and change-password
+  // buttons do nothing.
+  bool coverUp_ = false;
   ResultPicture picture_ = ResultPicture::None;
   std::int32_t ScreenWidth = 0;
   std::int32_t ScreenHeight = 0;

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -38,6 +39,10 @@ namespace LumivaneGUI {
 namespace {
 
 constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
+
+// The wait window after a DEBUG batch run.
+constexpr int kBatchWaitSteps = 30;
+constexpr int kBatchWaitStep = 1;
 
 void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
@@ -189,10 +194,15 @@ int MainForm::runBatch() {
   g_ProcessGoing.store(false);
   tracker_->runEnded();
   if (line_.debug) {
+    // The bar runs its thirty one-second steps, and its label says so.
     PleaseWait wait(this);
+    wait.label1->setText(QStringLiteral("Close Window After 30 Sec..."));
+    wait.progressBar1->setRange(0, kBatchWaitSteps);
+    wait.progressBar1->setValue(0);
     wait.show();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kBatchWaitSteps; ++i) {
       sleepMs(1000);
+      wait.progressBar1->setValue(wait.progressBar1->value() + kBatchWaitStep);
       processEvents();
     }
     wait.close();
