@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -232,6 +233,20 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
   EXPECT_TRUE(window->button_Start->isEnabled());
   EXPECT_EQ(window->device().RebootDevice(), lv_device::reboot::kDeviceBack);
+}
+
+TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {
+  auto controller = station.controller;
+  addItem(t_TState::Fail, [controller] { controller->unplug(); });
+  window->button_Start_Click();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  EXPECT_TRUE(window->pictureBox_fail->isVisible());
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> FAIL <<")))
+      << window->richTextBox_Console->toPlainText().toStdString();
+  // The held-back removal has released the controller.
+  EXPECT_EQ(window->StartAlgo->text(), "OPEN");
+  EXPECT_EQ(window->textBox_Status->text(), "Unload device !");
 }
 
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
