@@ -137,6 +137,18 @@ TEST_F(Station, PassingProgramLeavesItsPassVerdict) {
   EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
 }
 
+TEST_F(Station, ASimulatedRunSaysSoOnTheTraceButNotInTheDatalog) {
+  addConfiguration(kDemoConfig);
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
+  const auto result = run("sim", {"pass.lvcf", "MSG"});
+  EXPECT_NE(result.output.find("The controller is simulated (LUMIVANE_HID): no real panel is tested."),
+            std::string::npos)
+      << result.output;
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">> PASS <<"), std::string::npos) << log;
+  EXPECT_EQ(log.find("imulat"), std::string::npos) << log;
+}
+
 TEST_F(Station, ConfigurationFileOfTheNearestLowerRevisionServes) {
   struct Case {
     std::vector<std::string> files;

@@ -158,7 +158,9 @@ struct Window : StationWindow {
 TEST_F(Window, ConnectsAtStartUpAndShowsTheIdentity) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
   EXPECT_TRUE(window->button_Start->isEnabled());
-  EXPECT_EQ(window->textBox_Status->text(), "DUT (VID=0x29BD, PID=0x4101) is connected !");
+  // On the simulated controller the status line says so in front of every text.
+  EXPECT_EQ(window->textBox_Status->text(),
+            "[Simulated controller] DUT (VID=0x29BD, PID=0x4101) is connected !");
   EXPECT_TRUE(window->textBox_Model->text().startsWith("F/W ID : S1.3.30"));
   EXPECT_EQ(window->windowTitle(), "RQX441X(S) STAVLO - V1.0.8.3 (WIN 7)");
 }
@@ -225,7 +227,7 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   settle();
   EXPECT_FALSE(window->device().Status_Execution_Button_Lock());
   EXPECT_EQ(window->StartAlgo->text(), "OPEN");
-  EXPECT_EQ(window->textBox_Status->text(), "Unload device !");
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Unload device !");
   EXPECT_FALSE(window->button_Start->isEnabled());
 
   station.controller->plug();
@@ -246,7 +248,7 @@ TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {
       << window->richTextBox_Console->toPlainText().toStdString();
   // The held-back removal has released the controller.
   EXPECT_EQ(window->StartAlgo->text(), "OPEN");
-  EXPECT_EQ(window->textBox_Status->text(), "Unload device !");
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Unload device !");
 }
 
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
@@ -404,8 +406,9 @@ TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
   }
 }
 
-// What the wait window shows: when it opens, every half second after, and when it
-// closes, on the virtual clock.
+// What the wait window shows when it opens, at every move of its bar and when it
+// closes, with the time slept on the virtual clock since it opened (timed waits of
+// other threads move the clock too, but sleep only where the wait window does).
 class WaitWindowWatcher : public QObject {
  public:
   explicit WaitWindowWatcher(platform::VirtualClock& clock) : clock_(clock) {}
@@ -422,14 +425,12 @@ class WaitWindowWatcher : public QObject {
     if (wait == nullptr) return false;
     if (event->type() == QEvent::Show) {
       ++shown;
-      start_ = clock_.now();
+      start_ = clock_.slept();
       sample(wait);
       QPointer<PleaseWait> alive(wait);
-      for (int k = 0; k < 31; ++k) {
-        clock_.callAt(start_ + std::chrono::milliseconds(500 + 1000 * k), [this, alive] {
-          if (alive && alive->isVisible()) sample(alive);
-        });
-      }
+      QObject::connect(wait->progressBar1, &QProgressBar::valueChanged, this, [this, alive] {
+        if (alive) sample(alive);
+      });
     } else if (event->type() == QEvent::Hide) {
       ++hidden;
       sample(wait);
@@ -439,12 +440,12 @@ class WaitWindowWatcher : public QObject {
 
  private:
   void sample(PleaseWait* wait) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.slept() - start_).count();
     samples.push_back({ms, wait->progressBar1->value(), wait->progressBar1->minimum(),
                        wait->progressBar1->maximum(), wait->label1->text()});
   }
   platform::VirtualClock& clock_;
-  platform::TimePoint start_{};
+  platform::Duration start_{};
 };
 
 TEST_F(StationWindow, AfterADebugBatchRunTheWaitWindowStepsOnceASecondForThirtySeconds) {
@@ -457,16 +458,14 @@ TEST_F(StationWindow, AfterADebugBatchRunTheWaitWindowStepsOnceASecondForThirtyS
   QApplication::instance()->removeEventFilter(&watcher);
   EXPECT_EQ(watcher.shown, 1);
   EXPECT_EQ(watcher.hidden, 1);
-  // Opened at 0, one sample each half second, closed at 30 s with the bar full.
+  // Opened at 0, thirty steps of one, closed with the bar full.
   ASSERT_EQ(watcher.samples.size(), 32u);
   for (std::size_t i = 0; i < watcher.samples.size(); ++i) {
     const auto& s = watcher.samples[i];
-    const int expected = i == 0 ? 0 : static_cast<int>(i) - 1;
-    if (i + 1 == watcher.samples.size()) {
-      EXPECT_EQ(s.ms, 30000);
-      EXPECT_EQ(s.value, 30);
-    } else {
-      EXPECT_EQ(s.value, expected) << "sample " << i << " at " << s.ms << " ms";
+    const int expected = i == 0 ? 0 : std::min<int>(static_cast<int>(i), 30);
+    EXPECT_EQ(s.value, expected) << "sample " << i << " at " << s.ms << " ms";
+    if (i > 0 && i <= 30) {
+      EXPECT_EQ(s.ms - watcher.samples[i - 1].ms, 1000) << "step " << i;
     }
     EXPECT_EQ(s.minimum, 0);
     EXPECT_EQ(s.maximum, 30);

@@ -208,6 +208,10 @@ void MainForm::setConsole(std::string_view text) {
 
 void MainForm::setOpenCloseText(std::string_view text) { StartAlgo->setText(q(text)); }
 
+void MainForm::setStatus(std::string_view text) {
+  textBox_Status->setText(q(statusLineText(text, simulated_)));
+}
+
 void MainForm::updateModelStatus(int n) {
   auto& dev = *m_LumivaneDevice;
   if (n >= 0 && n <= 2) {
@@ -215,7 +219,7 @@ void MainForm::updateModelStatus(int n) {
                            textBox_XmlID2, textBox_ICSerialNumber}) {
       box->clear();
     }
-    textBox_Status->setText(q(modelStatusText(n)));
+    setStatus(modelStatusText(n));
     button_Start->setEnabled(false);
     button_Golden->setEnabled(false);
     repaint();
@@ -223,8 +227,7 @@ void MainForm::updateModelStatus(int n) {
   }
   if (n != 3) return;
   textBox_Model->setText(q(modelText(dev.fwIdString(), dev.revisionId(), dev.build_no())));
-  textBox_Status->setText(
-      q(connectedStatusText(dev.m_Parameters.getMyUsbVid(), dev.m_Parameters.getMyUsbPid())));
+  setStatus(connectedStatusText(dev.m_Parameters.getMyUsbVid(), dev.m_Parameters.getMyUsbPid()));
   if (!g_ProcessGoing.load()) {
     button_Start->setEnabled(!dev.Status_Execution_Button_Lock());
     button_Golden->setEnabled(true);

@@ -154,6 +154,7 @@ class MainForm : public QWidget,
   void shutdown();
   void rememberInterfaceNames();
   bool passwordIsDefault() const;
+  void setStatus(std::string_view text);
   void processEvents();
 
   CommandArguments arguments_;
@@ -180,6 +181,8 @@ class MainForm : public QWidget,
   // The password cover is up: the golden, configuration and change-password
   // buttons do nothing.
   bool coverUp_ = false;
+  // The HID host is the simulated one: the status line says so.
+  bool simulated_ = false;
   ResultPicture picture_ = ResultPicture::None;
   std::int32_t ScreenWidth = 0;
   std::int32_t ScreenHeight = 0;

@@ -24,6 +24,8 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
+#include "ui/core/hid_host_selection.h"
+#include "ui/core/identity_texts.h"
 #include "ui/core/keys_report.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
@@ -65,6 +67,10 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
+  // A station on the simulated controller says so, on the trace and in the status
+  // line; its datalog stays as the station writes every datalog.
+  simulated_ = hostIsSimulated();
+  if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
   // The password cover; no result picture.
@@ -314,7 +320,7 @@ void MainForm::CatchClickConDisconButton() {
   } else {
     dev.set_IsISPMode(false);
     DeviceDisconnect();
-    textBox_Status->setText(QStringLiteral("Wait operation done..."));
+    setStatus("Wait operation done...");
   }
 }
 
