@@ -12,7 +12,8 @@
 namespace LumivaneGUI {
 
 inline constexpr std::string_view kKeysGoOnText =
-    "The station goes on without them: whatever needs them fails until keys.ini is mended.";
+    "The station goes on without them: whatever needs them fails until keys.ini is mended "
+    "and the station started again.";
 
 struct KeysReport {
   std::string text;
