@@ -14,7 +14,7 @@ if [[ ! -f "$top/data/programs/$program.lvcf.encp" ]]; then
 fi
 rm -rf "$station"
 mkdir -p "$station"
-cp "$top/data/keys.ini" "$station/keys.ini"
+install -m 0600 "$top/data/keys.ini" "$station/keys.ini"
 cp -r "$top/data/conf" "$station/conf"
 cp "$top/data/programs/demo_config.ini" "$station/config.ini"
 cp "$top/data/programs/$program.lvcf.encp" "$station/"

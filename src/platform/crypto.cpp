@@ -1,5 +1,6 @@
 #include "platform/crypto.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -212,6 +213,14 @@ Result randomBytes(std::size_t count) {
     return Result::failure(takeOpenSslError("random generator failed"));
   }
   return Result::success(std::move(out));
+}
+
+void cleanse(std::span<std::uint8_t> bytes) {
+  if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
+void cleanse(std::string& text) {
+  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
 }
 
 std::optional<Bytes> fromHex(std::string_view hex) {

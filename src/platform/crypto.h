@@ -74,6 +74,11 @@ Result base64Decode(std::string_view text);
 // Unpredictable bytes from OpenSSL's generator (trailer filler and the like).
 Result randomBytes(std::size_t count);
 
+// Overwrites the bytes with zeros in a way the compiler may not leave out, for
+// buffers that held a secret before they are freed (OpenSSL's cleanse).
+void cleanse(std::span<std::uint8_t> bytes);
+void cleanse(std::string& text);
+
 // Text helpers for keys written as hexadecimal digits.
 std::optional<Bytes> fromHex(std::string_view hex);
 std::string toHex(std::span<const std::uint8_t> bytes);

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/crypto.h"
+
 namespace platform {
 namespace {
 
@@ -127,6 +129,15 @@ std::int32_t IniFile::getInt(std::string_view section, std::string_view key,
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
   if (ec != std::errc() || ptr != number.data() + number.size()) return dflt;
   return result;
+}
+
+void IniFile::wipe() {
+  for (auto& e : entries_) {
+    crypto::cleanse(e.section);
+    crypto::cleanse(e.key);
+    crypto::cleanse(e.value);
+  }
+  entries_.clear();
 }
 
 }  // namespace platform

@@ -48,6 +48,10 @@ class IniFile {
   // it does not start with a number, or the number does not fit 32 bits.
   std::int32_t getInt(std::string_view section, std::string_view key, std::int32_t dflt) const;
 
+  // Overwrites every name and value held with zeros and forgets them (a file of
+  // secrets, once its values are taken).
+  void wipe();
+
  private:
   struct Entry {
     std::string section;

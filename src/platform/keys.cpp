@@ -1,8 +1,15 @@
 #include "platform/keys.h"
 
-#include <atomic>
-#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <system_error>
 #include <vector>
 
 #include "platform/crypto.h"
@@ -14,35 +21,106 @@ namespace {
 
 std::atomic<const Keys*> g_override{nullptr};
 
-// Reads one keys file and reports every problem by file, section and key only: the
-// values themselves must never reach a message, a log or a trace.
+std::string octal(std::uint32_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The keys file's text read through one descriptor, so that the owner and mode
+// judged are those of the file read; or why it may not be used.
+struct KeysFileText {
+  std::string text;
+  std::string error;
+  std::string warning;
+};
+
+KeysFileText readKeysFile(const std::filesystem::path& file) {
+  KeysFileText read;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    read.error = error == ENOENT ? "keys file " + file.string() + " is missing"
+                                 : "keys file " + file.string() + " cannot be read: " +
+                                       std::error_code(error, std::generic_category()).message();
+    return read;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    read.error = "keys file " + file.string() + " cannot be read: it is not a plain file";
+    return read;
+  }
+  const KeysFileAccess access = judgeKeysFileAccess(file, st.st_uid, st.st_mode, ::geteuid());
+  read.warning = access.warning;
+  if (!access.refusal.empty()) {
+    read.error = access.refusal;
+    return read;
+  }
+  // One buffer of the file's size, so that no grown copy of the text is left behind.
+  read.text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      read.error = "keys file " + file.string() + " cannot be read: " +
+                   std::error_code(errno, std::generic_category()).message();
+      crypto::cleanse(read.text);
+      read.text.clear();
+      break;
+    }
+    read.text.append(chunk, static_cast<std::size_t>(n));
+  }
+  crypto::cleanse(std::span(reinterpret_cast<std::uint8_t*>(chunk), sizeof chunk));
+  return read;
+}
+
+// Wipes a key's text once the conversion that needed it is done.
+struct WipeWhenDone {
+  KeyValue<std::string>& text;
+  ~WipeWhenDone() {
+    if (text.ok()) crypto::cleanse(const_cast<std::string&>(text.value()));
+  }
+};
+
+}  // namespace
+
+// Takes the keys from one parsed keys file and reports every problem by file,
+// section and key only: the values themselves must never reach a message, a log or
+// a trace. What it parsed is wiped when the keys have been taken.
 class KeyReader {
  public:
-  explicit KeyReader(const std::filesystem::path& file)
-      : file_(file), ini_(IniFile::load(file)) {
-    if (ini_.loaded()) return;
-    fileError_ = ini_.error().empty() ? "keys file " + file.string() + " is missing"
-                                      : "keys file " + file.string() + " cannot be read: " +
-                                            ini_.error();
-  }
+  KeyReader(const std::filesystem::path& file, IniFile ini, std::string fileError)
+      : file_(file), fileError_(std::move(fileError)), ini_(std::move(ini)) {}
+  ~KeyReader() { ini_.wipe(); }
+  KeyReader(const KeyReader&) = delete;
+  KeyReader& operator=(const KeyReader&) = delete;
 
   template <std::size_t N>
   KeyValue<std::array<std::uint8_t, N>> hex(std::string_view section, std::string_view key) const {
     using Result = KeyValue<std::array<std::uint8_t, N>>;
     auto text = raw(section, key);
+    const WipeWhenDone wipe{text};
     if (!text.ok()) return Result::failure(text.error());
-    const auto bytes = crypto::fromHex(text.value());
+    auto bytes = crypto::fromHex(text.value());
     if (!bytes || bytes->size() != N) {
       return Result::failure(where(section, key) + " must be " + std::to_string(2 * N) +
                              " hexadecimal digits (" + std::to_string(N) + " bytes)");
     }
     std::array<std::uint8_t, N> out{};
     std::copy(bytes->begin(), bytes->end(), out.begin());
+    crypto::cleanse(*bytes);
     return Result::of(out);
   }
 
   KeyValue<std::size_t> number(std::string_view section, std::string_view key) const {
     auto text = raw(section, key);
+    const WipeWhenDone wipe{text};
     if (!text.ok()) return KeyValue<std::size_t>::failure(text.error());
     std::size_t value = 0;
     const auto& s = text.value();
@@ -68,11 +146,15 @@ class KeyReader {
     return file_.string() + ": [" + std::string(section) + "] " + std::string(key);
   }
 
+  const std::string& fileError() const { return fileError_; }
+
  private:
   std::filesystem::path file_;
   std::string fileError_;
   IniFile ini_;
 };
+
+namespace {
 
 template <std::size_t K>
 KeyValue<std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>> keyPair(
@@ -116,7 +198,8 @@ KeyValue<PasswordTrailerConstants> trailer(const KeyReader& reader) {
 
 KeyValue<StationPasswordBytes> readPowerKey(const KeyReader& reader) {
   using Result = KeyValue<StationPasswordBytes>;
-  const auto text = reader.raw("Station", "PowerKey");
+  auto text = reader.raw("Station", "PowerKey");
+  const WipeWhenDone wipe{text};
   if (!text.ok()) return Result::failure(text.error());
   const auto& s = text.value();
   const bool printable = std::all_of(s.begin(), s.end(), [](char c) {
@@ -165,9 +248,55 @@ Keys::Keys()
       parameterFileAuthentication_(KeyValue<std::string>::failure(kNotRead)),
       libraryCheck_(KeyValue<LibraryCheckValues>::failure(kNotRead)) {}
 
+KeysFileAccess judgeKeysFileAccess(const std::filesystem::path& file, std::uint32_t owner,
+                                   std::uint32_t mode, std::uint32_t stationUser) {
+  KeysFileAccess access;
+  const std::string name = "keys file " + file.string();
+  if (owner != stationUser && owner != 0) {
+    access.refusal = name + " is refused: it belongs to user " + std::to_string(owner) +
+                     ", not to the station's user " + std::to_string(stationUser) + " or root";
+  } else if ((mode & (S_IWGRP | S_IWOTH)) != 0) {
+    access.refusal = name + " is refused: group or others may write it (mode " + octal(mode) +
+                     "); keep it 0600";
+  }
+  if ((mode & S_IROTH) != 0) {
+    access.warning = name + " may be read by other users (mode " + octal(mode) + "); keep it 0600";
+  }
+  return access;
+}
+
 Keys Keys::fromFile(const std::filesystem::path& file) {
+  KeysFileText read = readKeysFile(file);
+  Keys keys = read.error.empty() ? fromText(read.text, file) : Keys();
+  crypto::cleanse(read.text);
+  if (!read.error.empty()) keys.take(KeyReader(file, IniFile(), read.error));
+  keys.fileWarning_ = std::move(read.warning);
+  return keys;
+}
+
+Keys Keys::fromText(std::string& text, const std::filesystem::path& file) {
   Keys keys;
-  const KeyReader reader(file);
+  IniFile ini = IniFile::fromText(text);
+  crypto::cleanse(text);
+  keys.take(KeyReader(file, std::move(ini), {}));
+  return keys;
+}
+
+std::vector<std::string> Keys::problems() const {
+  if (!fileError_.empty()) return {fileError_};
+  std::vector<std::string> found;
+  for (const std::string* error :
+       {&xmls_.error(), &configurationFile_.error(), &programFile_.error(),
+        &passwordTrailer_.error(), &powerKey_.error(), &parameterFileAuthentication_.error(),
+        &libraryCheck_.error()}) {
+    if (!error->empty()) found.push_back(*error);
+  }
+  return found;
+}
+
+void Keys::take(const KeyReader& reader) {
+  fileError_ = reader.fileError();
+  Keys& keys = *this;
   keys.xmls_ = keyPair<16>(reader, "XMLS");
   keys.configurationFile_ = keyPair<16>(reader, "ConfigFile");
   keys.programFile_ = keyPair<8>(reader, "ProgramFile");
@@ -175,7 +304,6 @@ Keys Keys::fromFile(const std::filesystem::path& file) {
   keys.powerKey_ = readPowerKey(reader);
   keys.parameterFileAuthentication_ = authentication(reader);
   keys.libraryCheck_ = readLibraryCheck(reader);
-  return keys;
 }
 
 std::filesystem::path Keys::stationFile() { return programFolder() / std::string(kFileName); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -64,14 +65,30 @@ struct LibraryCheckValues {
 
 using StationPasswordBytes = std::array<std::uint8_t, 8>;
 
+// What the owner and mode of the keys file allow: a refusal when anyone but the
+// station's user (or root) owns it or group or others may write it, so that nobody
+// else can put keys there; a warning when others may read it. Both name the file.
+struct KeysFileAccess {
+  std::string refusal;
+  std::string warning;
+};
+KeysFileAccess judgeKeysFileAccess(const std::filesystem::path& file, std::uint32_t owner,
+                                   std::uint32_t mode, std::uint32_t stationUser);
+
+class KeyReader;
+
 class Keys {
  public:
   static constexpr std::string_view kFileName = "keys.ini";
   static constexpr std::size_t kTrailerSize = 512;
 
-  // Reads `file`. Never throws: a missing or unreadable file, or a malformed value,
-  // shows up as the error of the lookups concerned.
+  // Reads `file`. Never throws: a missing, unreadable or refused file
+  // (judgeKeysFileAccess), or a malformed value, shows up as the error of the lookups
+  // concerned. The text read is wiped once the keys are taken.
   static Keys fromFile(const std::filesystem::path& file);
+  // Takes the keys from `text`, the content of `file`, and then overwrites every
+  // byte of `text` with zeros.
+  static Keys fromText(std::string& text, const std::filesystem::path& file);
 
   // keys.ini in the program folder.
   static std::filesystem::path stationFile();
@@ -92,8 +109,21 @@ class Keys {
   }
   const KeyValue<LibraryCheckValues>& libraryCheck() const { return libraryCheck_; }
 
+  // Why the whole file cannot be used (missing, unreadable, refused); empty when it
+  // was read.
+  const std::string& fileError() const { return fileError_; }
+  // A caution about the file that did not stop it from being read; empty when none.
+  const std::string& fileWarning() const { return fileWarning_; }
+  // Every reason a key cannot be used: the file's when there is one, otherwise one
+  // line per key that is missing or malformed, naming the file and the key.
+  std::vector<std::string> problems() const;
+
  private:
   Keys();
+  void take(const KeyReader& reader);
+
+  std::string fileError_;
+  std::string fileWarning_;
 
   KeyValue<TripleDesKeyPair> xmls_;
   KeyValue<TripleDesKeyPair> configurationFile_;

@@ -83,6 +83,24 @@ fs::path homeFolder() {
   throw std::runtime_error("no home folder: HOME is not set and the user has no home entry");
 }
 
+// A relative folder is made absolute once, against the folder the station was
+// started in, and kept: the station checks files in it from here and starts tools
+// inside it, and both must mean the same place whatever the current folder is then.
+fs::path absoluteStationFolder(const std::string& setting) {
+  static std::mutex mutex;
+  static std::string cachedSetting;
+  static fs::path cachedFolder;
+  std::lock_guard guard(mutex);
+  if (cachedFolder.empty() || setting != cachedSetting) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(setting, ec);
+    if (ec) folder = fs::path(setting);
+    cachedFolder = folder.lexically_normal();
+    cachedSetting = setting;
+  }
+  return cachedFolder;
+}
+
 }  // namespace
 
 fs::path programFolder() {
@@ -90,7 +108,7 @@ fs::path programFolder() {
     std::lock_guard guard(overrideMutex());
     if (programFolderOverride()) return *programFolderOverride();
   }
-  if (auto dir = env("LUMIVANE_STATION_DIR")) return fs::path(*dir);
+  if (auto dir = env("LUMIVANE_STATION_DIR")) return absoluteStationFolder(*dir);
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return fs::current_path();

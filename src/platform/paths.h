@@ -12,7 +12,8 @@
 namespace platform {
 
 // The executable's folder (from /proc/self/exe). The environment variable
-// LUMIVANE_STATION_DIR overrides it, and a test override wins over both.
+// LUMIVANE_STATION_DIR overrides it (a relative folder is taken from the folder the
+// station was started in, once), and a test override wins over both. Always absolute.
 std::filesystem::path programFolder();
 
 // A folder only this user can reach (mode 0700), for deciphered copies and backups.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class Station : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
+    // As a production station keeps it.
+    fs::permissions(dir / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(dir / "conf");
     dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\nFastConnection=True\r\n"
                             "ConnectionDelay=10\r\n[Test]\r\nDPT=False\r\n");
@@ -57,12 +60,16 @@ class Station : public ::testing::Test {
                                               {'D', 'e', 'm', 'o', '1', '2', '3', '4'}));
   }
 
-  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args) {
+  // Starts the station in `startIn` (the station folder unless given) with the
+  // station folder named as `stationDir` (its absolute name unless given).
+  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args,
+                              std::optional<std::string> stationDir = std::nullopt,
+                              std::optional<fs::path> startIn = std::nullopt) {
     std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + hid,
-                                  "LUMIVANE_STATION_DIR=" + dir.path().string(),
+                                  "LUMIVANE_STATION_DIR=" + stationDir.value_or(dir.path().string()),
                                   "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
+    return platform::runProcess(argv, startIn.value_or(dir.path()), std::chrono::seconds(60));
   }
 
   std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
@@ -135,6 +142,18 @@ TEST_F(Station, PassingProgramLeavesItsPassVerdict) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
+}
+
+TEST_F(Station, ASimulatedRunSaysSoOnTheTraceButNotInTheDatalog) {
+  addConfiguration(kDemoConfig);
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
+  const auto result = run("sim", {"pass.lvcf", "MSG"});
+  EXPECT_NE(result.output.find("The controller is simulated (LUMIVANE_HID): no real panel is tested."),
+            std::string::npos)
+      << result.output;
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">> PASS <<"), std::string::npos) << log;
+  EXPECT_EQ(log.find("imulat"), std::string::npos) << log;
 }
 
 TEST_F(Station, ConfigurationFileOfTheNearestLowerRevisionServes) {
@@ -231,6 +250,68 @@ TEST_F(Station, AProgramMadeInTheEditorRunsInBatchMode) {
       << log;
   EXPECT_EQ(log.find(">>NoiseTest"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\n>> FAIL <<\r\n##Batch File End##"), std::string::npos) << log;
+}
+
+TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 65535));
+  dir.write("config.ini", readAll(dir / "config.ini") + "[Trunvex]\r\nUseTrunvex=True\r\n");
+  const fs::path tool = dir / "Trunvex.exe";
+  fs::copy_file(fs::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
+  fs::permissions(tool, fs::perms::owner_all);
+  const auto result =
+      run("sim", {"p.lvcf", "MSG"}, dir.path().filename().string(), dir.path().parent_path());
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_NE(datalog().find(">> FAIL <<"), std::string::npos) << result.output;
+  EXPECT_EQ(readAll(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
+}
+
+// The demo keys without the lines of one section.
+std::string keysWithout(const std::string& section) {
+  std::istringstream in(readAll(kSource / "data/keys.ini"));
+  std::string kept, line;
+  bool skipping = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') skipping = line.rfind("[" + section + "]", 0) == 0;
+    if (!skipping) kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST_F(Station, AnIncompleteKeysFileIsReportedAtStartUpAndTheRunGoesOn) {
+  addConfiguration(kDemoConfig);
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
+  dir.write("keys.ini", keysWithout("Station"));
+  const auto result = run("sim", {"pass.lvcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find((dir / "keys.ini").string() + ": [Station] PowerKey is missing"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(datalog().find("\r\n>> PASS <<\r\n"), std::string::npos) << result.output;
+}
+
+TEST_F(Station, KeysTheConnectionNeedsAreNamedBeforeItFails) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 0));
+  dir.write("keys.ini", keysWithout("ConfigFile"));
+  const auto result = run("sim", {"p.lvcf", "MSG"});
+  EXPECT_EQ(result.exitCode, 1);
+  const auto named = result.output.find((dir / "keys.ini").string() + ": [ConfigFile] Key is missing");
+  ASSERT_NE(named, std::string::npos) << result.output;
+  EXPECT_LT(named, result.output.find("Device not found !")) << result.output;
+}
+
+TEST_F(Station, AKeysFileOthersMayWriteIsRefusedAtStartUp) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 0));
+  fs::permissions(dir / "keys.ini", fs::perms::others_write, fs::perm_options::add);
+  const auto result = run("sim", {"p.lvcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("keys file " + (dir / "keys.ini").string() +
+                               " is refused: group or others may write it (mode 0602)"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(datalog().find("##Batch File Start##"), std::string::npos);
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {

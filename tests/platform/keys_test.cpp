@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/crypto.h"
 #include "platform/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -97,6 +102,109 @@ TEST(KeysTest, MalformedValuesAreRefusedWithoutShowingThem) {
     EXPECT_NE(c.error.find(c.names), std::string::npos) << c.error;
     EXPECT_EQ(c.error.find(c.value), std::string::npos) << c.error;
   }
+}
+
+// A copy of the test keys file in a folder of its own, with the given mode.
+struct KeysCopy {
+  TempDir dir;
+  fs::path file = dir / "keys.ini";
+  explicit KeysCopy(fs::perms mode) {
+    fs::copy_file(kFixtures / "keys.ini", file);
+    fs::permissions(file, mode);
+  }
+};
+
+TEST(KeysFileAccess, OnlyTheStationsUserOrRootMayOwnAndWriteIt) {
+  constexpr std::uint32_t kStation = 1000;
+  const struct {
+    std::uint32_t owner, mode;
+    const char* refusal;  // a piece of the refusal, or nullptr
+    bool warned;
+  } cases[] = {
+      {kStation, 0600, nullptr, false},
+      {0, 0400, nullptr, false},
+      {kStation, 0640, nullptr, false},
+      {kStation, 0644, nullptr, true},
+      {kStation, 0620, "group or others may write it (mode 0620)", false},
+      {kStation, 0602, "group or others may write it (mode 0602)", false},
+      {0, 0666, "group or others may write it (mode 0666)", true},
+      {4242, 0600, "belongs to user 4242, not to the station's user 1000 or root", false},
+  };
+  for (const auto& c : cases) {
+    const auto access = platform::judgeKeysFileAccess("/st/keys.ini", c.owner, c.mode, kStation);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(access.refusal, "") << std::oct << c.mode;
+    } else {
+      EXPECT_NE(access.refusal.find(c.refusal), std::string::npos) << access.refusal;
+      EXPECT_EQ(access.refusal.rfind("keys file /st/keys.ini is refused: ", 0), 0u) << access.refusal;
+    }
+    EXPECT_EQ(!access.warning.empty(), c.warned) << std::oct << c.mode;
+    if (c.warned) {
+      EXPECT_NE(access.warning.find("/st/keys.ini may be read by other users"), std::string::npos)
+          << access.warning;
+    }
+  }
+}
+
+TEST(KeysTest, AFileOthersMayWriteIsRefusedForEveryKey) {
+  KeysCopy copy(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write |
+                fs::perms::others_read | fs::perms::others_write);
+  const Keys keys = Keys::fromFile(copy.file);
+  EXPECT_FALSE(keys.xmlsKey().ok());
+  EXPECT_FALSE(keys.powerKey().ok());
+  EXPECT_NE(keys.powerKey().error().find("group or others may write it"), std::string::npos)
+      << keys.powerKey().error();
+  ASSERT_EQ(keys.problems().size(), 1u);
+  EXPECT_NE(keys.problems()[0].find(copy.file.string()), std::string::npos);
+  EXPECT_FALSE(keys.fileWarning().empty());
+}
+
+TEST(KeysTest, AFileOthersMayReadIsUsedWithAWarning) {
+  KeysCopy readable(fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const Keys keys = Keys::fromFile(readable.file);
+  EXPECT_TRUE(keys.powerKey().ok()) << keys.powerKey().error();
+  EXPECT_TRUE(keys.problems().empty());
+  EXPECT_NE(keys.fileWarning().find("may be read by other users (mode 0604)"), std::string::npos)
+      << keys.fileWarning();
+
+  KeysCopy kept(fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Keys::fromFile(kept.file).fileWarning(), "");
+}
+
+TEST(KeysTest, AFileOfAnotherUserIsRefused) {
+  KeysCopy copy(fs::perms::owner_read | fs::perms::owner_write);
+  // Handing a file to someone else takes root, as CI runs.
+  if (::chown(copy.file.c_str(), 4242, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "only root can hand the file to another user";
+  }
+  const Keys keys = Keys::fromFile(copy.file);
+  EXPECT_FALSE(keys.programFileKey().ok());
+  ASSERT_EQ(keys.problems().size(), 1u);
+  EXPECT_NE(keys.problems()[0].find("belongs to user 4242"), std::string::npos) << keys.problems()[0];
+}
+
+TEST(KeysTest, AnIncompleteFileNamesEachMissingKey) {
+  TempDir dir;
+  const auto file = dir.write("keys.ini", "[XMLS]\nKey=b4c223afbfd990b7cd03b0097b563752\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  const auto problems = Keys::fromFile(file).problems();
+  ASSERT_EQ(problems.size(), 7u);
+  EXPECT_EQ(problems[0], file.string() + ": [XMLS] IV is missing");
+  EXPECT_EQ(problems[4], file.string() + ": [Station] PowerKey is missing");
+  EXPECT_TRUE(Keys::fromFile(kFixtures / "keys.ini").problems().empty());
+}
+
+TEST(KeysTest, TheTextIsWipedOnceTheKeysAreTaken) {
+  std::ifstream in(kFixtures / "keys.ini", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t size = text.size();
+  ASSERT_GT(size, 100u);
+  const Keys keys = Keys::fromText(text, "keys.ini");
+  ASSERT_TRUE(keys.powerKey().ok());
+  const auto& power = keys.powerKey().value();
+  EXPECT_EQ(std::string(power.begin(), power.end()), "TestPSW1");
+  ASSERT_EQ(text.size(), size);
+  EXPECT_EQ(text.find_first_not_of('\0'), std::string::npos);
 }
 
 TEST(KeysTest, ScopedKeysStandInForTheStationFile) {

@@ -76,6 +76,24 @@ TEST(ProgramFolder, IsTheExecutablesFolderUnlessOverridden) {
   EXPECT_EQ(platform::programFolder(), fs::path("/opt/station"));
 }
 
+TEST(ProgramFolder, ARelativeSettingIsMadeAbsoluteOnceAndStaysSo) {
+  TempDir started;
+  TempDir elsewhere;
+  const fs::path before = fs::current_path();
+  const std::string relative = "station-" + started.path().filename().string();
+  fs::current_path(started.path());
+  ScopedEnv env("LUMIVANE_STATION_DIR", relative);
+  const fs::path first = platform::programFolder();
+  // The station starts tools inside the folder: what it checked from here must
+  // still be the same place from there.
+  fs::current_path(elsewhere.path());
+  const fs::path later = platform::programFolder();
+  fs::current_path(before);
+  EXPECT_TRUE(first.is_absolute()) << first;
+  EXPECT_EQ(first, started.path() / relative);
+  EXPECT_EQ(later, first);
+}
+
 TEST(PrivateTempFolder, IsMadeUnderTheRuntimeFolderForThisUserOnly) {
   TempDir runtime;
   ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());

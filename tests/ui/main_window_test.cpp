@@ -3,10 +3,19 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QPointer>
+#include <QProgressBar>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,6 +31,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
 #include "sim/touch_script.h"
+#include "support/file_text.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 #include "tests/ui/dialog_test_application.h"
@@ -29,6 +39,7 @@
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/station_hid_host.h"
 #include "ui/widgets/main_window.h"
+#include "ui/widgets/please_wait.h"
 #include "ui/widgets/program_editor_window.h"
 #include "ui/widgets/qt_ui_services.h"
 
@@ -56,11 +67,40 @@ class ScriptedItem : public testprogram::testitem::TestItem {
   std::function<void()> body_;
 };
 
-struct Window : ::testing::Test {
+std::string itemXml(const std::string& type, const std::string& name, int subType,
+                    const std::string& value) {
+  return "  <TestItem>\r\n    <TestType>" + type + "</TestType>\r\n    <TestName>" + name +
+         "</TestName>\r\n    <EnableConsole>True</EnableConsole>\r\n"
+         "    <EnableLog>True</EnableLog>\r\n    <SubType>" + std::to_string(subType) +
+         "</SubType>\r\n    <LowLimit>0</LowLimit>\r\n    <HighLimit>0</HighLimit>\r\n"
+         "    <StrValue>" + value + "</StrValue>\r\n  </TestItem>\r\n";
+}
+
+// Two items the loader knows: an ADC level and the global reference image.
+std::string twoItemProgram(const std::string& name) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name + "\">\r\n" +
+         itemXml("NoiseTest", "ADC Level - Min", 0, "0;0;0") +
+         itemXml("TouchPanel", "Use Global Reference Image", 11, "") + "</TestProgram>\r\n";
+}
+
+// Counts the Show events of one widget, or of every wait window.
+class ShowCounter : public QObject {
+ public:
+  int shows = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) ++shows;
+    return false;
+  }
+};
+
+// A station folder with the demo keys and configuration and the simulated type S
+// controller plugged in; the window is made by each test.
+struct StationWindow : ::testing::Test {
   void SetUp() override {
     lv_test::dialogTestApplication();
     const fs::path source = LV_SOURCE_DIR;
     fs::copy_file(source / "data/keys.ini", dir / "keys.ini");
+    fs::permissions(dir / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(dir / "conf");
     fs::copy_file(source / "data/conf/Config-321921400", dir / "conf/Config-321921400");
     dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n");
@@ -69,20 +109,28 @@ struct Window : ::testing::Test {
     scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
     station = *makeSimulatedStation("S");
     scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
-    window = std::make_unique<MainForm>(CommandArguments{}, dir.path());
-    ui.setPumpHook([this] { window->handleMessage({}); });
-    ASSERT_FALSE(window->startUp().has_value());
-    window->show();
   }
   void TearDown() override {
     window.reset();
     platform::setProgramFolderForTesting(std::nullopt);
   }
+  void makeWindow(CommandArguments arguments = {}) {
+    window = std::make_unique<MainForm>(std::move(arguments), dir.path());
+    ui.setPumpHook([this] { window->handleMessage({}); });
+  }
+  // Writes the program X = `name` as X.encp under the demo keys.
+  void writeProgram(const std::string& name, const std::string& xml, const std::string& password) {
+    ProgramPassword psw{};
+    std::copy(password.begin(), password.end(), psw.begin());
+    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
+    ASSERT_TRUE(WriteProgramFile((dir / name).string(), bytes, psw));
+  }
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
-  void addItem(t_TState outcome, std::function<void()> body = {}) {
-    window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(outcome, body));
+  std::string stationPassword() {
+    const auto psw = window->device().DefinedPSW();
+    return std::string(psw.begin(), psw.end());
   }
 
   platform::VirtualClock clock;
@@ -97,10 +145,25 @@ struct Window : ::testing::Test {
   std::unique_ptr<MainForm> window;
 };
 
+// The window started interactively and shown.
+struct Window : StationWindow {
+  void SetUp() override {
+    StationWindow::SetUp();
+    makeWindow();
+    ASSERT_FALSE(window->startUp().has_value());
+    window->show();
+  }
+  void addItem(t_TState outcome, std::function<void()> body = {}) {
+    window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(outcome, body));
+  }
+};
+
 TEST_F(Window, ConnectsAtStartUpAndShowsTheIdentity) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
   EXPECT_TRUE(window->button_Start->isEnabled());
-  EXPECT_EQ(window->textBox_Status->text(), "DUT (VID=0x29BD, PID=0x4101) is connected !");
+  // On the simulated controller the status line says so in front of every text.
+  EXPECT_EQ(window->textBox_Status->text(),
+            "[Simulated controller] DUT (VID=0x29BD, PID=0x4101) is connected !");
   EXPECT_TRUE(window->textBox_Model->text().startsWith("F/W ID : S1.3.30"));
   EXPECT_EQ(window->windowTitle(), "RQX441X(S) STAVLO - V1.0.8.3 (WIN 7)");
 }
@@ -167,7 +230,7 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   settle();
   EXPECT_FALSE(window->device().Status_Execution_Button_Lock());
   EXPECT_EQ(window->StartAlgo->text(), "OPEN");
-  EXPECT_EQ(window->textBox_Status->text(), "Unload device !");
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Unload device !");
   EXPECT_FALSE(window->button_Start->isEnabled());
 
   station.controller->plug();
@@ -175,6 +238,20 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
   EXPECT_TRUE(window->button_Start->isEnabled());
   EXPECT_EQ(window->device().RebootDevice(), lv_device::reboot::kDeviceBack);
+}
+
+TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {
+  auto controller = station.controller;
+  addItem(t_TState::Fail, [controller] { controller->unplug(); });
+  window->button_Start_Click();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  EXPECT_TRUE(window->pictureBox_fail->isVisible());
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> FAIL <<")))
+      << window->richTextBox_Console->toPlainText().toStdString();
+  // The held-back removal has released the controller.
+  EXPECT_EQ(window->StartAlgo->text(), "OPEN");
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Unload device !");
 }
 
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
@@ -230,6 +307,175 @@ TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
 }
 
+TEST_F(Window, UnderTheCoverTheGuardedButtonsTakeNoKeyNoFocusAndNoClick) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  int asked = 0;
+  window->askPassword = [&asked]() -> std::optional<std::string> {
+    ++asked;
+    return std::nullopt;
+  };
+  const std::vector<QWidget*> guarded{window->button_Golden, window->button_Config, window->button1};
+  const auto notGuarded = [&](QWidget* w) {
+    return std::find(guarded.begin(), guarded.end(), w) == guarded.end();
+  };
+  const fs::path golden = dir / "stavlo_golden_limit.ini";
+
+  // Space on whatever holds the keyboard focus at start-up.
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(notGuarded(focused)) << focused->metaObject()->className();
+  QTest::keyClick(focused, Qt::Key_Space);
+  settle();
+  EXPECT_FALSE(fs::exists(golden));
+  // Tab round the whole window.
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(notGuarded(QApplication::focusWidget())) << i;
+  }
+  // Clicks handed to the buttons themselves.
+  window->richTextBox_Console->setPlainText("kept");
+  // Were a dialog to open, it must not hold the test.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+    }
+  });
+  closer.start(10);
+  for (QWidget* w : guarded) {
+    static_cast<QPushButton*>(w)->click();
+    settle();
+  }
+  closer.stop();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "kept");
+  EXPECT_FALSE(fs::exists(golden));
+  EXPECT_EQ(window->picture(), ResultPicture::None);
+
+  // Opened with the station password, they work again.
+  const std::string psw = stationPassword();
+  window->askPassword = [psw] { return std::optional<std::string>(psw); };
+  window->button_Advance->click();
+  ASSERT_FALSE(window->coverShown());
+  for (QWidget* w : guarded) EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
+  window->button_Config->click();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
+  window->button_Golden->click();
+  EXPECT_TRUE(fs::exists(golden));
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+}
+
+TEST_F(StationWindow, AnInteractiveStartTakesTheWorkingProgramsItemsAndPassword) {
+  writeProgram("stavlo_config.lvcf", twoItemProgram("working"), "Work5678");
+  makeWindow();
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  EXPECT_EQ(window->program().getProgramName(), "working");
+  const auto items = window->program().getTestList();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->get_XML_TestType(), "NoiseTest");
+  EXPECT_EQ(items[0]->getTestName(), "ADC Level - Min");
+  EXPECT_EQ(items[1]->get_XML_TestType(), "TouchPanel");
+  EXPECT_EQ(items[1]->getTestName(), "Use Global Reference Image");
+  EXPECT_EQ(stationPassword(), "Work5678");
+  // The cover now opens with the program's password, no longer with the default.
+  window->askPassword = [] { return std::optional<std::string>("DemoPSW8"); };
+  window->button_Advance_Click();
+  EXPECT_TRUE(window->coverShown());
+  window->askPassword = [] { return std::optional<std::string>("Work5678"); };
+  window->button_Advance_Click();
+  EXPECT_FALSE(window->coverShown());
+}
+
+TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  for (const bool showGui : {false, true}) {
+    dir.write("config.ini", std::string("[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n") +
+                                (showGui ? "ShowGUIInBatchMode=True\r\n" : ""));
+    fs::remove(dir / "stavlo_testlog.txt");
+    makeWindow({"p.lvcf", "", "", "", ""});
+    ShowCounter counter;
+    window->installEventFilter(&counter);
+    ASSERT_FALSE(window->startUp().has_value());
+    EXPECT_EQ(window->runBatch(), 1);
+    settle();
+    EXPECT_EQ(counter.shows > 0, showGui) << showGui;
+    EXPECT_EQ(window->isVisible() && !showGui, false);
+    // The run itself took place either way.
+    EXPECT_NE(testsupport::readText(dir / "stavlo_testlog.txt").find(">>NoiseTest, ADC Level - Min, "),
+              std::string::npos)
+        << showGui;
+    window.reset();
+  }
+}
+
+// What the wait window shows when it opens, at every move of its bar and when it
+// closes, with the time slept on the virtual clock since it opened (timed waits of
+// other threads move the clock too, but sleep only where the wait window does).
+class WaitWindowWatcher : public QObject {
+ public:
+  explicit WaitWindowWatcher(platform::VirtualClock& clock) : clock_(clock) {}
+  struct Sample {
+    std::int64_t ms;
+    int value, minimum, maximum;
+    QString label;
+  };
+  std::vector<Sample> samples;
+  int shown = 0, hidden = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* wait = qobject_cast<PleaseWait*>(watched);
+    if (wait == nullptr) return false;
+    if (event->type() == QEvent::Show) {
+      ++shown;
+      start_ = clock_.slept();
+      sample(wait);
+      QPointer<PleaseWait> alive(wait);
+      QObject::connect(wait->progressBar1, &QProgressBar::valueChanged, this, [this, alive] {
+        if (alive) sample(alive);
+      });
+    } else if (event->type() == QEvent::Hide) {
+      ++hidden;
+      sample(wait);
+    }
+    return false;
+  }
+
+ private:
+  void sample(PleaseWait* wait) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.slept() - start_).count();
+    samples.push_back({ms, wait->progressBar1->value(), wait->progressBar1->minimum(),
+                       wait->progressBar1->maximum(), wait->label1->text()});
+  }
+  platform::VirtualClock& clock_;
+  platform::Duration start_{};
+};
+
+TEST_F(StationWindow, AfterADebugBatchRunTheWaitWindowStepsOnceASecondForThirtySeconds) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  makeWindow({"p.lvcf", "DEBUG", "", "", ""});
+  WaitWindowWatcher watcher(clock);
+  QApplication::instance()->installEventFilter(&watcher);
+  ASSERT_FALSE(window->startUp().has_value());
+  EXPECT_EQ(window->runBatch(), 1);
+  QApplication::instance()->removeEventFilter(&watcher);
+  EXPECT_EQ(watcher.shown, 1);
+  EXPECT_EQ(watcher.hidden, 1);
+  // Opened at 0, thirty steps of one, closed with the bar full.
+  ASSERT_EQ(watcher.samples.size(), 32u);
+  for (std::size_t i = 0; i < watcher.samples.size(); ++i) {
+    const auto& s = watcher.samples[i];
+    const int expected = i == 0 ? 0 : std::min<int>(static_cast<int>(i), 30);
+    EXPECT_EQ(s.value, expected) << "sample " << i << " at " << s.ms << " ms";
+    if (i > 0 && i <= 30) {
+      EXPECT_EQ(s.ms - watcher.samples[i - 1].ms, 1000) << "step " << i;
+    }
+    EXPECT_EQ(s.minimum, 0);
+    EXPECT_EQ(s.maximum, 30);
+    EXPECT_EQ(s.label, QStringLiteral("Close Window After 30 Sec..."));
+  }
+}
+
 }  // namespace
 }  // namespace LumivaneGUI
 
@@ -261,11 +507,20 @@ struct Configuration : Window {
     window->activateWindow();
     settle();
   }
+  // The Configuration button answers only with the password cover lowered.
+  void lowerCover() {
+    const auto psw = window->device().DefinedPSW();
+    const std::string right(psw.begin(), psw.end());
+    window->askPassword = [right] { return std::optional<std::string>(right); };
+    window->button_Advance_Click();
+    ASSERT_FALSE(window->coverShown());
+  }
   ScriptedUi scripted;
 };
 
 TEST_F(Configuration, RefusedWhileTheStationPasswordIsTheDefault) {
   platform::ScopedUi scope(scripted);
+  lowerCover();
   window->button_Config_Click();
   ASSERT_EQ(scripted.messages().size(), 1u);
   EXPECT_EQ(scripted.messages()[0].text, "Warning: Change password first !!");
@@ -277,6 +532,7 @@ TEST_F(Configuration, RefusedWhileTheStationPasswordIsTheDefault) {
 TEST_F(Configuration, ClosingTheEditorReloadsTheWorkingProgram) {
   platform::ScopedUi scope(scripted);
   window->device().set_DefinedPSW({'S', 't', 'a', 't', 'i', 'o', 'n', '1'});
+  lowerCover();
   writeWorkingProgram(dir.path(), noiseItem());
   window->button_Config_Click();
   Stavlo_Params* editor = window->editorWindow();
@@ -327,6 +583,7 @@ TEST_F(Configuration, AWorkingProgramThatCannotBeReadBackLeavesStartDisabled) {
        "Warning: Decode File is Fail !!\n" + encp.string()},
   };
   window->device().set_DefinedPSW({'S', 't', 'a', 't', 'i', 'o', 'n', '1'});
+  lowerCover();
   for (const auto& c : cases) {
     scripted.clear();
     writeWorkingProgram(dir.path(), noiseItem());

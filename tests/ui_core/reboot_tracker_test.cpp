@@ -183,6 +183,9 @@ TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {
   f.tracker.runEnded();
   EXPECT_FALSE(f.lock.load());
   EXPECT_TRUE(f.window.did("release"));
+  EXPECT_TRUE(f.window.did("status1"));
+  // The run's verdict and console stay for the operator.
+  EXPECT_FALSE(f.window.did("clear"));
   // The controller came back during the run: it is taken back after the release.
   EXPECT_TRUE(f.window.did("connect"));
   EXPECT_FALSE(f.tracker.hasDeferredNotices());

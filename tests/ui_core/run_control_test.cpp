@@ -130,6 +130,8 @@ TEST(IdentityTexts, PanelTexts) {
   EXPECT_EQ(modelText("S1.3.30 (r375)", 0, 0), "F/W ID : S1.3.30 (r375)");
   EXPECT_EQ(modelText("T1.3.30 (r375)", 12, 3), "F/W ID : T1.3.30 (r375)");
   EXPECT_EQ(connectedStatusText(0x29bd, 0x1), "DUT (VID=0x29BD, PID=0x0001) is connected !");
+  EXPECT_EQ(statusLineText("Unload device !", false), "Unload device !");
+  EXPECT_EQ(statusLineText("Unload device !", true), "[Simulated controller] Unload device !");
   const std::vector<std::uint8_t> answer{'A', 'B', '1', '2', '-', 'x', 'y', 'z'};
   EXPECT_EQ(mcuText(std::span<const std::uint8_t>(answer)), "AB12");
   EXPECT_EQ(mcuText(std::nullopt), "RQX441X");

@@ -1,9 +1,6 @@
 #include "engine/parameter_files/parameter_file_codec.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <variant>
 
 #include "engine/core/console_trace.h"
@@ -12,6 +9,7 @@
 #include "engine/parameter_files/xmls_codec.h"
 #include "engine/parameter_files/xmls_ids.h"
 #include "platform/crypto.h"
+#include "platform/file_replace.h"
 #include "platform/keys.h"
 #include "platform/ui_services.h"
 
@@ -221,37 +219,20 @@ bool ParameterFileCodec::SaveXMLS(const std::string& path, std::string_view auth
   }
 
   // The new file replaces the target only once it is complete.
-  const fs::path target(path);
-  fs::path temporary = target;
-  temporary += ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      platform::ui().message(
-          "Failed to create/open filestream with error: " + std::string(std::strerror(errno)),
-          kSaveErrorCaption);
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(cipher.bytes().data()),
-              static_cast<std::streamsize>(cipher.bytes().size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      platform::ui().message("Write failed with error: " + std::string(std::strerror(errno)),
+  const platform::ReplaceResult written = platform::replaceFile(fs::path(path), cipher.bytes());
+  switch (written.failed) {
+    case platform::ReplaceStep::Done: return true;
+    case platform::ReplaceStep::Create:
+      platform::ui().message("Failed to create/open filestream with error: " + written.error,
                              kSaveErrorCaption);
       return false;
-    }
+    case platform::ReplaceStep::Write:
+      platform::ui().message("Write failed with error: " + written.error, kSaveErrorCaption);
+      return false;
+    case platform::ReplaceStep::Rename: break;
   }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    platform::ui().message("Error while saving the file.\n " + ec.message(), kSaveErrorCaption);
-    return false;
-  }
-  return true;
+  platform::ui().message("Error while saving the file.\n " + written.error, kSaveErrorCaption);
+  return false;
 }
 
 bool ParameterFileCodec::CompareIniStruc(const XXMLSTRUCT& a, const XXMLSTRUCT& b) {

@@ -1,11 +1,8 @@
 #include "engine/program/golden_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <system_error>
-
 #include "panel/electrical/noise_test.h"
 #include "panel/electrical/open_short.h"
+#include "platform/file_replace.h"
 
 namespace testprogram {
 namespace {
@@ -76,30 +73,11 @@ std::string formatGoldenFile(const GoldenLimits& limits) {
 
 bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits,
                      std::string& why) {
-  const std::string text = formatGoldenFile(limits);
-  auto temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    // Closed before the check: data the close fails to write is a failed write too.
-    out.close();
-    if (!out) {
-      why = "cannot write " + temporary.string();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    why = "cannot replace " + file.string() + ": " + error.message();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  return true;
+  const platform::ReplaceResult written = platform::replaceFile(file, formatGoldenFile(limits));
+  if (written.ok()) return true;
+  why = (written.failed == platform::ReplaceStep::Rename ? "cannot replace " : "cannot write ") +
+        file.string() + ": " + written.error;
+  return false;
 }
 
 }  // namespace testprogram

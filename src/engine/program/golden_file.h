@@ -40,8 +40,8 @@ GoldenLimits collectGoldenLimits(const testitem::OpenShort& openShort,
 // The file's text: four sections, CR LF line ends, no blanks.
 std::string formatGoldenFile(const GoldenLimits& limits);
 
-// Writes the file through a temporary beside it and a rename, so that a failure
-// leaves an earlier file as it was. False (and `why` set) on failure.
+// Writes the file as platform::replaceFile does, so that a failure leaves an earlier
+// file as it was. False (and `why` set, naming the file) on failure.
 bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits,
                      std::string& why);
 

@@ -355,8 +355,11 @@ void RunEngine::Verdict() {
 
 void RunEngine::Finish() {
   Verdict();
-  if (WriteFile.load() && LogOpen()) {
-    // A verdict the datalog lost is a failure: the console must not show a pass.
+  // A verdict the datalog lost, by a failed open as by a failed write, is a
+  // failure: neither the console nor the picture may show a pass.
+  if (WriteFile.load() && !LogOpen()) {
+    Verdict();
+  } else if (WriteFile.load()) {
     if (!LogWriteOpen(verdict_)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {

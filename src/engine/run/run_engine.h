@@ -83,9 +83,14 @@ std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWi
 // A panel is there when more than 5 rows count.
 bool PanelPresent(std::size_t rows);
 
+// Whether `target` is one of the station's own files beside the datalog (the
+// datalog, the Obx tool's log, the settings, the keys, the golden-limit file),
+// by its name or as the same file under another name.
+bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesystem::path& target);
+
 // Moves the datalog to "<barCode>.txt" beside it (replacing one of that name)
 // and then leaves a fresh empty datalog; the datalog stays where it is when the
-// move fails. False with the reason.
+// code names a station file or the move fails. False with the reason.
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why);
 

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/settings.h"
+#include "engine/program/golden_file.h"
 #include "engine/run/run_engine.h"
+#include "platform/file_replace.h"
+#include "platform/keys.h"
 
 namespace testprogram {
 
@@ -73,10 +77,29 @@ std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWi
 
 bool PanelPresent(std::size_t rows) { return rows > 5; }
 
+bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesystem::path& target) {
+  const std::filesystem::path folder = datalog.parent_path();
+  std::vector<std::filesystem::path> own{datalog};
+  for (const std::string_view name : {kDatalogFileName, kObxLogFileName, kSettingsFileName,
+                                      platform::Keys::kFileName, kGoldenFileName})
+    own.push_back(folder / name);
+  for (const auto& file : own) {
+    std::error_code error;
+    // By name, and by what the name leads to: a link of another name is the file too.
+    if (target.filename() == file.filename() || std::filesystem::equivalent(target, file, error))
+      return true;
+  }
+  return false;
+}
+
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why) {
   if (!IsSafeBarCode(barCode, why)) return false;
   const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
+  if (NamesAStationFile(datalog, target)) {
+    why = "the bar code names the station's own file " + target.filename().string();
+    return false;
+  }
   std::error_code error;
   // A rename replaces an older file of that name in one step, so that a failure
   // leaves both files as they were.
@@ -85,9 +108,16 @@ bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_
     why = "cannot move the datalog to " + target.string() + ": " + error.message();
     return false;
   }
-  std::FILE* fresh = std::fopen(datalog.c_str(), "wb");
-  if (fresh == nullptr || std::fclose(fresh) != 0) {
-    why = "the datalog was moved to " + target.string() + " but a new empty one could not be made";
+  // A rename onto the same file (a link made since the check) does nothing and
+  // succeeds: the datalog is still there and must not be emptied.
+  if (std::filesystem::exists(std::filesystem::symlink_status(datalog, error))) {
+    why = "the datalog was not moved to " + target.string() + ": it is the same file";
+    return false;
+  }
+  std::string reason;
+  if (!platform::createEmptyFile(datalog, reason)) {
+    why = "the datalog was moved to " + target.string() + " but a new empty one could not be made: " +
+          reason;
     return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/hid/hidraw_host.h"
+#include "sim/host.h"
 #include "sim/standard_controller.h"
 
 namespace LumivaneGUI {
@@ -32,6 +33,8 @@ std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> v
   }
   return host;
 }
+
+bool hostIsSimulated() { return dynamic_cast<const sim::Host*>(&hid::host()) != nullptr; }
 
 std::unique_ptr<hid::Host> makeHostFromEnvironment() {
   const char* value = std::getenv("LUMIVANE_HID");

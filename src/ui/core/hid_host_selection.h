@@ -26,4 +26,7 @@ std::unique_ptr<hid::Host> makeHostFromEnvironment();
 // The same for a given value (nullopt = the variable is unset).
 std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> value);
 
+// Whether the process's HID host is the simulated one.
+bool hostIsSimulated();
+
 }  // namespace LumivaneGUI

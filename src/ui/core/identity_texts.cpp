@@ -54,4 +54,8 @@ std::string_view modelStatusText(int n) {
   }
 }
 
+std::string statusLineText(std::string_view text, bool simulated) {
+  return (simulated ? std::string(kSimulatedMarker) : std::string()) + std::string(text);
+}
+
 }  // namespace LumivaneGUI

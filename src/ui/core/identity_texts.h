@@ -27,4 +27,13 @@ std::string hardwareIdText(std::uint32_t value);
 // Texts of the status line by updateModelStatus(n), n = 0, 1, 2.
 std::string_view modelStatusText(int n);
 
+// What the status line shows in front of every text while the station runs on the
+// simulated controller, so that no operator takes its verdict for a panel's.
+inline constexpr std::string_view kSimulatedMarker = "[Simulated controller] ";
+// The trace line at start-up on the simulated controller.
+inline constexpr std::string_view kSimulatedTraceText =
+    "The controller is simulated (LUMIVANE_HID): no real panel is tested.";
+// `text` as the status line shows it.
+std::string statusLineText(std::string_view text, bool simulated);
+
 }  // namespace LumivaneGUI

@@ -1,7 +1,6 @@
 #include "ui/core/program_file_scrambling.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -62,39 +62,6 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& name,
     return std::nullopt;
   }
   return bytes;
-}
-
-enum class WriteFailure { None, Create, Write };
-
-// Writes `bytes` to a fresh file beside `target` and renames it into place, so that a
-// failed write neither leaves a cut file nor destroys the one it was to replace.
-WriteFailure replaceFile(const std::string& target, std::span<const std::uint8_t> bytes,
-                         std::string* error) {
-  const auto suffix = crypto::randomBytes(6);
-  if (!suffix.ok()) {
-    if (error) *error = suffix.error();
-    return WriteFailure::Create;
-  }
-  const std::string temp = target + "." + crypto::toHex(suffix.bytes()) + ".part";
-  std::FILE* file = std::fopen(temp.c_str(), "wbx");
-  if (file == nullptr) {
-    if (error) *error = systemError();
-    return WriteFailure::Create;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (!ok && error) *error = systemError();
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    if (error) *error = systemError();
-  }
-  std::error_code ec;
-  if (ok) {
-    fs::rename(temp, target, ec);
-    if (!ec) return WriteFailure::None;
-    if (error) *error = ec.message();
-  }
-  fs::remove(temp, ec);
-  return WriteFailure::Write;
 }
 
 void maskTrailer(std::span<std::uint8_t> trailer, std::uint32_t mask) {
@@ -205,16 +172,12 @@ bool Encrypt_file(const std::string& name) {
               << std::endl;
     return false;
   }
-  switch (replaceFile(name + ".enc", des.bytes(), &error)) {
-    case WriteFailure::None:
-      return true;
-    case WriteFailure::Create:
-      std::cout << "Failed to create/open filestream with error: " << error << std::endl;
-      return false;
-    case WriteFailure::Write:
-      std::cout << "Write failed with error: " << error << std::endl;
-      return false;
-  }
+  const platform::ReplaceResult written = platform::replaceFile(name + ".enc", des.bytes());
+  if (written.ok()) return true;
+  std::cout << (written.failed == platform::ReplaceStep::Create
+                    ? "Failed to create/open filestream with error: "
+                    : "Write failed with error: ")
+            << written.error << std::endl;
   return false;
 }
 
@@ -236,7 +199,7 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
   const auto trailer = makeTrailer(password);
   if (!trailer) return false;
   bytes->insert(bytes->end(), trailer->begin(), trailer->end());
-  if (replaceFile(output, *bytes, nullptr) != WriteFailure::None) return false;
+  if (!platform::replaceFile(output, *bytes).ok()) return false;
   platform::clock().sleepMs(10);
   return true;
 }
@@ -264,7 +227,7 @@ bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t
   if (!trailer) return false;
   std::vector<std::uint8_t> bytes = des.bytes();
   bytes.insert(bytes.end(), trailer->begin(), trailer->end());
-  if (replaceFile(plainName + ".encp", bytes, nullptr) != WriteFailure::None) return false;
+  if (!platform::replaceFile(plainName + ".encp", bytes).ok()) return false;
   platform::clock().sleepMs(10);
   return true;
 }

@@ -115,7 +115,11 @@ void RebootTracker::runEnded() {
   if (processGoing_.load()) return;
   std::vector<WindowMessage> pending;
   pending.swap(deferred_);
+  // The verdict picture and the console of the run that has just ended stay: the
+  // operator has yet to read them.
+  replaying_ = true;
   for (const WindowMessage& message : pending) handle(message);
+  replaying_ = false;
 }
 
 bool RebootTracker::concernsController(const WindowMessage& message) {
@@ -128,7 +132,7 @@ bool RebootTracker::concernsController(const WindowMessage& message) {
 }
 
 void RebootTracker::removal(const WindowMessage& message) {
-  if (!processGoing_.load()) window_.clearResult();
+  if (!processGoing_.load() && !replaying_) window_.clearResult();
   if (!concernsController(message)) return;
   window_.updateModelStatus(1);
   window_.DeviceDisconnect();

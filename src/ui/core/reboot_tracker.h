@@ -67,7 +67,8 @@ class RebootTracker {
   void handle(const WindowMessage& message);
   // A removal of the controller that came during a run while no reboot was being
   // tracked, and the arrivals after it, are handled here once the run has ended
-  // (call with the run flag clear).
+  // (call with the run flag clear): the controller is released and its status
+  // shown, while the run's verdict picture and console stay.
   void runEnded();
   bool hasDeferredNotices() const { return !deferred_.empty(); }
 
@@ -84,6 +85,8 @@ class RebootTracker {
   std::atomic<bool>& processGoing_;
   DeviceChangeWindow& window_;
   std::vector<WindowMessage> deferred_;
+  // Handling what a run held back: a removal then keeps the run's result on screen.
+  bool replaying_ = false;
 };
 
 }  // namespace LumivaneGUI

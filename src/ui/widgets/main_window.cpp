@@ -178,12 +178,22 @@ void MainForm::refreshWindow(int n) {
 void MainForm::clearResult() { refreshWindow(99); }
 
 void MainForm::showAdvance(bool visible) {
+  coverUp_ = visible;
   button_Advance->move(button_Golden->x(), button_Advance->y());
   button_Advance->setVisible(visible);
   if (visible) button_Advance->raise();
+  // Under the cover the three buttons it guards take neither the keyboard focus nor
+  // a click, so that neither Space nor Tab reaches them; their handlers check the
+  // cover as well.
+  for (QPushButton* guarded : {button_Golden, button_Config, button1}) {
+    const bool focused = guarded->hasFocus();
+    guarded->setFocusPolicy(visible ? Qt::NoFocus : Qt::StrongFocus);
+    guarded->setAttribute(Qt::WA_TransparentForMouseEvents, visible);
+    if (visible && focused) button_Advance->setFocus();
+  }
 }
 
-bool MainForm::coverShown() const { return button_Advance->isVisible() || !isVisible(); }
+bool MainForm::coverShown() const { return coverUp_; }
 
 void MainForm::showCover() { showAdvance(true); }
 
@@ -201,6 +211,10 @@ void MainForm::setConsole(std::string_view text) {
 
 void MainForm::setOpenCloseText(std::string_view text) { StartAlgo->setText(q(text)); }
 
+void MainForm::setStatus(std::string_view text) {
+  textBox_Status->setText(q(statusLineText(text, simulated_)));
+}
+
 void MainForm::updateModelStatus(int n) {
   auto& dev = *m_LumivaneDevice;
   if (n >= 0 && n <= 2) {
@@ -208,7 +222,7 @@ void MainForm::updateModelStatus(int n) {
                            textBox_XmlID2, textBox_ICSerialNumber}) {
       box->clear();
     }
-    textBox_Status->setText(q(modelStatusText(n)));
+    setStatus(modelStatusText(n));
     button_Start->setEnabled(false);
     button_Golden->setEnabled(false);
     repaint();
@@ -216,8 +230,7 @@ void MainForm::updateModelStatus(int n) {
   }
   if (n != 3) return;
   textBox_Model->setText(q(modelText(dev.fwIdString(), dev.revisionId(), dev.build_no())));
-  textBox_Status->setText(
-      q(connectedStatusText(dev.m_Parameters.getMyUsbVid(), dev.m_Parameters.getMyUsbPid())));
+  setStatus(connectedStatusText(dev.m_Parameters.getMyUsbVid(), dev.m_Parameters.getMyUsbPid()));
   if (!g_ProcessGoing.load()) {
     button_Start->setEnabled(!dev.Status_Execution_Button_Lock());
     button_Golden->setEnabled(true);
@@ -318,6 +331,7 @@ void MainForm::runEnded() {
 void MainForm::button_Start_Click() { runControl_->start(); }
 
 void MainForm::button_Golden_Click() {
+  if (coverShown()) return;
   auto& dev = *m_LumivaneDevice;
   dev.set_RebootDevice(lv_device::reboot::kIdle);
   g_ProcessGoing.store(true);
@@ -361,6 +375,7 @@ bool MainForm::passwordIsDefault() const {
 }
 
 void MainForm::button1_Click() {
+  if (coverShown()) return;
   refreshWindow(99);
   const auto old = m_LumivaneDevice->DefinedPSW();
   PasswordEntry dialog(this);
@@ -383,6 +398,7 @@ void MainForm::button1_Click() {
 Stavlo_Params* MainForm::editorWindow() const { return Stavlo_Params_wnd.data(); }
 
 void MainForm::button_Config_Click() {
+  if (coverShown()) return;
   refreshWindow(99);
   if (passwordIsDefault()) {
     platform::ui().message("Warning: Change password first !!", "Error Message");

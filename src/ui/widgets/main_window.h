@@ -160,6 +160,7 @@ class MainForm : public QWidget,
   void shutdown();
   void rememberInterfaceNames();
   bool passwordIsDefault() const;
+  void setStatus(std::string_view text);
   void processEvents();
 
   CommandArguments arguments_;
@@ -185,6 +186,11 @@ class MainForm : public QWidget,
                                     conDiscon = 0;
   } tokens_;
 
+  // The password cover is up: the golden, configuration and change-password
+  // buttons do nothing.
+  bool coverUp_ = false;
+  // The HID host is the simulated one: the status line says so.
+  bool simulated_ = false;
   ResultPicture picture_ = ResultPicture::None;
   std::int32_t ScreenWidth = 0;
   std::int32_t ScreenHeight = 0;

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -23,6 +24,9 @@
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
+#include "ui/core/hid_host_selection.h"
+#include "ui/core/identity_texts.h"
+#include "ui/core/keys_report.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
@@ -39,6 +43,10 @@ namespace LumivaneGUI {
 namespace {
 
 constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
+
+// The wait window after a DEBUG batch run.
+constexpr int kBatchWaitSteps = 30;
+constexpr int kBatchWaitStep = 1;
 
 void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
@@ -61,6 +69,10 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
+  // A station on the simulated controller says so, on the trace and in the status
+  // line; its datalog stays as the station writes every datalog.
+  simulated_ = hostIsSimulated();
+  if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
   // The password cover; no result picture.
@@ -123,12 +135,15 @@ std::optional<int> MainForm::startUp() {
                                              dev.m_Status_Execution_Button_Lock, g_ProcessGoing,
                                              p_RunBatch_NoStop, *this);
   p_FilePath_ = programFilePath(line_.programFile, programFolder_);
-  // The default station password.
-  if (const auto& key = platform::Keys::station().powerKey(); key.ok()) {
-    dev.set_DefinedPSW(key.value());
-  } else {
-    testprogram::ConsoleShow(key.error());
+  // The keys: one report of what keys.ini lacks or how it is kept, before anything
+  // needs them; the station goes on without what is missing.
+  const platform::Keys& keys = platform::Keys::station();
+  if (const auto report = keysStartupReport(keys)) {
+    testprogram::ConsoleShow(report->text);
+    platform::ui().message(report->text, report->caption);
   }
+  // The default station password.
+  if (const auto& key = keys.powerKey(); key.ok()) dev.set_DefinedPSW(key.value());
   // The program, its settings, its file and its events.
   makeProgram();
   readWorkingProgram(true, false);
@@ -188,10 +203,15 @@ int MainForm::runBatch() {
   g_ProcessGoing.store(false);
   tracker_->runEnded();
   if (line_.debug) {
+    // The bar runs its thirty one-second steps, and its label says so.
     PleaseWait wait(this);
+    wait.label1->setText(QStringLiteral("Close Window After 30 Sec..."));
+    wait.progressBar1->setRange(0, kBatchWaitSteps);
+    wait.progressBar1->setValue(0);
     wait.show();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < kBatchWaitSteps; ++i) {
       sleepMs(1000);
+      wait.progressBar1->setValue(wait.progressBar1->value() + kBatchWaitStep);
       processEvents();
     }
     wait.close();
@@ -314,7 +334,7 @@ void MainForm::CatchClickConDisconButton() {
   } else {
     dev.set_IsISPMode(false);
     DeviceDisconnect();
-    textBox_Status->setText(QStringLiteral("Wait operation done..."));
+    setStatus("Wait operation done...");
   }
 }
 

@@ -251,8 +251,15 @@ TEST_F(ParameterFileCodecTest, SavedXmlsLoadsBackToTheSameImage) {
   ASSERT_TRUE(c.LoadXMLS(fixture("plain.xml"), false, false, "", image));
   const std::string out = (dir_ / "out.xmls").string();
   dir_.write("out.xmls", "old content");
+  // A name planted where a fixed temporary could lie is never written through.
+  TempDir outside;
+  const auto victim = outside.write("victim.txt", "outside");
+  fs::create_symlink(victim, out + ".saving");
+  const auto before = std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator());
   ASSERT_TRUE(c.SaveXMLS(out, "", image));
-  EXPECT_FALSE(fs::exists(out + ".saving"));
+  EXPECT_EQ(testsupport::readText(victim), "outside");
+  EXPECT_TRUE(fs::is_symlink(out + ".saving"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), before);
   XXMLSTRUCT again;
   ASSERT_TRUE(c.LoadXMLS(out, false, false, "", again));
   again.digest = image.digest;

@@ -122,7 +122,10 @@ TEST(GoldenFile, AFailedWriteLeavesTheOlderFileAsItWas) {
   EXPECT_FALSE(writeGoldenFile(blocked, sample(), why));
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(readText(blocked / "keep.txt"), "keep");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "blocked.tmp"));
+  // Nothing but the folder is left: no temporary of the failed write.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 
   EXPECT_FALSE(writeGoldenFile(dir.path() / "no such folder" / "g.ini", sample(), why));
 }
@@ -270,6 +273,17 @@ TEST_F(SimulatedGoldenSample, WritesWhatThePanelMeasures) {
       EXPECT_TRUE(near(std[cs], m.deviation())) << key << " CS " << cs;
     }
   }
+}
+
+TEST_F(SimulatedGoldenSample, ACaptureNeverWritesThroughANamePlantedBesideTheFile) {
+  TempDir outside;
+  const auto victim = outside.write("victim.ini", "outside the station folder");
+  std::filesystem::create_symlink(victim, dir / (std::string(kGoldenFileName) + ".tmp"));
+  const auto planted = dir.write(std::string(kGoldenFileName) + ".saving", "someone's file");
+  ASSERT_TRUE(program.SaveGoldenFile(dir.path())) << program.getConsole();
+  EXPECT_EQ(readText(victim), "outside the station folder");
+  EXPECT_EQ(readText(planted), "someone's file");
+  EXPECT_EQ(crlfLines(readText(file)).size(), 168u);
 }
 
 TEST_F(SimulatedGoldenSample, AControllerOfAnotherTypeWritesNothing) {

@@ -55,6 +55,19 @@ TEST_F(RunOutputs, ABarCodeThatCannotNameAFileLeavesTheDatalog) {
       << program.getConsole();
 }
 
+TEST_F(RunOutputs, ABarCodeNamingTheDatalogItselfLeavesItWhole) {
+  scan("stavlo_testlog");
+  run(false);
+  EXPECT_EQ(program.getState(), tPState::Passed);
+  const auto lines = crlfLines(readAll(logFile()));
+  ASSERT_EQ(lines.size(), 3u) << readAll(logFile());
+  EXPECT_EQ(lines[2], ">> PASS <<");
+  EXPECT_TRUE(contains(program.getConsole(),
+                       "Warning: the datalog stays in stavlo_testlog.txt: the bar code names the "
+                       "station's own file stavlo_testlog.txt"))
+      << program.getConsole();
+}
+
 TEST_F(RunOutputs, TheDispatchToolGetsTheVerdictAndTheBarCode) {
   installDispatchTool();
   scan("SN-42.a");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +202,42 @@ TEST(DatalogMove, AnUnsafeBarCodeOrAFailedMoveKeepsTheLog) {
   EXPECT_FALSE(why.empty());
   EXPECT_EQ(readAll(log), "run lines\r\n");
   EXPECT_EQ(readAll(dir / "DIR.txt/keep"), "keep");
+}
+
+TEST(DatalogMove, ABarCodeNamingAStationFileLeavesEveryFileAsItWas) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* code;
+    std::function<void(const TempDir&)> plant;
+  };
+  const std::vector<Case> table{
+      {"the datalog's own name", "stavlo_testlog", [](const TempDir&) {}},
+      {"a hard link to the datalog", "SN1",
+       [](const TempDir& d) { fs::create_hard_link(d / "stavlo_testlog.txt", d / "SN1.txt"); }},
+      {"a symbolic link to the datalog", "SN2",
+       [](const TempDir& d) { fs::create_symlink(d / "stavlo_testlog.txt", d / "SN2.txt"); }},
+      {"the Obx tool's log", "Log", [](const TempDir&) {}},
+      {"a hard link to the keys", "SN3",
+       [](const TempDir& d) { fs::create_hard_link(d / "keys.ini", d / "SN3.txt"); }},
+      {"a link to the settings", "SN4",
+       [](const TempDir& d) { fs::create_symlink(d / "config.ini", d / "SN4.txt"); }},
+  };
+  for (const auto& c : table) {
+    TempDir dir;
+    const auto log = dir.write("stavlo_testlog.txt", "run lines\r\n");
+    dir.write("Log.txt", ">> FAIL <<\r\n");
+    dir.write("keys.ini", "[Station]\r\n");
+    dir.write("config.ini", "[Test]\r\n");
+    c.plant(dir);
+    std::string why;
+    EXPECT_FALSE(MoveDatalogToBarCodeFile(log, c.code, why)) << c.what;
+    EXPECT_NE(why.find("station's own file"), std::string::npos) << c.what << ": " << why;
+    EXPECT_EQ(readAll(log), "run lines\r\n") << c.what;
+    EXPECT_EQ(readAll(dir / "Log.txt"), ">> FAIL <<\r\n") << c.what;
+    EXPECT_EQ(readAll(dir / "keys.ini"), "[Station]\r\n") << c.what;
+    EXPECT_EQ(readAll(dir / "config.ini"), "[Test]\r\n") << c.what;
+  }
 }
 
 TEST(ObxLog, LastFailAfterLastPassFails) {

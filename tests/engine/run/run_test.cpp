@@ -301,6 +301,34 @@ TEST_F(RunFixture, ADatalogThatCannotOpenFailsTheRun) {
   EXPECT_TRUE(contains(ui.messages().front().text, "Cannot open the datalog file"));
 }
 
+// Passes, and leaves a folder where the datalog was, so that the datalog opens
+// for the batch header but no longer for the verdict.
+class BlocksTheDatalog : public StubItem {
+ public:
+  explicit BlocksTheDatalog(std::filesystem::path log) : StubItem("B", t_TState::Pass), log_(std::move(log)) {
+    set_enLog(false);
+  }
+  void Execute() override {
+    StubItem::Execute();
+    std::filesystem::remove(log_);
+    std::filesystem::create_directory(log_);
+  }
+
+ private:
+  std::filesystem::path log_;
+};
+
+TEST_F(RunFixture, AVerdictTheDatalogCannotOpenForIsAFail) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  add(std::make_shared<BlocksTheDatalog>(logFile()));
+  run(true);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_TRUE(contains(program.getConsole(), "\r\n>> FAIL <<\r\n##Batch File End##"))
+      << program.getConsole();
+  EXPECT_FALSE(contains(program.getConsole(), ">> PASS <<"));
+}
+
 // Passes, then throws before its run has ended.
 class ThrowsAfterPass : public StubItem {
  public:

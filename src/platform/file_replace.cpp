@@ -1,0 +1,109 @@
+#include "platform/file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/crypto.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// As any file the station makes: the user's umask decides who else may read it.
+constexpr mode_t kNewFileMode = 0666;
+// A clash of 64 random bits means someone is guessing; a few tries are plenty.
+constexpr int kNameTries = 4;
+
+// Owns the descriptor of the fresh file and removes the file unless kept.
+class FreshFile {
+ public:
+  FreshFile() = default;
+  ~FreshFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+  }
+  FreshFile(const FreshFile&) = delete;
+  FreshFile& operator=(const FreshFile&) = delete;
+
+  ReplaceResult create(const fs::path& target) {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+      const auto suffix = crypto::randomBytes(8);
+      if (!suffix.ok()) return {ReplaceStep::Create, suffix.error()};
+      fs::path candidate = target;
+      candidate += "." + crypto::toHex(suffix.bytes()) + ".part";
+      const int fd = ::open(candidate.c_str(), kNewFileFlags, kNewFileMode);
+      if (fd >= 0) {
+        fd_ = fd;
+        path_ = std::move(candidate);
+        return {};
+      }
+      if (errno != EEXIST) return {ReplaceStep::Create, errnoText(errno)};
+    }
+    return {ReplaceStep::Create, "no unused temporary name beside " + target.string()};
+  }
+
+  ReplaceResult write(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {ReplaceStep::Write, errnoText(errno)};
+      }
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    // On the disk before it replaces anything: a power cut must not leave the
+    // target renamed to an empty file.
+    if (::fsync(fd_) != 0) return {ReplaceStep::Write, errnoText(errno)};
+    const int fd = fd_;
+    fd_ = -1;
+    // Data a failed close loses is a failed write too.
+    if (::close(fd) != 0) return {ReplaceStep::Write, errnoText(errno)};
+    return {};
+  }
+
+  ReplaceResult renameOnto(const fs::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return {ReplaceStep::Rename, errnoText(errno)};
+    kept_ = true;
+    return {};
+  }
+
+ private:
+  int fd_ = -1;
+  fs::path path_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+ReplaceResult replaceFile(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  FreshFile fresh;
+  if (auto r = fresh.create(target); !r.ok()) return r;
+  if (auto r = fresh.write(bytes); !r.ok()) return r;
+  return fresh.renameOnto(target);
+}
+
+ReplaceResult replaceFile(const fs::path& target, std::string_view text) {
+  return replaceFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool createEmptyFile(const fs::path& file, std::string& why) {
+  const int fd = ::open(file.c_str(), kNewFileFlags, kNewFileMode);
+  if (fd < 0) {
+    why = errnoText(errno);
+    return false;
+  }
+  if (::close(fd) != 0) {
+    why = errnoText(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
