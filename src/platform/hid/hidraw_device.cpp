@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
+#include <sys/eventfd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,33 +49,39 @@ void trace(const char* what, const std::string& node, std::span<const std::uint8
   sink(line);
 }
 
+template <typename T>
+std::span<std::uint8_t> asBytes(T& value) {
+  return {reinterpret_cast<std::uint8_t*>(&value), sizeof value};
+}
+
 class HidrawDevice final : public Device {
  public:
-  HidrawDevice(int fd, int cancelFd, std::string node, Access access, const UsbIdentity& id)
-      : fd_(fd), cancelFd_(cancelFd), node_(std::move(node)), access_(access),
-        strings_(id.busNumber, id.deviceAddress) {}
+  HidrawDevice(HidrawSystem& system, int fd, int cancelFd, std::string node, Access access,
+               const UsbIdentity& id)
+      : system_(system), fd_(fd), cancelFd_(cancelFd), node_(std::move(node)), access_(access),
+        strings_(system, id.busNumber, id.deviceAddress) {}
 
   ~HidrawDevice() override {
-    ::close(fd_);
-    ::close(cancelFd_);
+    system_.close(fd_);
+    system_.close(cancelFd_);
   }
 
   std::optional<Capabilities> capabilities() override {
     int size = 0;
-    if (::ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 ||
+    if (system_.ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 ||
         size > HID_MAX_DESCRIPTOR_SIZE) {
       return std::nullopt;
     }
     hidraw_report_descriptor desc{};
     desc.size = static_cast<__u32>(size);
-    if (::ioctl(fd_, HIDIOCGRDESC, &desc) < 0) return std::nullopt;
+    if (system_.ioctl(fd_, HIDIOCGRDESC, &desc) < 0) return std::nullopt;
     return capabilitiesFromReportDescriptor(
         std::span<const std::uint8_t>(desc.value, static_cast<std::size_t>(size)));
   }
 
   bool getFeature(std::span<std::uint8_t> report) override {
     if (report.empty()) return false;
-    const int n = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
+    const int n = system_.ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
     if (n < 0) {
       std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
     } else if (static_cast<std::size_t>(n) < report.size()) {
@@ -91,7 +95,7 @@ class HidrawDevice final : public Device {
     if (report.empty()) return false;
     // The ioctl takes a writable buffer; it does not change it.
     std::vector<std::uint8_t> copy(report.begin(), report.end());
-    const int n = ::ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
+    const int n = system_.ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
     trace("set-feature", node_, report, n);
     return n >= 0;
   }
@@ -104,7 +108,7 @@ class HidrawDevice final : public Device {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
       if (left.count() <= 0) return {ReadStatus::TimedOut, 0};
       pollfd fds[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-      const int r = ::poll(fds, 2, static_cast<int>(left.count()));
+      const int r = system_.poll(fds, static_cast<int>(left.count()));
       if (r < 0) {
         if (errno == EINTR) continue;
         return {ReadStatus::Failed, 0};
@@ -112,12 +116,12 @@ class HidrawDevice final : public Device {
       if (r == 0) return {ReadStatus::TimedOut, 0};
       if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto got = ::read(cancelFd_, &count, sizeof count);
+        [[maybe_unused]] const auto got = system_.read(cancelFd_, asBytes(count));
         return {ReadStatus::Cancelled, 0};
       }
       if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {ReadStatus::Gone, 0};
       if (fds[0].revents & POLLIN) {
-        const ssize_t n = ::read(fd_, report.data(), report.size());
+        const ssize_t n = system_.read(fd_, report);
         if (n < 0) {
           if (errno == EAGAIN || errno == EINTR) continue;
           return {errno == ENODEV ? ReadStatus::Gone : ReadStatus::Failed, 0};
@@ -132,11 +136,11 @@ class HidrawDevice final : public Device {
     if (access_ != Access::Write || report.empty()) return false;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
     pollfd fds[1] = {{fd_, POLLOUT, 0}};
-    if (::poll(fds, 1, static_cast<int>(ms)) <= 0 || !(fds[0].revents & POLLOUT)) {
+    if (system_.poll(fds, static_cast<int>(ms)) <= 0 || !(fds[0].revents & POLLOUT)) {
       trace("output", node_, report, -1);
       return false;
     }
-    const ssize_t n = ::write(fd_, report.data(), report.size());
+    const ssize_t n = system_.write(fd_, report);
     trace("output", node_, report, n);
     return n == static_cast<ssize_t>(report.size());
   }
@@ -154,11 +158,12 @@ class HidrawDevice final : public Device {
   }
 
   void cancelIo() override {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto put = ::write(cancelFd_, &one, sizeof one);
+    std::uint64_t one = 1;
+    [[maybe_unused]] const auto put = system_.write(cancelFd_, asBytes(one));
   }
 
  private:
+  HidrawSystem& system_;
   int fd_;
   int cancelFd_;
   std::string node_;
@@ -173,16 +178,16 @@ void setTraceSink(TraceSink sink) {
   traceSink() = std::move(sink);
 }
 
-std::unique_ptr<Device> openHidraw(const std::string& devnode, Access access,
-                                   const UsbIdentity& identity) {
-  const int fd = ::open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+std::unique_ptr<Device> openHidraw(HidrawSystem& system, const std::string& devnode,
+                                   Access access, const UsbIdentity& identity) {
+  const int fd = system.open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  const int cancelFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  const int cancelFd = system.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (cancelFd < 0) {
-    ::close(fd);
+    system.close(fd);
     return nullptr;
   }
-  return std::make_unique<HidrawDevice>(fd, cancelFd, devnode, access, identity);
+  return std::make_unique<HidrawDevice>(system, fd, cancelFd, devnode, access, identity);
 }
 
 }  // namespace hid

@@ -1,9 +1,6 @@
 #include "platform/hid/hidraw_host.h"
 
-#include <libudev.h>
-#include <poll.h>
 #include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -16,49 +13,23 @@
 namespace hid {
 namespace {
 
-struct UdevDeleter {
-  void operator()(udev* u) const { udev_unref(u); }
-  void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
-  void operator()(udev_device* d) const { udev_device_unref(d); }
-  void operator()(udev_monitor* m) const { udev_monitor_unref(m); }
-};
-template <typename T>
-using UdevPtr = std::unique_ptr<T, UdevDeleter>;
-
 // The monitor thread checks its stop signal at least this often.
 constexpr int kMonitorPollMs = 200;
 
-std::optional<InterfaceInfo> describe(udev_device* dev) {
-  const char* node = udev_device_get_devnode(dev);
-  const char* sys = udev_device_get_syspath(dev);
-  if (!node || !sys) return std::nullopt;
-  const auto identity = usbIdentityFromSysfs(sys);
-  if (!identity) return std::nullopt;
-  return InterfaceInfo{node, hardwareIdText(*identity), identity->physicalPath};
-}
-
 class HidrawHost final : public Host {
  public:
-  HidrawHost() : udev_(udev_new()) {}
+  explicit HidrawHost(HidrawSystem& system) : system_(system), udev_(system.udevSession()) {}
 
-  ~HidrawHost() override {
-    stopMonitor();
-  }
+  ~HidrawHost() override { stopMonitor(); }
 
   std::vector<InterfaceInfo> enumerate() override {
     std::vector<InterfaceInfo> out;
     if (!udev_) return out;
     std::lock_guard guard(udevMutex_);
-    UdevPtr<udev_enumerate> e(udev_enumerate_new(udev_.get()));
-    if (!e) return out;
-    udev_enumerate_add_match_subsystem(e.get(), "hidraw");
-    udev_enumerate_scan_devices(e.get());
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e.get())) {
-      UdevPtr<udev_device> dev(
-          udev_device_new_from_syspath(udev_.get(), udev_list_entry_get_name(entry)));
-      if (!dev) continue;
-      if (auto info = describe(dev.get())) out.push_back(std::move(*info));
+    for (const auto& node : udev_->hidrawNodes()) {
+      const auto identity = system_.usbIdentity(node.syspath);
+      if (!identity) continue;
+      out.push_back({node.devnode, hardwareIdText(*identity), identity->physicalPath});
     }
     // hidraw0, hidraw1, ... in number order, as the system's index order.
     std::sort(out.begin(), out.end(), [](const InterfaceInfo& a, const InterfaceInfo& b) {
@@ -72,16 +43,11 @@ class HidrawHost final : public Host {
     UsbIdentity identity;
     if (udev_) {
       std::lock_guard guard(udevMutex_);
-      const std::string name = path.substr(path.rfind('/') + 1);
-      UdevPtr<udev_device> dev(
-          udev_device_new_from_subsystem_sysname(udev_.get(), "hidraw", name.c_str()));
-      if (dev) {
-        if (const char* sys = udev_device_get_syspath(dev.get())) {
-          if (auto id = usbIdentityFromSysfs(sys)) identity = *id;
-        }
+      if (const auto node = udev_->hidrawNode(path.substr(path.rfind('/') + 1))) {
+        if (auto id = system_.usbIdentity(node->syspath)) identity = *id;
       }
     }
-    return openHidraw(path, access, identity);
+    return openHidraw(system_, path, access, identity);
   }
 
   NoticeSubscription subscribe(NoticeHandler handler) override {
@@ -101,41 +67,38 @@ class HidrawHost final : public Host {
  private:
   void startMonitor() {
     std::lock_guard guard(monitorMutex_);
-    if (monitorThread_.joinable() || !udev_) return;
-    UdevPtr<udev_monitor> monitor(udev_monitor_new_from_netlink(udev_.get(), "udev"));
+    if (monitorThread_.joinable()) return;
+    auto monitor = system_.udevMonitor();
     if (!monitor) return;
-    udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "hidraw", nullptr);
-    if (udev_monitor_enable_receiving(monitor.get()) < 0) return;
-    stopFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    stopFd_ = system_.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (stopFd_ < 0) return;
-    monitorThread_ = std::thread([this, m = std::move(monitor)]() mutable { runMonitor(m.get()); });
+    monitorThread_ = std::thread([this, m = std::move(monitor)]() mutable { runMonitor(*m); });
   }
 
   void stopMonitor() {
     std::lock_guard guard(monitorMutex_);
     if (!monitorThread_.joinable()) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto put = ::write(stopFd_, &one, sizeof one);
+    std::uint64_t one = 1;
+    [[maybe_unused]] const auto put = system_.write(
+        stopFd_, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&one),
+                                               sizeof one));
     monitorThread_.join();
-    ::close(stopFd_);
+    system_.close(stopFd_);
   }
 
-  void runMonitor(udev_monitor* monitor) {
-    const int fd = udev_monitor_get_fd(monitor);
+  void runMonitor(UdevMonitor& monitor) {
+    const int fd = monitor.fd();
     for (;;) {
       pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-      const int r = ::poll(fds, 2, kMonitorPollMs);
+      const int r = system_.poll(fds, kMonitorPollMs);
       if (r < 0 && errno != EINTR) return;
       if (fds[1].revents & POLLIN) return;
       if (!(fds[0].revents & POLLIN)) continue;
-      UdevPtr<udev_device> dev(udev_monitor_receive_device(monitor));
-      if (!dev) continue;
-      const char* action = udev_device_get_action(dev.get());
-      const char* node = udev_device_get_devnode(dev.get());
-      if (!action || !node) continue;
-      const std::string_view a(action);
-      if (a != "add" && a != "remove") continue;
-      const Notice notice{a == "add" ? NoticeKind::Arrival : NoticeKind::Removal, node};
+      const auto event = monitor.receive();
+      if (!event) continue;
+      const Notice notice{event->action == NodeAction::Added ? NoticeKind::Arrival
+                                                             : NoticeKind::Removal,
+                          event->node.devnode};
       std::vector<NoticeHandler> copy;
       {
         std::lock_guard guard(handlersMutex_);
@@ -145,7 +108,8 @@ class HidrawHost final : public Host {
     }
   }
 
-  UdevPtr<udev> udev_;
+  HidrawSystem& system_;
+  std::unique_ptr<UdevSession> udev_;
   std::mutex udevMutex_;
   std::mutex handlersMutex_;
   std::map<int, NoticeHandler> handlers_;
@@ -157,6 +121,9 @@ class HidrawHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> makeHidrawHost() { return std::make_unique<HidrawHost>(); }
+std::unique_ptr<Host> makeHidrawHost(HidrawSystem& system) {
+  return std::make_unique<HidrawHost>(system);
+}
+std::unique_ptr<Host> makeHidrawHost() { return makeHidrawHost(systemHidraw()); }
 
 }  // namespace hid
