@@ -45,17 +45,16 @@ std::optional<std::uint32_t> decimalFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string hardwareIdText(const UsbIdentity& id) {
+std::string hardwareIdText(const UsbIdentity& id, std::optional<int> collection) {
   char text[80];
   int n = std::snprintf(text, sizeof text, "HID\\VID_%04X&PID_%04X", id.vendorId, id.productId);
-  if (id.revision) {
-    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "&REV_%04X",
-                       *id.revision);
-  }
+  const auto room = [&] { return sizeof text - static_cast<std::size_t>(n); };
+  if (id.revision) n += std::snprintf(text + n, room(), "&REV_%04X", *id.revision);
   if (id.composite && id.interfaceNumber) {
-    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "&MI_%02X",
-                  static_cast<unsigned>(*id.interfaceNumber & 0xFF));
+    n += std::snprintf(text + n, room(), "&MI_%02X",
+                       static_cast<unsigned>(*id.interfaceNumber & 0xFF));
   }
+  if (collection) std::snprintf(text + n, room(), "&Col%02d", *collection % 100);
   return text;
 }
 

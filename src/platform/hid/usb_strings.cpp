@@ -47,12 +47,14 @@ bool UsbStrings::readDescriptor(std::uint8_t index, std::span<std::uint8_t> out)
 }
 
 bool UsbStrings::manufacturer(std::span<std::uint8_t> out) {
+  std::lock_guard guard(mutex_);
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   if (!open() || link_->manufacturerIndex() == 0) return false;
   return readDescriptor(link_->manufacturerIndex(), out);
 }
 
 bool UsbStrings::indexed(std::uint8_t index, std::span<std::uint8_t> out) {
+  std::lock_guard guard(mutex_);
   return readDescriptor(index, out);
 }
 

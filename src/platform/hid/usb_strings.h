@@ -1,9 +1,12 @@
 #pragma once
 // USB string descriptors of the device behind a hidraw node, read over its
-// USB link. The link is opened on first use and again after it broke.
+// USB link. The link is opened on first use and again after it broke; the UI
+// thread and the run thread both read strings, so one lock covers the link
+// from its opening through each transfer.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "platform/hid/hidraw_system.h"
@@ -23,12 +26,13 @@ class UsbStrings {
   bool indexed(std::uint8_t index, std::span<std::uint8_t> out);
 
  private:
-  bool open();
+  bool open();  // lock held
   bool readDescriptor(std::uint8_t index, std::span<std::uint8_t> out);
 
   HidrawSystem& system_;
   int bus_;
   int address_;
+  std::mutex mutex_;
   std::unique_ptr<UsbLink> link_;
   std::uint16_t language_ = 0;
 };
