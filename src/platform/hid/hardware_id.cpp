@@ -1,5 +1,6 @@
 #include "platform/hid/hardware_id.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -54,8 +55,13 @@ std::string hardwareIdText(const UsbIdentity& id, std::optional<int> collection)
     n += std::snprintf(text + n, room(), "&MI_%02X",
                        static_cast<unsigned>(*id.interfaceNumber & 0xFF));
   }
-  if (collection) std::snprintf(text + n, room(), "&Col%02d", *collection % 100);
-  return text;
+  return collection ? collectionHardwareId(text, *collection) : std::string(text);
+}
+
+std::string collectionHardwareId(std::string_view interfaceId, int collection) {
+  char part[8];
+  std::snprintf(part, sizeof part, "&Col%02d", std::clamp(collection, 0, 99));
+  return std::string(interfaceId) + part;
 }
 
 std::optional<std::uint32_t> parseHexAttribute(std::string_view text) {

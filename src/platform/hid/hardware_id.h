@@ -25,6 +25,8 @@ struct UsbIdentity {
 
 // `collection` numbered from 1.
 std::string hardwareIdText(const UsbIdentity& id, std::optional<int> collection = std::nullopt);
+// An interface's hardware id with the part that names its collection `collection` (from 1).
+std::string collectionHardwareId(std::string_view interfaceId, int collection);
 
 // A sysfs attribute in hexadecimal ("29bd\n"); nullopt when it is not one.
 std::optional<std::uint32_t> parseHexAttribute(std::string_view text);
