@@ -9,8 +9,8 @@
 #include "platform/hid/hidraw_host.h"
 #include "platform/virtual_clock.h"
 #include "support/eventually.h"
-#include "tests/platform/hid/descriptors.h"
-#include "tests/platform/hid/fake_hidraw.h"
+#include "support/hid_descriptors.h"
+#include "support/fake_hidraw.h"
 
 using namespace std::chrono_literals;
 

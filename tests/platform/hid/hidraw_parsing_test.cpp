@@ -6,7 +6,7 @@
 #include "platform/hid/hardware_id.h"
 #include "platform/hid/report_descriptor.h"
 #include "support/file_text.h"
-#include "tests/platform/hid/descriptors.h"
+#include "support/hid_descriptors.h"
 
 namespace {
 

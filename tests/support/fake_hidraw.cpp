@@ -1,4 +1,4 @@
-#include "tests/platform/hid/fake_hidraw.h"
+#include "support/fake_hidraw.h"
 
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
