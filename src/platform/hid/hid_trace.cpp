@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/hid/host.h"
+#include "platform/hid/secret_exchange.h"
 
 namespace hid {
 namespace {
@@ -50,10 +51,16 @@ void traceExchange(std::string_view what, std::string_view path,
   if (!tracing()) return;
   std::string line = "hid " + std::string(path) + " " + std::string(what) + " -> " +
                      std::to_string(result) + ":";
-  char hex[4];
-  for (auto b : bytes) {
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    line += hex;
+  // The identity item's library-check challenge and answer must never reach
+  // a console or a log.
+  if (SecretExchange::active()) {
+    line += " (a secret report, its bytes left out)";
+  } else {
+    char hex[4];
+    for (auto b : bytes) {
+      std::snprintf(hex, sizeof hex, " %02x", b);
+      line += hex;
+    }
   }
   emit(line);
 }

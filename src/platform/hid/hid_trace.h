@@ -1,6 +1,7 @@
 #pragma once
 // The hidraw backend's trace of every exchange in hex (setTraceSink, or
-// LUMIVANE_HID_TRACE=1 for standard error).
+// LUMIVANE_HID_TRACE=1 for standard error). A report exchanged while the
+// calling thread holds a SecretExchange is traced without its bytes.
 
 #include <cstdint>
 #include <span>

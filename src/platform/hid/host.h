@@ -152,7 +152,9 @@ class ScopedHost {
 };
 
 // Where the hidraw backend writes its hex trace of every exchange; empty = off.
-// LUMIVANE_HID_TRACE=1 in the environment sends it to standard error.
+// LUMIVANE_HID_TRACE=1 in the environment sends it to standard error. A
+// report exchanged while the calling thread holds a SecretExchange appears
+// without its bytes.
 using TraceSink = std::function<void(std::string_view line)>;
 void setTraceSink(TraceSink sink);
 
