@@ -247,6 +247,8 @@ std::unique_ptr<hid::Device> Host::openDevice(const std::string& path, hid::Acce
   const auto collections = collectionsOf(spec);
   const auto iface = static_cast<int>(parsed->iface);
   if (collections.empty()) {
+    // An interface without a descriptor of collections is presented whole,
+    // and is its own touch source.
     if (parsed->collection) return nullptr;
     return std::make_unique<SimDevice>(c, iface, parsed->generation, access, spec.caps);
   }
@@ -265,9 +267,6 @@ std::unique_ptr<hid::Device> Host::open(const std::string& path, hid::Access acc
 }
 
 std::unique_ptr<hid::Device> Host::openTouchInput(const std::string& path) {
-  const auto parsed = parsePath(path);
-  // An interface the system presents whole is its own touch source.
-  if (parsed && !parsed->collection) return openDevice(path, hid::Access::Read, false);
   return openDevice(path, hid::Access::Read, true);
 }
 

@@ -44,7 +44,7 @@ class Host final : public hid::Host {
   std::string makePath(std::size_t index, std::uint64_t generation, std::size_t iface,
                        std::optional<std::size_t> collection = std::nullopt) const;
   // The device at `path` (nullptr when there is none); `touchScreen` picks the
-  // touch-screen collection of the path's interface.
+  // touch-screen collection of the path's interface when it has collections.
   std::unique_ptr<hid::Device> openDevice(const std::string& path, hid::Access access,
                                           bool touchScreen);
 

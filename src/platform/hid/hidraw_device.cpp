@@ -281,19 +281,21 @@ OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, Collecti
   const auto descriptor = parseReportDescriptor(*bytes);
   const auto& collections = descriptor.collections;
   std::size_t index = 0;
+  const char* missing = "its report descriptor has no such collection";
   if (choice.touchScreen) {
     const auto it = std::find_if(collections.begin(), collections.end(),
                                  [](const TopLevelCollection& c) { return c.isTouchScreen(); });
     index = static_cast<std::size_t>(it - collections.begin());
+    missing = "it has no touch-screen collection";
   } else if (choice.index) {
     index = *choice.index;
   } else if (collections.size() > 1) {
-    index = collections.size();  // the node changed since it was searched
+    index = collections.size();
+    missing = "it has several top-level collections now; search again";
   }
   if (index >= collections.size()) {
     close();
-    return refuse(choice.touchScreen ? "it has no touch-screen collection"
-                                     : "its report descriptor has no such collection");
+    return refuse(missing);
   }
   result.device = std::make_unique<HidrawDevice>(system, fd, cancelFd, name, index, descriptor,
                                                  access, identity);

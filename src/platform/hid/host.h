@@ -124,7 +124,8 @@ class Host {
   // A handle that reads the touch input of the interface at `path`: the
   // reports of its digitizer's touch-screen collection, the ones raw input
   // delivers, whichever of its collections `path` names; nullptr when it has
-  // none. An interface of one collection is its own touch source here.
+  // none. A host that knows no collections of the interface takes the
+  // interface itself.
   virtual std::unique_ptr<Device> openTouchInput(const std::string& path) {
     return open(path, Access::Read);
   }
