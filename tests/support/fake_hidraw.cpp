@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "support/eventually.h"
 
 namespace fakehid {
 namespace {
@@ -439,6 +440,28 @@ std::unique_ptr<hid::UsbLink> FakeHidraw::openUsb(int, int) {
   std::lock_guard guard(mutex_);
   ++usbOpens_;
   return std::make_unique<Link>(*this);
+}
+
+// ---- notices ---------------------------------------------------------------------------
+
+NoticeRecorder::NoticeRecorder(hid::Host& host, const FakeHidraw& kernel) {
+  subscription_ = host.subscribe([this](const hid::Notice& n) {
+    std::lock_guard guard(mutex_);
+    notices_.push_back(n);
+  });
+  testsupport::eventually([&] { return kernel.monitorListening(); });
+}
+
+bool NoticeRecorder::waitFor(std::size_t n) const {
+  return testsupport::eventually([&] {
+    std::lock_guard guard(mutex_);
+    return notices_.size() >= n;
+  });
+}
+
+std::vector<hid::Notice> NoticeRecorder::notices() const {
+  std::lock_guard guard(mutex_);
+  return notices_;
 }
 
 }  // namespace fakehid

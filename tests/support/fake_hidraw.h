@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/hid/hidraw_system.h"
+#include "platform/hid/host.h"
 
 namespace fakehid {
 
@@ -130,6 +131,22 @@ class FakeHidraw final : public hid::HidrawSystem {
   // The monitors' shared event queue and its descriptor.
   std::deque<hid::NodeEvent> events_;
   int monitorFd_ = -1;
+};
+
+// The notices a host on the fake kernel gives, as its notice thread delivers
+// them. Made once the host's monitor listens, so that no event is lost.
+class NoticeRecorder {
+ public:
+  NoticeRecorder(hid::Host& host, const FakeHidraw& kernel);
+  // True once `n` notices came (within two seconds of real time).
+  bool waitFor(std::size_t n) const;
+  std::vector<hid::Notice> notices() const;
+  void stop() { subscription_.reset(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<hid::Notice> notices_;
+  hid::NoticeSubscription subscription_;
 };
 
 }  // namespace fakehid

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <mutex>
 
 #include "platform/hid/hidraw_host.h"
 #include "platform/virtual_clock.h"
-#include "support/eventually.h"
 #include "support/hid_descriptors.h"
 #include "support/fake_hidraw.h"
 
@@ -199,20 +197,11 @@ TEST_F(HidrawCollections, TouchInputComesFromTheTouchScreenWhicheverCollectionIs
 TEST_F(HidrawCollections, ArrivalAndRemovalConcernEveryCollectionOfTheNode) {
   kernel.addNode(controllerNode("/dev/hidraw3", fakehid::kMouseTouchVendor, 0));
   ASSERT_EQ(host->enumerate().size(), 3u);
-  std::mutex m;
-  std::vector<hid::Notice> notices;
-  auto subscription = host->subscribe([&](const hid::Notice& n) {
-    std::lock_guard guard(m);
-    notices.push_back(n);
-  });
-  ASSERT_TRUE(testsupport::eventually([&] { return kernel.monitorListening(); }));
+  fakehid::NoticeRecorder recorder(*host, kernel);
   kernel.removeNode("/dev/hidraw3");
   kernel.addNode(controllerNode("/dev/hidraw5", fakehid::kTouchOnly, 0));
-  ASSERT_TRUE(testsupport::eventually([&] {
-    std::lock_guard guard(m);
-    return notices.size() == 4;
-  }));
-  std::lock_guard guard(m);
+  ASSERT_TRUE(recorder.waitFor(4));
+  const auto notices = recorder.notices();
   const std::vector<std::pair<hid::NoticeKind, std::string>> expected = {
       {hid::NoticeKind::Removal, "/dev/hidraw3#col01"},
       {hid::NoticeKind::Removal, "/dev/hidraw3#col02"},

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <mutex>
 #include <thread>
 
 #include "platform/hid/hidraw_host.h"
 #include "platform/virtual_clock.h"
-#include "support/eventually.h"
 #include "support/hid_descriptors.h"
 #include "support/fake_hidraw.h"
 
@@ -103,20 +101,12 @@ TEST_F(HidrawFaults, EachThreadsUdevObjectsStayOnThatThread) {
   EXPECT_EQ(found, 1u);
   EXPECT_EQ(host->enumerate().size(), 1u);
 
-  std::mutex m;
-  std::vector<hid::Notice> notices;
-  auto subscription = host->subscribe([&](const hid::Notice& n) {
-    std::lock_guard guard(m);
-    notices.push_back(n);
-  });
-  ASSERT_TRUE(testsupport::eventually([&] { return kernel.monitorListening(); }));
+  fakehid::NoticeRecorder recorder(*host, kernel);
   plug("/dev/hidraw5", fakehid::kTouchOnly);
-  EXPECT_TRUE(testsupport::eventually([&] {
-    std::lock_guard guard(m);
-    return notices.size() == 1;
-  }));
-  subscription.reset();
+  EXPECT_TRUE(recorder.waitFor(1));
+  recorder.stop();
   host.reset();  // stops the monitor thread, which releases its monitor
+  const auto notices = recorder.notices();
   EXPECT_EQ(kernel.violations(), std::vector<std::string>{});
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].kind, hid::NoticeKind::Arrival);
