@@ -4,20 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "support/file_text.h"
 
 namespace {
 
+// The four hexadecimal digits of `key`=="xxxx" in a rule line; empty when absent.
+std::string attribute(std::string_view line, std::string_view key) {
+  const std::string mark = std::string(key) + "}==\"";
+  const auto at = line.find(mark);
+  if (at == std::string_view::npos) return {};
+  return std::string(line.substr(at + mark.size(), 4));
+}
+
 TEST(UdevRule, EachIdentityHasItsHidrawAndUsbLineWithGroupAndSeatAccess) {
   const std::string text =
       testsupport::readText(std::string(LV_SOURCE_DIR) + "/data/udev/70-lumivane.rules");
   ASSERT_FALSE(text.empty());
-  const std::regex vendor(R"re(ATTRS?\{idVendor\}=="([0-9a-f]{4})")re");
-  const std::regex product(R"re(ATTRS?\{idProduct\}=="([0-9a-f]{4})")re");
   std::map<std::string, int> hidraw, usb;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
@@ -26,9 +32,10 @@ TEST(UdevRule, EachIdentityHasItsHidrawAndUsbLineWithGroupAndSeatAccess) {
     EXPECT_NE(line.find(R"(MODE="0660")"), std::string::npos);
     EXPECT_NE(line.find(R"(GROUP="plugdev")"), std::string::npos);
     EXPECT_NE(line.find(R"(TAG+="uaccess")"), std::string::npos);
-    std::smatch v, p;
-    ASSERT_TRUE(std::regex_search(line, v, vendor));
-    const std::string id = v[1].str() + (std::regex_search(line, p, product) ? ":" + p[1].str() : "");
+    const std::string vendor = attribute(line, "idVendor");
+    const std::string product = attribute(line, "idProduct");
+    ASSERT_EQ(vendor.size(), 4u);
+    const std::string id = product.empty() ? vendor : vendor + ":" + product;
     if (line.starts_with(R"(SUBSYSTEM=="hidraw")")) {
       ++hidraw[id];
     } else {
