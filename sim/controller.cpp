@@ -21,6 +21,7 @@ Controller::Controller(Profile profile) : profile_(std::move(profile)) {
   const auto& p = profile_;
   interfaces_.push_back({InterfaceRole::Touch,
                          compositeHardwareId(p.vendorId, p.productId, p.revision, 0), p.touch});
+  interfaces_.back().descriptor = p.touchDescriptor;
   interfaces_.push_back({InterfaceRole::Vendor,
                          compositeHardwareId(p.vendorId, p.productId, p.revision, 1), p.vendor});
 }

@@ -35,6 +35,10 @@ struct InterfaceSpec {
   hid::Capabilities caps;
   bool refuseOpen = false;          // every open fails
   bool refuseReadAccess = false;    // an open for reading fails
+  // A report descriptor of several top-level collections: the host then
+  // presents one device per collection, with the lengths and the input
+  // reports the descriptor gives it (caps is unused).
+  std::vector<std::uint8_t> descriptor;
 };
 
 // A read that a request report (id 6) armed.

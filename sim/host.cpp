@@ -2,19 +2,27 @@
 
 #include <charconv>
 #include <cstdio>
+#include <set>
+
+#include "platform/hid/hardware_id.h"
+#include "platform/hid/report_descriptor.h"
 
 namespace sim {
 namespace {
 
 class SimDevice final : public hid::Device {
  public:
+  // `inputIds`: the input reports of the collection this device stands for;
+  // nullopt for a whole interface.
   SimDevice(std::shared_ptr<Controller> c, int iface, std::uint64_t generation,
-            hid::Access access, hid::Capabilities caps)
+            hid::Access access, hid::Capabilities caps,
+            std::optional<std::set<std::uint8_t>> inputIds = std::nullopt)
       : controller_(std::move(c)),
         iface_(iface),
         generation_(generation),
         access_(access),
-        caps_(caps) {}
+        caps_(caps),
+        inputIds_(std::move(inputIds)) {}
 
   std::optional<hid::Capabilities> capabilities() override {
     if (!alive()) return std::nullopt;
@@ -31,7 +39,17 @@ class SimDevice final : public hid::Device {
 
   hid::ReadResult readInput(std::span<std::uint8_t> report, platform::Duration timeout) override {
     if (access_ != hid::Access::Read) return {hid::ReadStatus::Failed, 0};
-    return controller_->readInput(iface_, report, timeout, generation_, cancels_, seenCancels_);
+    auto& clock = platform::clock();
+    const auto deadline = clock.now() + timeout;
+    for (;;) {
+      const auto result = controller_->readInput(iface_, report, deadline - clock.now(),
+                                                 generation_, cancels_, seenCancels_);
+      // The interface's other collections' reports are theirs, not this device's.
+      if (result.status != hid::ReadStatus::Ok || !inputIds_ ||
+          (result.bytes > 0 && inputIds_->contains(report[0]))) {
+        return result;
+      }
+    }
   }
 
   bool writeOutput(std::span<const std::uint8_t> report, platform::Duration) override {
@@ -72,15 +90,18 @@ class SimDevice final : public hid::Device {
   std::uint64_t generation_;
   hid::Access access_;
   hid::Capabilities caps_;
+  std::optional<std::set<std::uint8_t>> inputIds_;
   std::atomic<int> cancels_{0};
   std::atomic<int> seenCancels_{0};
 };
 
-// Paths look like "sim:c<controller>/g<generation>/if<interface>".
+// Paths look like "sim:c<controller>/g<generation>/if<interface>", with
+// "/col<n>" (n from 1) for a collection of an interface of several.
 struct ParsedPath {
   std::size_t controller = 0;
   std::uint64_t generation = 0;
   std::size_t iface = 0;
+  std::optional<std::size_t> collection;  // 0-based
 };
 
 std::optional<ParsedPath> parsePath(std::string_view path) {
@@ -93,11 +114,30 @@ std::optional<ParsedPath> parsePath(std::string_view path) {
     path.remove_prefix(static_cast<std::size_t>(end - path.data()));
     return true;
   };
-  if (!take("sim:c", p.controller) || !take("/g", p.generation) || !take("/if", p.iface) ||
-      !path.empty()) {
+  if (!take("sim:c", p.controller) || !take("/g", p.generation) || !take("/if", p.iface)) {
     return std::nullopt;
   }
+  if (std::size_t n = 0; path.starts_with("/col")) {
+    if (!take("/col", n) || n == 0) return std::nullopt;
+    p.collection = n - 1;
+  }
+  if (!path.empty()) return std::nullopt;
   return p;
+}
+
+// The top-level collections of an interface that has several; empty for an
+// interface the system presents whole.
+std::vector<hid::TopLevelCollection> collectionsOf(const InterfaceSpec& spec) {
+  if (spec.descriptor.empty()) return {};
+  auto collections = hid::parseReportDescriptor(spec.descriptor).collections;
+  if (collections.size() < 2) return {};
+  return collections;
+}
+
+std::set<std::uint8_t> inputIdsOf(const hid::TopLevelCollection& c) {
+  std::set<std::uint8_t> ids;
+  for (const auto& [id, length] : c.input) ids.insert(id);
+  return ids;
 }
 
 }  // namespace
@@ -135,10 +175,14 @@ std::vector<std::shared_ptr<Controller>> Host::controllers() const {
   return out;
 }
 
-std::string Host::makePath(std::size_t index, std::uint64_t generation, std::size_t iface) const {
-  char text[64];
-  std::snprintf(text, sizeof text, "sim:c%zu/g%llu/if%zu", index,
-                static_cast<unsigned long long>(generation), iface);
+std::string Host::makePath(std::size_t index, std::uint64_t generation, std::size_t iface,
+                           std::optional<std::size_t> collection) const {
+  char text[80];
+  const int n = std::snprintf(text, sizeof text, "sim:c%zu/g%llu/if%zu", index,
+                              static_cast<unsigned long long>(generation), iface);
+  if (collection) {
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "/col%zu", *collection + 1);
+  }
   return text;
 }
 
@@ -152,22 +196,41 @@ std::string Host::pathOf(const Controller& controller, std::size_t iface) const 
   return {};
 }
 
+std::vector<hid::InterfaceInfo> Host::presented(std::size_t index, const Controller& c) const {
+  std::vector<hid::InterfaceInfo> out;
+  const auto gen = c.generation();
+  const auto specs = c.interfaces();
+  const std::string physical = "sim:c" + std::to_string(index);
+  for (std::size_t k = 0; k < specs.size(); ++k) {
+    const auto collections = collectionsOf(specs[k]);
+    if (collections.empty()) {
+      out.push_back({makePath(index, gen, k), specs[k].hardwareId, physical});
+      continue;
+    }
+    for (std::size_t n = 0; n < collections.size(); ++n) {
+      out.push_back({makePath(index, gen, k, n),
+                     hid::collectionHardwareId(specs[k].hardwareId, static_cast<int>(n + 1)),
+                     physical});
+    }
+  }
+  return out;
+}
+
 std::vector<hid::InterfaceInfo> Host::enumerate() {
   std::vector<hid::InterfaceInfo> out;
   for (std::size_t i = 0; const auto& c : controllers()) {
     if (c->present()) {
-      const auto gen = c->generation();
-      const auto specs = c->interfaces();
-      for (std::size_t k = 0; k < specs.size(); ++k) {
-        out.push_back({makePath(i, gen, k), specs[k].hardwareId, "sim:c" + std::to_string(i)});
-      }
+      auto devices = presented(i, *c);
+      out.insert(out.end(), std::make_move_iterator(devices.begin()),
+                 std::make_move_iterator(devices.end()));
     }
     ++i;
   }
   return out;
 }
 
-std::unique_ptr<hid::Device> Host::open(const std::string& path, hid::Access access) {
+std::unique_ptr<hid::Device> Host::openDevice(const std::string& path, hid::Access access,
+                                              bool touchScreen) {
   const auto parsed = parsePath(path);
   if (!parsed) return nullptr;
   std::shared_ptr<Controller> c;
@@ -181,8 +244,30 @@ std::unique_ptr<hid::Device> Host::open(const std::string& path, hid::Access acc
   if (parsed->iface >= specs.size()) return nullptr;
   const auto& spec = specs[parsed->iface];
   if (spec.refuseOpen || (access == hid::Access::Read && spec.refuseReadAccess)) return nullptr;
-  return std::make_unique<SimDevice>(c, static_cast<int>(parsed->iface), parsed->generation,
-                                     access, spec.caps);
+  const auto collections = collectionsOf(spec);
+  const auto iface = static_cast<int>(parsed->iface);
+  if (collections.empty()) {
+    // An interface without a descriptor of collections is presented whole,
+    // and is its own touch source.
+    if (parsed->collection) return nullptr;
+    return std::make_unique<SimDevice>(c, iface, parsed->generation, access, spec.caps);
+  }
+  std::size_t k = parsed->collection.value_or(collections.size());
+  if (touchScreen) {
+    k = 0;
+    while (k < collections.size() && !collections[k].isTouchScreen()) ++k;
+  }
+  if (k >= collections.size()) return nullptr;
+  return std::make_unique<SimDevice>(c, iface, parsed->generation, access,
+                                     collections[k].capabilities(), inputIdsOf(collections[k]));
+}
+
+std::unique_ptr<hid::Device> Host::open(const std::string& path, hid::Access access) {
+  return openDevice(path, access, false);
+}
+
+std::unique_ptr<hid::Device> Host::openTouchInput(const std::string& path) {
+  return openDevice(path, hid::Access::Read, true);
 }
 
 hid::NoticeSubscription Host::subscribe(hid::NoticeHandler handler) {
@@ -208,11 +293,9 @@ void Host::announce(std::size_t index, bool present) {
     for (auto& [id, h] : handlers_) handlers.push_back(h);
     c = entries_[index].controller;
   }
-  const auto count = c->interfaces().size();
-  const auto gen = c->generation();
-  for (std::size_t k = 0; k < count; ++k) {
+  for (const auto& device : presented(index, *c)) {
     const hid::Notice notice{present ? hid::NoticeKind::Arrival : hid::NoticeKind::Removal,
-                             makePath(index, gen, k)};
+                             device.path};
     for (auto& h : handlers) h(notice);
   }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/hid/host.h"
@@ -25,6 +26,7 @@ class Host final : public hid::Host {
 
   std::vector<hid::InterfaceInfo> enumerate() override;
   std::unique_ptr<hid::Device> open(const std::string& path, hid::Access access) override;
+  std::unique_ptr<hid::Device> openTouchInput(const std::string& path) override;
   hid::NoticeSubscription subscribe(hid::NoticeHandler handler) override;
 
   // The interface path as enumerate() gives it now (for tests).
@@ -35,8 +37,16 @@ class Host final : public hid::Host {
     std::shared_ptr<Controller> controller;
     int listener = 0;
   };
+  // What the system presents of controller `index`: each interface, or each
+  // top-level collection of an interface of several.
+  std::vector<hid::InterfaceInfo> presented(std::size_t index, const Controller& c) const;
   void announce(std::size_t index, bool present);
-  std::string makePath(std::size_t index, std::uint64_t generation, std::size_t iface) const;
+  std::string makePath(std::size_t index, std::uint64_t generation, std::size_t iface,
+                       std::optional<std::size_t> collection = std::nullopt) const;
+  // The device at `path` (nullptr when there is none); `touchScreen` picks the
+  // touch-screen collection of the path's interface when it has collections.
+  std::unique_ptr<hid::Device> openDevice(const std::string& path, hid::Access access,
+                                          bool touchScreen);
 
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;

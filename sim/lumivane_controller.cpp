@@ -6,6 +6,7 @@
 #include "device/parameters/parameters.h"
 
 #include "device/controller/controller_protocol.h"
+#include "sim/collection_profile.h"
 #include "sim/commands.h"
 #include "sim/frames.h"
 #include "sim/identity.h"
@@ -35,6 +36,13 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
     return lp;
   }
   if (name == "Sgen") return base("S", 0x13302178);
+  if (name == "Scol") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = "Scol";
+    lp.usb.revision = kCollectionProfileRevision;
+    lp.usb.touchDescriptor = touchWithVendorCollectionDescriptor();
+    return lp;
+  }
   if (name == "S8") {
     auto lp = base("S", 0x1330833C);
     lp.usb.name = "S8";

@@ -4,7 +4,8 @@
 // installed, by profile name.
 //
 // Profiles: "S" (type S, protocol 1, 62-byte touch reports), "Sgen" (type S,
-// generic touch form), "S8" (type S, family 8), "S270" (long identification
+// generic touch form), "Scol" (type S, a touch interface of two top-level
+// collections), "S8" (type S, family 8), "S270" (long identification
 // layout), "S2" (type S, protocol 2), "T", "T1313", "T1321", "U", "R", "X",
 // "recovery" (boot loader identity), "refused" (refused platform), "sleeping"
 // (answers nothing until woken).

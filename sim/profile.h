@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hid/host.h"
 
@@ -25,6 +26,9 @@ struct Profile {
   std::uint16_t revision = kDemoRevision;
   hid::Capabilities touch{65, 8, 64};
   hid::Capabilities vendor{65, 1531, 64};
+  // When set, the touch interface has several top-level collections, which
+  // this descriptor lays out.
+  std::vector<std::uint8_t> touchDescriptor;
   std::string manufacturer = "Lumivane";
 };
 

@@ -156,6 +156,22 @@ TEST_F(Station, ASimulatedRunSaysSoOnTheTraceButNotInTheDatalog) {
   EXPECT_EQ(log.find("imulat"), std::string::npos) << log;
 }
 
+// A touch interface with a vendor collection beside the digitizer: taken as
+// one interface its feature length would read 270 and send identification
+// down the long-layout branch; taken per collection it connects and passes.
+TEST_F(Station, ATouchInterfaceOfSeveralCollectionsConnectsAndPasses) {
+  addConfiguration(kDemoConfig);
+  addProgram("pass.lvcf", referenceImageProgram("pass"));
+  const auto result = run("sim:Scol", {"pass.lvcf", "MSG"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output.find("Device not found !"), std::string::npos) << result.output;
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">>TouchPanel, Use Global Reference Image, PASS, 0000, (null), "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
+}
+
 TEST_F(Station, ConfigurationFileOfTheNearestLowerRevisionServes) {
   struct Case {
     std::vector<std::string> files;

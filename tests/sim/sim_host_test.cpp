@@ -103,3 +103,57 @@ TEST(SimStandardHost, KnowsItsProfilesAndRefusesOthers) {
   EXPECT_TRUE(sim::makeStandardHost("T"));
   EXPECT_FALSE(sim::makeStandardHost("Q"));
 }
+
+// The multi-collection profile as the search sees it: a device per collection
+// of the touch interface, lengths worked out from the profile's descriptor by
+// hand (data bytes plus the id byte).
+TEST(SimCollectionHost, TheTouchInterfacePresentsEachCollectionWithItsOwnLengths) {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock{clock};
+  const auto host = sim::makeStandardHost("Scol");
+  ASSERT_TRUE(host);
+  struct Expected {
+    const char* hardwareId;
+    hid::Capabilities caps;
+  };
+  const Expected expected[] = {
+      {"HID\\VID_29BD&PID_4101&REV_1530&MI_00&Col01", {65, 0, 270}},
+      {"HID\\VID_29BD&PID_4101&REV_1530&MI_00&Col02", {62, 8, 64}},
+      {"HID\\VID_29BD&PID_4101&REV_1530&MI_01", {65, 1531, 64}},
+  };
+  const auto list = host->enumerate();
+  ASSERT_EQ(list.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(list[k].hardwareId, expected[k].hardwareId) << k;
+    const auto device = host->open(list[k].path, hid::Access::None);
+    ASSERT_TRUE(device) << list[k].path;
+    EXPECT_EQ(device->capabilities(), expected[k].caps) << k;
+  }
+  std::vector<hid::Notice> notices;
+  auto sub = host->subscribe([&](const hid::Notice& n) { notices.push_back(n); });
+  host->controllers()[0]->unplug();
+  ASSERT_EQ(notices.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(notices[k].path, list[k].path);
+}
+
+TEST(SimCollectionHost, TouchInputReadsTheTouchScreenCollectionOnly) {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock{clock};
+  const auto host = sim::makeStandardHost("Scol");
+  const auto list = host->enumerate();
+  ASSERT_EQ(list.size(), 3u);
+  // Named by the vendor collection's path, the source is still the touch screen.
+  const auto source = host->openTouchInput(list[0].path);
+  ASSERT_TRUE(source);
+  const auto controller = host->controllers()[0];
+  controller->pushInput(0, report({0x09, 0xAB}, 65));
+  controller->pushInput(0, report({0x01, 0xCD}, 62));
+  std::array<std::uint8_t, 65> in{};
+  const auto r = source->readInput(in, 200ms);
+  ASSERT_EQ(r.status, hid::ReadStatus::Ok);
+  EXPECT_EQ(r.bytes, 62u);
+  EXPECT_EQ(in[1], 0xCD);
+  // The vendor interface has no touch screen of its own: as an interface of
+  // one collection it is its own source.
+  EXPECT_TRUE(host->openTouchInput(list[2].path));
+}

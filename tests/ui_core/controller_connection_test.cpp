@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
+#include "platform/hid/hidraw_host.h"
 #include "platform/hid/host.h"
 #include "platform/keys.h"
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
+#include "platform/trace_sink.h"
+#include "support/fake_hidraw.h"
+#include "support/hid_descriptors.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 #include "ui/core/device_parameters.h"
@@ -122,6 +128,30 @@ TEST_F(Connection, NoControllerLeavesEverythingAsItWas) {
   EXPECT_FALSE(connection.CheckDeviceConnect());
   EXPECT_TRUE(window.console.empty());
   EXPECT_TRUE(ui.shown().empty());
+  EXPECT_TRUE(device.DSP_Stopped.load());
+}
+
+// A real hidraw host on a fake kernel whose controller node the operator may
+// not open: the console says which interface and why, not only that none is there.
+TEST_F(Connection, AControllerThatCannotBeOpenedIsNamedWithTheReason) {
+  fakehid::FakeHidraw kernel;
+  auto node = fakehid::controllerNode("/dev/hidraw7", fakehid::kTouchOnly, 0);
+  node.openErrno = EACCES;
+  kernel.addNode(node);
+  const auto host = hid::makeHidrawHost(kernel);
+  hid::ScopedHost realHost(*host);
+  platform::CapturingTraceSink trace;
+  platform::ScopedTraceSink scopedTrace(trace);
+  ControllerConnection connection(device, loader, window, settings);
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  const std::string expected = std::string(kCannotOpenText) +
+                               "HID\\VID_29BD&PID_4101&REV_0100&MI_00 (/dev/hidraw7): "
+                               "Permission denied";
+  EXPECT_EQ(window.console, expected);
+  const auto lines = trace.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.find(expected.substr(2)) != std::string::npos;
+  }));
   EXPECT_TRUE(device.DSP_Stopped.load());
 }
 

@@ -72,6 +72,7 @@ struct EnvironmentCase {
   const char* letter;
   std::uint8_t protocol;
   std::int32_t touchInputLength;
+  std::size_t devices = 2;  // what the search sees
 };
 
 class HostFromEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
@@ -88,7 +89,7 @@ TEST_P(HostFromEnvironment, EnumeratesAndIdentifiesTheProfile) {
   const auto host = LumivaneGUI::makeHostFromEnvironment();
   ASSERT_TRUE(host);
   hid::ScopedHost useHost(*host);
-  EXPECT_EQ(host->enumerate().size(), 2u);
+  EXPECT_EQ(host->enumerate().size(), c.devices);
 
   lv_device::LumivaneDevice device;
   device.m_Parameters.setMyUsbVid(c.vendorId);
@@ -110,6 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EnvironmentCase{"sim", 0x29BD, 0x4101, 0x13302178, "S", 1, 62},
                       EnvironmentCase{"sim:S", 0x29BD, 0x4101, 0x13302178, "S", 1, 62},
                       EnvironmentCase{"sim:Sgen", 0x29BD, 0x4101, 0x13302178, "S", 1, 65},
+                      // Two collections on the touch interface, the second the digitizer.
+                      EnvironmentCase{"sim:Scol", 0x29BD, 0x4101, 0x13302178, "S", 1, 62, 3},
                       EnvironmentCase{"sim:S8", 0x29BD, 0x4101, 0x1330833C, "S", 1, 65},
                       EnvironmentCase{"sim:S270", 0x29BD, 0x4101, 0x13302178, "S", 1, 65},
                       EnvironmentCase{"sim:S2", 0x29BD, 0x4101, 0x25012345, "S", 2, 65},

@@ -43,11 +43,14 @@ bool usbHidCommunication::RegisterIF0(RawInputGate accept) {
     // One that ended by itself (the controller went away) is past its last
     // report: joining it here is immediate.
     touchReader_.reset();
-    std::shared_ptr<hid::Device> device = hid::host().open(path, hid::Access::Read);
+    // Raw input delivers the digitizer's touch-screen collection, whichever
+    // collection of the interface this object opened.
+    std::shared_ptr<hid::Device> device = hid::host().openTouchInput(path);
     if (!device) return false;
+    const auto sourceLength = device->capabilities().value_or(hid::Capabilities{});
     RidRunning = true;
     touchReader_ = std::make_unique<TouchInputReader>(
-        std::move(device), length,
+        std::move(device), std::max<std::size_t>(length, sourceLength.inputReportByteLength),
         [this, source = *ids, accept = std::move(accept)](std::span<const std::uint8_t> report) {
           if (accept && !accept()) return;
           GetIF0Data(report, source.vendorId, source.productId);

@@ -50,11 +50,20 @@ std::string usbHidCommunication::Real_PID() const {
   return m_Real_PID;
 }
 
+std::string usbHidCommunication::openFailure() const {
+  std::lock_guard guard(handlesMutex_);
+  return openFailure_;
+}
+
 // ---- search, open, close -----------------------------------------------------------
 
 void usbHidCommunication::findDevice(std::uint16_t vendorId, std::uint16_t productId) {
   detachUsbDevice();
   deviceAttachedButBroken = false;
+  {
+    std::lock_guard guard(handlesMutex_);
+    openFailure_.clear();
+  }
   const std::string match = hardwareIdMatchText(vendorId, productId);
   int skipped = 0;
   for (const auto& info : hid::host().enumerate()) {
@@ -81,14 +90,25 @@ bool usbHidCommunication::openInterface(const hid::InterfaceInfo& info, std::uin
     m_VID = vendorId;
     m_PID = productId;
   }
+  // A controller that is there but cannot be opened (the node's permissions)
+  // must not look like no controller at all.
+  const auto noteFailure = [&] {
+    const std::string why = host.openError(info.path);
+    std::lock_guard guard(handlesMutex_);
+    openFailure_ = info.hardwareId + " (" + info.path + ")" + (why.empty() ? "" : ": " + why);
+  };
   std::shared_ptr<hid::Device> writer = host.open(info.path, hid::Access::Write);
-  if (!writer) return false;
+  if (!writer) {
+    noteFailure();
+    return false;
+  }
   // The system owns the touch collection's input; that handle serves feature
   // reports and strings only.
   const auto readAccess =
       iInterface == proto::kTouchInterface ? hid::Access::None : hid::Access::Read;
   std::shared_ptr<hid::Device> reader = host.open(info.path, readAccess);
   if (!reader) {
+    noteFailure();
     deviceAttachedButBroken = true;
     return false;
   }

@@ -46,6 +46,9 @@ class usbHidCommunication {
   void detachUsbDevice();
   std::uint16_t getFeatureByteLength();
   std::int32_t getInBufLen() const { return inBufLen; }
+  // After a findDevice that found its interface but could not open it: the
+  // interface's hardware id and path and the host's reason; empty otherwise.
+  std::string openFailure() const;
 
   // ---- feature reports and strings ----
   // A buffer of `length` bytes (0: the feature length) with the report id in
@@ -161,6 +164,7 @@ class usbHidCommunication {
   std::thread inputThread_;
   std::vector<hid::NoticeSubscription> notices_;
   std::string hardwareId_;                       // of the opened interface
+  std::string openFailure_;
   mutable std::mutex touchReaderMutex_;  // guards the two below (never held in a join)
   std::unique_ptr<TouchInputReader> touchReader_;
   // Readers stopped by their own handler: their thread still runs in this

@@ -1,5 +1,6 @@
 #include "platform/hid/hardware_id.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -45,18 +46,22 @@ std::optional<std::uint32_t> decimalFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::string hardwareIdText(const UsbIdentity& id) {
+std::string hardwareIdText(const UsbIdentity& id, std::optional<int> collection) {
   char text[80];
   int n = std::snprintf(text, sizeof text, "HID\\VID_%04X&PID_%04X", id.vendorId, id.productId);
-  if (id.revision) {
-    n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "&REV_%04X",
-                       *id.revision);
-  }
+  const auto room = [&] { return sizeof text - static_cast<std::size_t>(n); };
+  if (id.revision) n += std::snprintf(text + n, room(), "&REV_%04X", *id.revision);
   if (id.composite && id.interfaceNumber) {
-    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "&MI_%02X",
-                  static_cast<unsigned>(*id.interfaceNumber & 0xFF));
+    n += std::snprintf(text + n, room(), "&MI_%02X",
+                       static_cast<unsigned>(*id.interfaceNumber & 0xFF));
   }
-  return text;
+  return collection ? collectionHardwareId(text, *collection) : std::string(text);
+}
+
+std::string collectionHardwareId(std::string_view interfaceId, int collection) {
+  char part[8];
+  std::snprintf(part, sizeof part, "&Col%02d", std::clamp(collection, 0, 99));
+  return std::string(interfaceId) + part;
 }
 
 std::optional<std::uint32_t> parseHexAttribute(std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The hardware id text the interface rules read, built from the USB parents of
 // a hidraw node the way the system names a HID interface:
-// "HID\VID_29BD&PID_4101&REV_0100&MI_00" (MI only on a composite device).
+// "HID\VID_29BD&PID_4101&REV_0100&MI_00" (MI only on a composite device), and
+// "&Col02" after it for each top-level collection of an interface of several.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,10 @@ struct UsbIdentity {
   int deviceAddress = -1;
 };
 
-std::string hardwareIdText(const UsbIdentity& id);
+// `collection` numbered from 1.
+std::string hardwareIdText(const UsbIdentity& id, std::optional<int> collection = std::nullopt);
+// An interface's hardware id with the part that names its collection `collection` (from 1).
+std::string collectionHardwareId(std::string_view interfaceId, int collection);
 
 // A sysfs attribute in hexadecimal ("29bd\n"); nullopt when it is not one.
 std::optional<std::uint32_t> parseHexAttribute(std::string_view text);

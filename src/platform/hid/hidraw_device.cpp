@@ -2,109 +2,101 @@
 
 #include <fcntl.h>
 #include <linux/hidraw.h>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
+#include <system_error>
 #include <vector>
 
+#include "platform/hid/hid_trace.h"
 #include "platform/hid/report_descriptor.h"
 #include "platform/hid/usb_strings.h"
 
 namespace hid {
 namespace {
 
-std::mutex& traceMutex() {
-  static std::mutex m;
-  return m;
+constexpr std::string_view kNodePrefix = "/dev/hidraw";
+constexpr std::string_view kCollectionMark = "#col";
+// The largest buffer a feature ioctl's size field can name.
+constexpr std::size_t kMaxFeatureIoctl = (1U << _IOC_SIZEBITS) - 1;
+
+template <typename T>
+std::span<std::uint8_t> asBytes(T& value) {
+  return {reinterpret_cast<std::uint8_t*>(&value), sizeof value};
 }
 
-TraceSink& traceSink() {
-  static TraceSink sink = [] {
-    const char* env = std::getenv("LUMIVANE_HID_TRACE");
-    if (env && std::string_view(env) == "1") {
-      return TraceSink([](std::string_view line) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-      });
-    }
-    return TraceSink();
-  }();
-  return sink;
-}
-
-void trace(const char* what, const std::string& node, std::span<const std::uint8_t> bytes,
-           long result) {
-  std::lock_guard guard(traceMutex());
-  auto& sink = traceSink();
-  if (!sink) return;
-  std::string line = "hid " + node + " " + what + " -> " + std::to_string(result) + ":";
-  char hex[4];
-  for (auto b : bytes) {
-    std::snprintf(hex, sizeof hex, " %02x", b);
-    line += hex;
-  }
-  sink(line);
-}
+std::string errnoText(int error) { return std::generic_category().message(error); }
 
 class HidrawDevice final : public Device {
  public:
-  HidrawDevice(int fd, int cancelFd, std::string node, Access access, const UsbIdentity& id)
-      : fd_(fd), cancelFd_(cancelFd), node_(std::move(node)), access_(access),
-        strings_(id.busNumber, id.deviceAddress) {}
+  HidrawDevice(HidrawSystem& system, int fd, int cancelFd, std::string path, std::size_t index,
+               const ReportDescriptor& descriptor, Access access, const UsbIdentity& id)
+      : system_(system),
+        fd_(fd),
+        cancelFd_(cancelFd),
+        path_(std::move(path)),
+        index_(index),
+        collection_(descriptor.collections[index]),
+        numbered_(descriptor.declaresReportIds),
+        access_(access),
+        strings_(system, id.busNumber, id.deviceAddress) {}
 
   ~HidrawDevice() override {
-    ::close(fd_);
-    ::close(cancelFd_);
+    system_.close(fd_);
+    system_.close(cancelFd_);
   }
+  HidrawDevice(const HidrawDevice&) = delete;
+  HidrawDevice& operator=(const HidrawDevice&) = delete;
 
+  // Read from the node each time, so that a node that went away answers none.
   std::optional<Capabilities> capabilities() override {
-    int size = 0;
-    if (::ioctl(fd_, HIDIOCGRDESCSIZE, &size) < 0 || size <= 0 ||
-        size > HID_MAX_DESCRIPTOR_SIZE) {
-      return std::nullopt;
-    }
-    hidraw_report_descriptor desc{};
-    desc.size = static_cast<__u32>(size);
-    if (::ioctl(fd_, HIDIOCGRDESC, &desc) < 0) return std::nullopt;
-    return capabilitiesFromReportDescriptor(
-        std::span<const std::uint8_t>(desc.value, static_cast<std::size_t>(size)));
+    const auto bytes = readReportDescriptor(system_, fd_);
+    if (!bytes) return std::nullopt;
+    const auto descriptor = parseReportDescriptor(*bytes);
+    if (index_ >= descriptor.collections.size()) return std::nullopt;
+    return descriptor.collections[index_].capabilities();
   }
 
   bool getFeature(std::span<std::uint8_t> report) override {
     if (report.empty()) return false;
-    const int n = ::ioctl(fd_, HIDIOCGFEATURE(report.size()), report.data());
-    if (n < 0) {
-      std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
-    } else if (static_cast<std::size_t>(n) < report.size()) {
-      std::fill(report.begin() + n, report.end(), std::uint8_t{0});
-    }
-    trace("get-feature", node_, report, n);
+    const auto length = sendableLength(ReportKind::Feature, report, "get-feature");
+    int n = -1;
+    if (length) n = system_.ioctl(fd_, HIDIOCGFEATURE(*length), report.data());
+    const std::size_t kept = n < 0 ? 1 : static_cast<std::size_t>(n);
+    std::fill(report.begin() + static_cast<std::ptrdiff_t>(std::min(kept, report.size())),
+              report.end(), std::uint8_t{0});
+    traceExchange("get-feature", path_, report.first(length.value_or(1)), n);
     return n > 0;
   }
 
   bool setFeature(std::span<const std::uint8_t> report) override {
     if (report.empty()) return false;
+    const auto length = sendableLength(ReportKind::Feature, report, "set-feature");
+    if (!length) return false;
     // The ioctl takes a writable buffer; it does not change it.
-    std::vector<std::uint8_t> copy(report.begin(), report.end());
-    const int n = ::ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
-    trace("set-feature", node_, report, n);
+    std::vector<std::uint8_t> copy(report.begin(), report.begin() + *length);
+    const int n = system_.ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
+    traceExchange("set-feature", path_, copy, n);
     return n >= 0;
   }
 
   ReadResult readInput(std::span<std::uint8_t> report, platform::Duration timeout) override {
     if (access_ != Access::Read || report.empty()) return {ReadStatus::Failed, 0};
+    // hidraw gives a report as the device sent it: without a declared id, from
+    // its first data byte. Byte 0 is then the id 0, as the callers expect.
+    const auto into = numbered_ ? report : report.subspan(1);
+    if (into.empty()) return {ReadStatus::Failed, 0};
     auto& clock = platform::clock();
     const auto deadline = clock.now() + timeout;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock.now());
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
       if (left.count() <= 0) return {ReadStatus::TimedOut, 0};
       pollfd fds[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
-      const int r = ::poll(fds, 2, static_cast<int>(left.count()));
+      const int r = system_.poll(fds, static_cast<int>(left.count()));
       if (r < 0) {
         if (errno == EINTR) continue;
         return {ReadStatus::Failed, 0};
@@ -112,77 +104,202 @@ class HidrawDevice final : public Device {
       if (r == 0) return {ReadStatus::TimedOut, 0};
       if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto got = ::read(cancelFd_, &count, sizeof count);
+        [[maybe_unused]] const auto got = system_.read(cancelFd_, asBytes(count));
         return {ReadStatus::Cancelled, 0};
       }
       if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {ReadStatus::Gone, 0};
-      if (fds[0].revents & POLLIN) {
-        const ssize_t n = ::read(fd_, report.data(), report.size());
-        if (n < 0) {
-          if (errno == EAGAIN || errno == EINTR) continue;
-          return {errno == ENODEV ? ReadStatus::Gone : ReadStatus::Failed, 0};
-        }
-        trace("input", node_, report.first(static_cast<std::size_t>(n)), n);
-        return {ReadStatus::Ok, static_cast<std::size_t>(n)};
+      if (!(fds[0].revents & POLLIN)) continue;
+      ssize_t n = system_.read(fd_, into);
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) continue;
+        // An unplugged node answers EIO (older kernels) or ENODEV.
+        return {errno == ENODEV || errno == EIO ? ReadStatus::Gone : ReadStatus::Failed, 0};
       }
+      if (numbered_) {
+        // Another collection's report on the same node is not this device's.
+        if (n == 0 || !collection_.input.contains(report[0])) continue;
+      } else {
+        report[0] = 0;
+        ++n;
+      }
+      traceExchange("input", path_, report.first(static_cast<std::size_t>(n)), n);
+      return {ReadStatus::Ok, static_cast<std::size_t>(n)};
     }
   }
 
+  // hidraw offers no write readiness (kernels before 2020 never report POLLOUT,
+  // later ones always do), so the report is written at once; the kernel bounds
+  // the USB transfer behind the call. An interrupted or refused-for-now call is
+  // tried again until `timeout` has passed.
   bool writeOutput(std::span<const std::uint8_t> report, platform::Duration timeout) override {
     if (access_ != Access::Write || report.empty()) return false;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
-    pollfd fds[1] = {{fd_, POLLOUT, 0}};
-    if (::poll(fds, 1, static_cast<int>(ms)) <= 0 || !(fds[0].revents & POLLOUT)) {
-      trace("output", node_, report, -1);
-      return false;
+    const auto length = sendableLength(ReportKind::Output, report, "output");
+    if (!length) return false;
+    const auto bytes = report.first(*length);
+    auto& clock = platform::clock();
+    const auto deadline = clock.now() + timeout;
+    ssize_t n = -1;
+    for (;;) {
+      n = system_.write(fd_, bytes);
+      if (n >= 0 || (errno != EINTR && errno != EAGAIN) || clock.now() >= deadline) break;
+      if (errno == EAGAIN) clock.sleep(std::chrono::milliseconds(1));
     }
-    const ssize_t n = ::write(fd_, report.data(), report.size());
-    trace("output", node_, report, n);
-    return n == static_cast<ssize_t>(report.size());
+    traceExchange("output", path_, bytes, n);
+    return n == static_cast<ssize_t>(bytes.size());
   }
 
   bool manufacturerString(std::span<std::uint8_t, kManufacturerStringBytes> out) override {
     const bool ok = strings_.manufacturer(out);
-    trace("manufacturer", node_, out, ok);
+    traceExchange("manufacturer", path_, out, ok);
     return ok;
   }
 
   bool indexedString(std::uint8_t index, std::span<std::uint8_t, kIndexedStringBytes> out) override {
     const bool ok = strings_.indexed(index, out);
-    trace("indexed-string", node_, out, ok ? index : -1);
+    traceExchange("indexed-string", path_, out, ok ? index : -1);
     return ok;
   }
 
   void cancelIo() override {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto put = ::write(cancelFd_, &one, sizeof one);
+    std::uint64_t one = 1;
+    [[maybe_unused]] const auto put = system_.write(cancelFd_, asBytes(one));
   }
 
  private:
+  // The length of the report in `report`: its own report id's, which the
+  // buffer must hold whole. nullopt (traced) when the collection has no such
+  // report or the buffer is short: nothing is sent then.
+  std::optional<std::size_t> sendableLength(ReportKind kind, std::span<const std::uint8_t> report,
+                                            std::string_view what) const {
+    const std::uint8_t id = report[0];
+    std::optional<std::uint16_t> length;
+    if (numbered_ || id == 0) length = collection_.length(kind, id);
+    char text[96];
+    if (!length) {
+      std::snprintf(text, sizeof text, "%.*s 0x%02x refused: no such report in this collection",
+                    static_cast<int>(what.size()), what.data(), id);
+    } else if (report.size() < *length || *length > kMaxFeatureIoctl) {
+      std::snprintf(text, sizeof text, "%.*s 0x%02x refused: %zu bytes given, the report has %u",
+                    static_cast<int>(what.size()), what.data(), id, report.size(),
+                    static_cast<unsigned>(*length));
+      length.reset();
+    } else {
+      return *length;
+    }
+    traceNote(path_, text);
+    return std::nullopt;
+  }
+
+  HidrawSystem& system_;
   int fd_;
   int cancelFd_;
-  std::string node_;
+  std::string path_;
+  std::size_t index_;
+  TopLevelCollection collection_;
+  bool numbered_;
   Access access_;
   UsbStrings strings_;
 };
 
-}  // namespace
-
-void setTraceSink(TraceSink sink) {
-  std::lock_guard guard(traceMutex());
-  traceSink() = std::move(sink);
+std::string openFailure(std::string_view why, int error) {
+  return std::string(why) + errnoText(error);
 }
 
-std::unique_ptr<Device> openHidraw(const std::string& devnode, Access access,
-                                   const UsbIdentity& identity) {
-  const int fd = ::open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  const int cancelFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (cancelFd < 0) {
-    ::close(fd);
-    return nullptr;
+}  // namespace
+
+std::optional<HidrawPath> parseHidrawPath(std::string_view path) {
+  if (!path.starts_with(kNodePrefix)) return std::nullopt;
+  std::string_view rest = path.substr(kNodePrefix.size());
+  const auto mark = rest.find(kCollectionMark);
+  const std::string_view number = rest.substr(0, mark);
+  const auto digits = [](std::string_view t) {
+    return !t.empty() && t.size() <= 3 && std::all_of(t.begin(), t.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    });
+  };
+  if (!digits(number)) return std::nullopt;
+  HidrawPath out{std::string(path.substr(0, kNodePrefix.size() + number.size())), std::nullopt};
+  if (mark == std::string_view::npos) return out;
+  const std::string_view col = rest.substr(mark + kCollectionMark.size());
+  std::size_t n = 0;
+  if (col.size() != 2 || !digits(col)) return std::nullopt;
+  std::from_chars(col.data(), col.data() + col.size(), n);
+  if (n == 0) return std::nullopt;
+  out.collection = n - 1;
+  return out;
+}
+
+std::string hidrawPathText(const HidrawPath& path) {
+  if (!path.collection) return path.devnode;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%.*s%02zu", static_cast<int>(kCollectionMark.size()),
+                kCollectionMark.data(), *path.collection + 1);
+  return path.devnode + suffix;
+}
+
+std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd) {
+  int size = 0;
+  if (system.ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0) return std::nullopt;
+  if (size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
+    errno = EINVAL;
+    return std::nullopt;
   }
-  return std::make_unique<HidrawDevice>(fd, cancelFd, devnode, access, identity);
+  hidraw_report_descriptor desc{};
+  desc.size = static_cast<__u32>(size);
+  if (system.ioctl(fd, HIDIOCGRDESC, &desc) < 0) return std::nullopt;
+  return std::vector<std::uint8_t>(desc.value, desc.value + size);
+}
+
+OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, CollectionChoice choice,
+                      Access access, const UsbIdentity& identity) {
+  OpenResult result;
+  const HidrawPath path{devnode, choice.index};
+  const std::string name = choice.touchScreen ? devnode + " (touch screen)" : hidrawPathText(path);
+  const auto refuse = [&](std::string why) {
+    traceNote(name, "cannot be opened: " + why);
+    result.error = std::move(why);
+    return std::move(result);
+  };
+  const int fd = system.open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse(openFailure("", errno));
+  const int cancelFd = system.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (cancelFd < 0) {
+    const int error = errno;
+    system.close(fd);
+    return refuse(openFailure("no event descriptor: ", error));
+  }
+  const auto close = [&] {
+    system.close(fd);
+    system.close(cancelFd);
+  };
+  const auto bytes = readReportDescriptor(system, fd);
+  if (!bytes) {
+    const int error = errno;
+    close();
+    return refuse(openFailure("its report descriptor cannot be read: ", error));
+  }
+  const auto descriptor = parseReportDescriptor(*bytes);
+  const auto& collections = descriptor.collections;
+  std::size_t index = 0;
+  const char* missing = "its report descriptor has no such collection";
+  if (choice.touchScreen) {
+    const auto it = std::find_if(collections.begin(), collections.end(),
+                                 [](const TopLevelCollection& c) { return c.isTouchScreen(); });
+    index = static_cast<std::size_t>(it - collections.begin());
+    missing = "it has no touch-screen collection";
+  } else if (choice.index) {
+    index = *choice.index;
+  } else if (collections.size() > 1) {
+    index = collections.size();
+    missing = "it has several top-level collections now; search again";
+  }
+  if (index >= collections.size()) {
+    close();
+    return refuse(missing);
+  }
+  result.device = std::make_unique<HidrawDevice>(system, fd, cancelFd, name, index, descriptor,
+                                                 access, identity);
+  return result;
 }
 
 }  // namespace hid

@@ -1,16 +1,49 @@
 #pragma once
-// One open hidraw node. This file pair is the station's only place that calls
-// ioctl, read and write on a device node; every exchange can be traced in hex.
+// One open handle on a top-level collection of a hidraw node, behaving as a
+// Windows HID device of that collection does: its own lengths, byte 0 of every
+// report its id (0 where the descriptor declares none), feature and output
+// reports sent with the length their own report id has, input reports of its
+// own report ids only. Every exchange with a device node passes here, through
+// the system-call seam, and can be traced in hex.
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/hid/hardware_id.h"
+#include "platform/hid/hidraw_system.h"
 #include "platform/hid/host.h"
 
 namespace hid {
 
-std::unique_ptr<Device> openHidraw(const std::string& devnode, Access access,
-                                   const UsbIdentity& identity);
+// An interface path: the node, and for a node of several top-level
+// collections the collection ("/dev/hidraw3#col02", numbered from 1 as the
+// hardware id's ColNN part).
+struct HidrawPath {
+  std::string devnode;
+  std::optional<std::size_t> collection;  // 0-based
+};
+std::optional<HidrawPath> parseHidrawPath(std::string_view path);
+std::string hidrawPathText(const HidrawPath& path);
+
+// Which collection of the node a handle serves.
+struct CollectionChoice {
+  std::optional<std::size_t> index;  // nullopt: the node's only collection
+  bool touchScreen = false;          // the digitizer's touch-screen collection
+};
+
+struct OpenResult {
+  std::unique_ptr<Device> device;
+  std::string error;  // why not, when there is no device
+};
+
+OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, CollectionChoice choice,
+                      Access access, const UsbIdentity& identity);
+
+// The node's report descriptor through its handle; nullopt (errno set) when
+// the node does not give it.
+std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd);
 
 }  // namespace hid

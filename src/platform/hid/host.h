@@ -31,7 +31,8 @@ struct Capabilities {
 // One present HID interface as the search sees it.
 struct InterfaceInfo {
   std::string path;          // what Host::open takes
-  std::string hardwareId;    // first hardware id, e.g. "HID\VID_29BD&PID_4101&REV_0100&MI_00"
+  std::string hardwareId;    // first hardware id, e.g. "HID\VID_29BD&PID_4101&REV_0100&MI_00",
+                             // with "&Col02" for a collection of an interface of several
   std::string physicalPath;  // the same for every interface of one physical device
 };
 
@@ -120,6 +121,20 @@ class Host {
   // Arrival and removal of HID interfaces; the handler runs on the host's own
   // notice thread (or, for the simulated host, on the thread that plugs).
   virtual NoticeSubscription subscribe(NoticeHandler handler) = 0;
+  // A handle that reads the touch input of the interface at `path`: the
+  // reports of its digitizer's touch-screen collection, the ones raw input
+  // delivers, whichever of its collections `path` names; nullptr when it has
+  // none. A host that knows no collections of the interface takes the
+  // interface itself.
+  virtual std::unique_ptr<Device> openTouchInput(const std::string& path) {
+    return open(path, Access::Read);
+  }
+  // Why the last open of `path` failed; empty when it did not fail or the
+  // host cannot tell.
+  virtual std::string openError(const std::string& path) const {
+    (void)path;
+    return {};
+  }
 };
 
 // The process's HID host: the one installed, else the hidraw host.
@@ -138,7 +153,9 @@ class ScopedHost {
 };
 
 // Where the hidraw backend writes its hex trace of every exchange; empty = off.
-// LUMIVANE_HID_TRACE=1 in the environment sends it to standard error.
+// LUMIVANE_HID_TRACE=1 in the environment sends it to standard error. A
+// report exchanged while the calling thread holds a SecretExchange appears
+// without its bytes.
 using TraceSink = std::function<void(std::string_view line)>;
 void setTraceSink(TraceSink sink);
 

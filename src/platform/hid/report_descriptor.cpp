@@ -2,39 +2,88 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <map>
-#include <vector>
 
 namespace hid {
 namespace {
 
-enum Kind { kInput = 0, kOutput = 1, kFeature = 2 };
-
 struct Globals {
+  std::uint32_t usagePage = 0;
   std::uint32_t reportSize = 0;   // bits per field
   std::uint32_t reportCount = 0;  // fields
   std::uint32_t reportId = 0;
 };
 
-// Bits per (kind, report id). Sizes and counts come from the device: the
-// totals saturate rather than wrap, so that a hostile descriptor reads as
-// oversized (and is cut to the largest length) and never as a short report.
-using Totals = std::array<std::map<std::uint32_t, std::uint64_t>, 3>;
+// Bits per report id of one collection, for each kind. Sizes and counts come
+// from the device: the totals saturate rather than wrap, so that a hostile
+// descriptor reads as oversized and never as a short report.
+using Bits = std::array<std::map<std::uint32_t, std::uint64_t>, 3>;
 
-std::uint16_t lengthOf(const std::map<std::uint32_t, std::uint64_t>& reports) {
-  std::uint64_t largest = 0;
-  for (const auto& [id, bits] : reports) largest = std::max(largest, bits / 8 + (bits % 8 != 0 ? 1 : 0));
-  if (reports.empty()) return 0;
-  return static_cast<std::uint16_t>(std::min<std::uint64_t>(largest + 1, 0xFFFF));
+std::map<std::uint8_t, std::uint16_t> lengths(const std::map<std::uint32_t, std::uint64_t>& bits) {
+  std::map<std::uint8_t, std::uint16_t> out;
+  for (const auto& [id, total] : bits) {
+    if (id > 0xFF) continue;  // no report can carry such an id
+    const std::uint64_t bytes = total / 8 + (total % 8 != 0 ? 1 : 0);
+    out[static_cast<std::uint8_t>(id)] =
+        static_cast<std::uint16_t>(std::min<std::uint64_t>(bytes, 0xFFFE) + 1);
+  }
+  return out;
 }
+
+std::uint16_t largest(const std::map<std::uint8_t, std::uint16_t>& reports) {
+  std::uint16_t n = 0;
+  for (const auto& [id, length] : reports) n = std::max(n, length);
+  return n;
+}
+
+constexpr std::uint16_t kDigitizerPage = 0x0D;
+constexpr std::uint16_t kTouchScreenUsage = 0x04;
 
 }  // namespace
 
-Capabilities capabilitiesFromReportDescriptor(std::span<const std::uint8_t> d) {
-  Totals totals;
+const std::map<std::uint8_t, std::uint16_t>& TopLevelCollection::reports(ReportKind kind) const {
+  switch (kind) {
+    case ReportKind::Input: return input;
+    case ReportKind::Output: return output;
+    case ReportKind::Feature: break;
+  }
+  return feature;
+}
+
+std::optional<std::uint16_t> TopLevelCollection::length(ReportKind kind, std::uint8_t id) const {
+  const auto& r = reports(kind);
+  const auto it = r.find(id);
+  if (it == r.end()) return std::nullopt;
+  return it->second;
+}
+
+Capabilities TopLevelCollection::capabilities() const {
+  return {largest(input), largest(output), largest(feature)};
+}
+
+bool TopLevelCollection::isTouchScreen() const {
+  return usagePage == kDigitizerPage && usage == kTouchScreenUsage;
+}
+
+ReportDescriptor parseReportDescriptor(std::span<const std::uint8_t> d) {
+  ReportDescriptor out;
+  std::vector<Bits> bits;
   Globals globals;
   std::vector<Globals> stack;
+  // The first usage of the local items since the last main item; extended
+  // when it carries its own page.
+  std::uint32_t firstUsage = 0;
+  bool hasUsage = false;
+  bool usageExtended = false;
+  int depth = 0;
+  const auto current = [&]() -> Bits& {
+    // Reports outside every collection join the one before them; before the
+    // first, a collection of no usage of their own.
+    if (bits.empty()) {
+      out.collections.emplace_back();
+      bits.emplace_back();
+    }
+    return bits.back();
+  };
   std::size_t i = 0;
   while (i < d.size()) {
     const std::uint8_t prefix = d[i];
@@ -52,18 +101,37 @@ Capabilities capabilitiesFromReportDescriptor(std::span<const std::uint8_t> d) {
     const int tag = prefix >> 4;
     if (type == 0) {  // main
       int kind = -1;
-      if (tag == 8) kind = kInput;
-      if (tag == 9) kind = kOutput;
-      if (tag == 11) kind = kFeature;
+      if (tag == 8) kind = 0;
+      if (tag == 9) kind = 1;
+      if (tag == 11) kind = 2;
       if (kind >= 0) {
-        auto& bits = totals[static_cast<std::size_t>(kind)][globals.reportId];
+        auto& total = current()[static_cast<std::size_t>(kind)][globals.reportId];
         const std::uint64_t added = std::uint64_t{globals.reportSize} * globals.reportCount;
-        bits = added > UINT64_MAX - bits ? UINT64_MAX : bits + added;
+        total = added > UINT64_MAX - total ? UINT64_MAX : total + added;
+      } else if (tag == 10) {  // collection
+        if (depth == 0) {
+          TopLevelCollection c;
+          c.usagePage =
+              static_cast<std::uint16_t>(usageExtended ? firstUsage >> 16 : globals.usagePage);
+          c.usage = static_cast<std::uint16_t>(firstUsage & 0xFFFF);
+          out.collections.push_back(c);
+          bits.emplace_back();
+        }
+        ++depth;
+      } else if (tag == 12) {  // end collection
+        depth = std::max(depth - 1, 0);
       }
+      firstUsage = 0;
+      hasUsage = false;
+      usageExtended = false;
     } else if (type == 1) {  // global
       switch (tag) {
+        case 0: globals.usagePage = value; break;
         case 7: globals.reportSize = value; break;
-        case 8: globals.reportId = value; break;
+        case 8:
+          globals.reportId = value;
+          out.declaresReportIds = true;
+          break;
         case 9: globals.reportCount = value; break;
         case 10: stack.push_back(globals); break;
         case 11:
@@ -74,10 +142,19 @@ Capabilities capabilitiesFromReportDescriptor(std::span<const std::uint8_t> d) {
           break;
         default: break;
       }
+    } else if (type == 2 && tag == 0 && !hasUsage) {  // the first usage
+      firstUsage = value;
+      hasUsage = true;
+      usageExtended = size == 4;
     }
     i += 1 + size;
   }
-  return {lengthOf(totals[kInput]), lengthOf(totals[kOutput]), lengthOf(totals[kFeature])};
+  for (std::size_t k = 0; k < bits.size(); ++k) {
+    out.collections[k].input = lengths(bits[k][0]);
+    out.collections[k].output = lengths(bits[k][1]);
+    out.collections[k].feature = lengths(bits[k][2]);
+  }
+  return out;
 }
 
 }  // namespace hid

@@ -1,17 +1,21 @@
 #pragma once
-// USB string descriptors of the device behind a hidraw node, read with libusb
-// control transfers on endpoint 0. No interface is claimed, so the kernel's
-// HID drivers keep the device.
+// USB string descriptors of the device behind a hidraw node, read over its
+// USB link. The link is opened on first use and again after it broke; the UI
+// thread and the run thread both read strings, so one lock covers the link
+// from its opening through each transfer.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
+
+#include "platform/hid/hidraw_system.h"
 
 namespace hid {
 
 class UsbStrings {
  public:
-  UsbStrings(int busNumber, int deviceAddress);
+  UsbStrings(HidrawSystem& system, int busNumber, int deviceAddress);
   ~UsbStrings();
   UsbStrings(const UsbStrings&) = delete;
   UsbStrings& operator=(const UsbStrings&) = delete;
@@ -22,12 +26,15 @@ class UsbStrings {
   bool indexed(std::uint8_t index, std::span<std::uint8_t> out);
 
  private:
-  struct State;
-  bool open();
+  bool open();  // lock held
   bool readDescriptor(std::uint8_t index, std::span<std::uint8_t> out);
-  std::unique_ptr<State> state_;
+
+  HidrawSystem& system_;
   int bus_;
   int address_;
+  std::mutex mutex_;
+  std::unique_ptr<UsbLink> link_;
+  std::uint16_t language_ = 0;
 };
 
 }  // namespace hid

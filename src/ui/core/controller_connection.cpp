@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "device/controller/lumivane_device.h"
+#include "engine/core/console_trace.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
@@ -83,6 +84,7 @@ bool ControllerConnection::findController() {
       {settings_.makerVid1, 0},
       {settings_.makerVid2, 0},
   }};
+  std::string unopened;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& pass = passes[i];
     if (i >= 2 && pass.vid == 0) continue;  // no maker id configured
@@ -90,13 +92,23 @@ bool ControllerConnection::findController() {
     device_.m_Parameters.setMyUsbPid(pass.pid);
     device_.m_HidTouch->findDevice(static_cast<std::uint16_t>(pass.vid),
                                    static_cast<std::uint16_t>(pass.pid));
-    if (!device_.m_HidTouch->isDeviceAttached()) continue;
+    if (!device_.m_HidTouch->isDeviceAttached()) {
+      if (unopened.empty()) unopened = device_.m_HidTouch->openFailure();
+      continue;
+    }
     if (pass.pid == 0) {
       if (const auto real = parseCommandLineHex(device_.m_HidTouch->Real_PID())) {
         device_.m_Parameters.setMyUsbPid(*real);
       }
     }
     return true;
+  }
+  // Seen but not opened: the operator learns which interface and why, rather
+  // than only that no controller is there.
+  if (!unopened.empty()) {
+    const std::string text = std::string(kCannotOpenText) + unopened;
+    window_.setConsole(text);
+    testprogram::ConsoleShow(text.substr(2));
   }
   return false;
 }

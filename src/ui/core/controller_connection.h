@@ -24,6 +24,9 @@ class DeviceParameters;
 inline constexpr std::string_view kGoodDeviceText = "\r\nYou have connected a good device !";
 inline constexpr std::string_view kFirmwareIdFailText = "\r\nWarning: get Firmware ID is fail !";
 inline constexpr std::string_view kCannotFindText = "\r\nWarning: can't find the device !";
+// Followed by the interface's hardware id, its path and the reason.
+inline constexpr std::string_view kCannotOpenText =
+    "\r\nWarning: a controller was found but cannot be opened: ";
 inline constexpr std::string_view kUnknownDeviceConsoleText =
     "\r\nYou have connected an unkown device, please plug in the lumivane device. Thank you.";
 inline constexpr std::string_view kAccessFailText =

@@ -28,7 +28,7 @@ std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> v
   if (!host) {
     throw HidHostSelectionError("LUMIVANE_HID=" + std::string(*value) +
                                 ": no simulated controller profile '" + std::string(profile) +
-                                "' (S, Sgen, S8, S270, S2, T, T1313, T1321, U, R, X, recovery, "
+                                "' (S, Sgen, Scol, S8, S270, S2, T, T1313, T1321, U, R, X, recovery, "
                                 "refused, sleeping, none)");
   }
   return host;

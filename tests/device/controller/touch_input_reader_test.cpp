@@ -147,6 +147,34 @@ TEST(TouchInputReader, GenericFormWithContinuationReports) {
   EXPECT_FALSE(seen[2].touches[4].tipsw);
 }
 
+// A touch interface with a vendor collection beside the digitizer: the
+// interface object takes the digitizer collection's own lengths, and only the
+// digitizer's reports reach the touch decoder.
+TEST(TouchInputReader, OnlyTheDigitizerCollectionsReportsAreTouches) {
+  SimController s("Scol");
+  connect(s);
+  EXPECT_EQ(s.device.m_HidTouch->getInBufLen(), 62);  // the fixed form, not the vendor's 65
+  EXPECT_EQ(s.device.m_HidTouch->getFeatureByteLength(), 64);
+  EXPECT_EQ(s.device.firmwareId(), 0x13302178u);
+  TouchListener listener(s);
+  // The vendor collection's report 9 would decode as contact 5 at (0x0101, 0x0101).
+  std::vector<std::uint8_t> vendor(65, 0x01);
+  vendor[0] = 0x09;
+  vendor[1] = 0x10;
+  vendor[2] = 0x05;
+  s.sim_.core->pushInput(0, vendor);
+  s.sim_.core->pushInput(0, sim::encodeTouch62(std::vector<sim::ScriptedContact>{{3, 700, 800}}));
+  const auto seen = listener.waitFor(1);
+  ASSERT_EQ(seen.size(), 1U);
+  EXPECT_TRUE(seen[0].decoded);
+  EXPECT_EQ(seen[0].nTotal, 1);
+  EXPECT_EQ(seen[0].touches[0].ID, 3);
+  EXPECT_EQ(seen[0].touches[0].xu, 700);
+  s.sim_.core->pushInput(0, vendor);
+  settle(50ms);
+  EXPECT_EQ(listener.waitFor(2, 50ms).size(), 1U);
+}
+
 TEST(TouchInputReader, UnplugWhileReadingEndsTheThread) {
   SimController s("S");
   connect(s);

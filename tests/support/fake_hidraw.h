@@ -1,0 +1,152 @@
+#pragma once
+// A fake kernel under the hidraw backend: hidraw nodes played from a report
+// descriptor the way the kernel's hidraw driver plays them (read() gives a
+// report as the device sent it, so without an id byte on a device that
+// declares none; a node that went away answers EIO to read and ENODEV to its
+// ioctls; before the 2020 hidraw fix poll() never reports POLLOUT), the udev
+// walk over those nodes, and the USB link behind them.
+//
+// It also watches the rules the backend must keep: a udev session or monitor
+// used on a thread other than the one that made it, and a USB link opened or
+// used by two threads at once, are written down as violations.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hid/hidraw_system.h"
+#include "platform/hid/host.h"
+
+namespace fakehid {
+
+struct NodeSpec {
+  std::string devnode = "/dev/hidraw0";
+  hid::UsbIdentity identity;
+  std::vector<std::uint8_t> descriptor;
+  bool sysfsDescriptorReadable = true;
+  int openErrno = 0;  // EACCES: the node's permissions refuse the station
+};
+
+// A node of the demo controller (29BD:4101 revision 0100, composite) on its
+// interface `interfaceNumber`.
+NodeSpec controllerNode(std::string devnode, std::vector<std::uint8_t> descriptor,
+                        int interfaceNumber = 0);
+
+// One feature exchange as the kernel saw it.
+struct FeatureCall {
+  unsigned length = 0;  // the ioctl's buffer length
+  std::vector<std::uint8_t> bytes;
+};
+
+struct KernelFlavour {
+  bool reportsPollOut = true;    // false: a kernel before the 2020 hidraw fix
+  bool hangsUpOnRemoval = true;  // false: poll says readable, read answers EIO
+};
+
+class FakeHidraw final : public hid::HidrawSystem {
+ public:
+  FakeHidraw() = default;
+  ~FakeHidraw() override;
+
+  // ---- the test's side ----
+  void setFlavour(KernelFlavour f);
+  void addNode(NodeSpec spec);       // present now; an arrival event for monitors
+  void removeNode(const std::string& devnode);  // gone now; a removal event
+  // An input report as the device sends it; every open handle of the node gets it.
+  void pushInput(const std::string& devnode, std::vector<std::uint8_t> report);
+  // What a feature read of this id answers: the buffer the ioctl fills.
+  void answerFeature(const std::string& devnode, std::uint8_t id, std::vector<std::uint8_t> bytes);
+  std::vector<FeatureCall> setFeatures(const std::string& devnode) const;
+  std::vector<FeatureCall> getFeatures(const std::string& devnode) const;
+  std::vector<std::vector<std::uint8_t>> writes(const std::string& devnode) const;
+  int pollsForOutput() const;  // polls that asked for POLLOUT
+  // USB string descriptor `index` of every device (raw descriptor bytes).
+  void setUsbString(std::uint8_t index, std::vector<std::uint8_t> descriptor);
+  int usbOpens() const;
+  std::vector<std::string> violations() const;
+  bool monitorListening() const;
+  int openNodeHandles() const;
+
+  // ---- the system's side ----
+  int open(const char* path, int flags) override;
+  int close(int fd) override;
+  int poll(std::span<pollfd> fds, int timeoutMs) override;
+  ssize_t read(int fd, std::span<std::uint8_t> buffer) override;
+  ssize_t write(int fd, std::span<const std::uint8_t> bytes) override;
+  int ioctl(int fd, unsigned long request, void* argument) override;
+  int eventfd(unsigned int initial, int flags) override;
+  std::unique_ptr<hid::UdevSession> udevSession() override;
+  std::unique_ptr<hid::UdevMonitor> udevMonitor() override;
+  std::optional<hid::UsbIdentity> usbIdentity(const std::string& syspath) override;
+  std::optional<std::vector<std::uint8_t>> reportDescriptorFile(const std::string& syspath) override;
+  std::unique_ptr<hid::UsbLink> openUsb(int busNumber, int deviceAddress) override;
+
+ private:
+  class Session;
+  class Monitor;
+  class Link;
+  struct Node {
+    NodeSpec spec;
+    bool present = true;
+    std::map<std::uint8_t, std::vector<std::uint8_t>> features;
+    std::vector<FeatureCall> sets;
+    std::vector<FeatureCall> gets;
+    std::vector<std::vector<std::uint8_t>> writes;
+  };
+  enum class Kind { Node, Event };
+  struct Handle {
+    Kind kind = Kind::Node;
+    std::shared_ptr<Node> node;
+    std::deque<std::vector<std::uint8_t>> input;
+    std::uint64_t counter = 0;  // event descriptors
+  };
+
+  std::shared_ptr<Node> nodeAt(const std::string& devnode) const;  // lock held
+  static std::string syspathOf(const std::string& devnode);
+  void note(std::string violation);  // lock held
+  // Keeps the USB link busy for one transfer; two at once is a violation.
+  static void busy(FakeHidraw& k, const char* violation);
+  short readiness(const Handle& h, short asked) const;  // lock held
+  void queueEvent(hid::NodeAction action, const std::string& devnode);  // lock held
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  KernelFlavour flavour_;
+  std::map<std::string, std::shared_ptr<Node>> nodes_;  // present and gone, by devnode
+  std::map<int, Handle> handles_;
+  int nextFd_ = 100;
+  int pollsForOutput_ = 0;
+  std::map<std::uint8_t, std::vector<std::uint8_t>> usbStrings_;
+  int usbOpens_ = 0;
+  int usbInUse_ = 0;
+  std::vector<std::string> violations_;
+  // The monitors' shared event queue and its descriptor.
+  std::deque<hid::NodeEvent> events_;
+  int monitorFd_ = -1;
+};
+
+// The notices a host on the fake kernel gives, as its notice thread delivers
+// them. Made once the host's monitor listens, so that no event is lost.
+class NoticeRecorder {
+ public:
+  NoticeRecorder(hid::Host& host, const FakeHidraw& kernel);
+  // True once `n` notices came (within two seconds of real time).
+  bool waitFor(std::size_t n) const;
+  std::vector<hid::Notice> notices() const;
+  void stop() { subscription_.reset(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<hid::Notice> notices_;
+  hid::NoticeSubscription subscription_;
+};
+
+}  // namespace fakehid
