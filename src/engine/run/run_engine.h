@@ -63,6 +63,9 @@ struct RunData {
 
 // ---- The rules of the run, one function each ----
 
+// The message of a failed item that left neither a code nor a message.
+inline constexpr std::string_view kNoVerdictMessage = "Item ended without a verdict";
+
 // ">>type, name, PASS|FAIL, code, message, time stamp": code "0000" and message
 // "(null)" for a passed item, else the item's code with at least four digits.
 std::string FormatReportLine(const testitem::TestItem& item, std::string_view timeStamp);

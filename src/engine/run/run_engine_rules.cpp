@@ -18,10 +18,15 @@ std::string FormatReportLine(const testitem::TestItem& item, std::string_view ti
   std::string code = "0000";
   std::string message = "(null)";
   if (!passed) {
+    // A FAIL line never shows the passing code: an item that ended without a
+    // verdict or a code of its own (a plain item, say) gets the station's own.
+    const bool hasCode = item.get_Errorcode() != 0;
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(item.get_Errorcode()));
+    std::snprintf(digits, sizeof digits, "%04u",
+                  static_cast<unsigned>(hasCode ? item.get_Errorcode() : testitem::kErrorStopped));
     code = digits;
     message = item.get_ErrorMsg();
+    if (!hasCode && message.empty()) message = kNoVerdictMessage;
   }
   return ">>" + item.get_XML_TestType() + ", " + item.get_XML_TestName() + ", " +
          (passed ? "PASS" : "FAIL") + ", " + code + ", " + message + ", " + std::string(timeStamp);

@@ -41,10 +41,12 @@ TEST(ReportLine, FieldsForEveryOutcome) {
       {t_TState::Fail, 1905, "Writing Flash Error",
        ">>ProgFlash, Program Firmware, FAIL, 1905, Writing Flash Error, 2024/01/02 03:04:05"},
       {t_TState::Fail, 7, "Seven", ">>ProgFlash, Program Firmware, FAIL, 0007, Seven, 2024/01/02 03:04:05"},
-      {t_TState::Fail, 0, "", ">>ProgFlash, Program Firmware, FAIL, 0000, , 2024/01/02 03:04:05"},
+      // A failure without a code of its own never shows the passing code.
+      {t_TState::Fail, 0, "", ">>ProgFlash, Program Firmware, FAIL, 1098, Item ended without a verdict, 2024/01/02 03:04:05"},
+      {t_TState::Fail, 0, "Why", ">>ProgFlash, Program Firmware, FAIL, 1098, Why, 2024/01/02 03:04:05"},
       {t_TState::Fail, 123456, "Big", ">>ProgFlash, Program Firmware, FAIL, 123456, Big, 2024/01/02 03:04:05"},
       // An item that stayed idle or ended in error counts as failed.
-      {t_TState::Idle, 0, "", ">>ProgFlash, Program Firmware, FAIL, 0000, , 2024/01/02 03:04:05"},
+      {t_TState::Idle, 0, "", ">>ProgFlash, Program Firmware, FAIL, 1098, Item ended without a verdict, 2024/01/02 03:04:05"},
       {t_TState::Error, 1001, "Open Device Error",
        ">>ProgFlash, Program Firmware, FAIL, 1001, Open Device Error, 2024/01/02 03:04:05"},
   };
