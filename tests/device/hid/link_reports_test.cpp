@@ -149,8 +149,8 @@ TEST_F(LinkReports, SilentInterfaceNeverRaisesNewData) {
   std::atomic<int> reports{0};
   vendor.add_EventNewData([&](usbHidCommunication&) { ++reports; });
   vendor.enableStreaming();
-  std::this_thread::sleep_for(10ms);  // many 200 ms read windows in virtual time
-  EXPECT_GT(clock.now(), 400ms);
+  // Many 200 ms read windows pass in virtual time, however slowly the thread runs.
+  EXPECT_TRUE(eventually([&] { return clock.now() > 400ms; }));
   vendor.AbordThread();
   EXPECT_EQ(reports.load(), 0);
   EXPECT_FALSE(vendor.isActive());
