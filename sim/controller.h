@@ -42,13 +42,16 @@ struct TransportRead {
   std::uint8_t code = 0;
   std::uint32_t address = 0;  // codes 0x62/0x63
   std::uint32_t count = 0;
+  std::span<const std::uint8_t> report;  // the whole request report
 };
 
-// One write-chunk report (id 8) of codes 0x82/0x83, or a whole 0x81 image.
+// One write-chunk report (id 8) of codes 0x82/0x83, or a whole 0x81 image;
+// for a code of the controller's own, its bytes from byte 8 on.
 struct TransportWrite {
   std::uint8_t code = 0;
   std::uint32_t address = 0;
   std::span<const std::uint8_t> data;
+  std::span<const std::uint8_t> report;  // the last report
 };
 
 enum class WakeBehaviour {
@@ -87,11 +90,13 @@ class Controller {
   using VendorCommandHandler = std::function<bool(std::span<const std::uint8_t> payload)>;
   void addVendorCommandHandler(std::uint8_t operation, VendorCommandHandler handler);
   // Transport read code 0x61..0x66: the bytes to hand out, or nullopt to refuse
-  // the request. Fewer bytes than asked are padded with zeros.
+  // the request. Fewer bytes than asked are padded with zeros. A request code
+  // outside the transport's hands out just the bytes its handler gives.
   using TransportReadHandler =
       std::function<std::optional<std::vector<std::uint8_t>>(const TransportRead&)>;
   void addTransportReadHandler(std::uint8_t code, TransportReadHandler handler);
-  // Transport write 0x81 (once, when every chunk of the image arrived), 0x82, 0x83.
+  // Transport write 0x81 (once, when every chunk of the image arrived), 0x82,
+  // 0x83, or a write-chunk code of the controller's own.
   using TransportWriteHandler = std::function<bool(const TransportWrite&)>;
   void addTransportWriteHandler(std::uint8_t code, TransportWriteHandler handler);
   // Report 7 on the touch interface carries the chunks of the read a request

@@ -121,6 +121,7 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   installFrames(*lc.core, lc.state);
   lc.parameters = installParameterStore(*lc.core, lc.state);
   bootWithDefaultParameters(*lc.parameters);
+  lc.library = installLibraryCheck(*lc.core, lc.state);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;

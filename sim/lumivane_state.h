@@ -20,6 +20,7 @@
 namespace sim {
 
 struct FlashSide;
+struct LibrarySide;
 struct ParameterStore;
 
 // Packs bytes little-endian into UTF-16 code units, as a descriptor that
@@ -99,6 +100,7 @@ struct LumivaneState {
   // installing a module again hands back the same one.
   std::shared_ptr<FlashSide> flashSide;
   std::shared_ptr<ParameterStore> parameterStore;
+  std::shared_ptr<LibrarySide> library;
 
   bool calibrating(platform::TimePoint now) const {
     return calibrationStuck || now < calibrationEnd;

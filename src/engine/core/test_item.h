@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -229,6 +230,15 @@ class TestItem {
 
   // Sets result 999 with the given code and message.
   void Fail(std::uint32_t errorCode, std::string_view message);
+
+  // Runs `body`. What it throws does not leave here: the item fails (result 999,
+  // state Fail) with `stoppedCode` and a message naming what stopped it, unless a
+  // step had already failed with a code of its own, which stays; a "Warning: "
+  // console line tells what stopped the run; then `cleanUp` runs, so that the
+  // controller and the main window are not left where the step left them. What
+  // `cleanUp` throws is caught too.
+  void RunGuarded(std::uint32_t stoppedCode, const std::function<void()>& body,
+                  const std::function<void()>& cleanUp);
 
   // For a kind or sub-type whose run this station does not carry: after the
   // prologue, fails with result 999, a "Warning: " console line and the message
