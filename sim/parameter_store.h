@@ -40,6 +40,18 @@ struct ParameterStore {
   std::optional<std::uint32_t> writeCursor;
   // Knobs.
   bool refuseErase = false;
+  bool refuseWrite = false;       // the parameter-flash write (0x89) is refused
+  bool refuseLoad = false;        // the parameter-flash load (0x88) is refused
+  bool refuseImageWrite = false;  // the image's last chunk is refused, so the image is not taken
+  bool refuseImageRead = false;   // the image read (0x61) is refused
+  // Random-access value writes are refused, and reads find no reply, until the
+  // clock reaches these times (the station repeats a refused report for a while,
+  // so a refusal is a span of time rather than a number of reports).
+  platform::TimePoint refuseRandomWritesUntil{0};
+  platform::TimePoint refuseRandomReadsUntil{0};
+  // Entry k's value word reads back as this (the image holds entry k in words
+  // 3k to 3k+2), whatever was written.
+  std::map<std::size_t, std::uint16_t> readBackChanged;
   std::uint32_t loads = 0, writes = 0, erases = 0;
 
   void putRandomAccess(std::uint32_t address, const std::vector<std::uint8_t>& bytes);

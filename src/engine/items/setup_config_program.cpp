@@ -1,0 +1,421 @@
+// The parameter-file item's programming sequences (standard and new way) and
+// the steps they share with the compare: load and send the file, erase and write
+// the parameter flash, load it back, read the controller back, build and keep
+// the restore file, compare, check the XMLS ids, and keep the panel's
+// calibration when asked.
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+#include "device/controller/lumivane_device.h"
+#include "device/flash/flash.h"
+#include "device/flash/flash_map.h"
+#include "device/parameters/parameter_error.h"
+#include "engine/core/test_item_services.h"
+#include "engine/items/kept_files.h"
+#include "engine/items/parameter_file_rules.h"
+#include "engine/items/setup_config.h"
+#include "engine/parameter_files/parameter_file_codec.h"
+#include "platform/ui_services.h"
+
+namespace testprogram::testitem {
+namespace {
+
+constexpr std::uint32_t kErrorLegacyModel = 1002;
+constexpr std::uint32_t kErrorEnableFlash = 1009;
+constexpr std::uint32_t kErrorSendConfiguration = 1803;
+constexpr std::uint32_t kErrorErase = 1804;
+constexpr std::uint32_t kErrorWrite = 1805;
+constexpr std::uint32_t kErrorIdentificationWrite = 1811;
+constexpr std::uint32_t kErrorReboot = 1813;
+constexpr std::uint32_t kErrorCalibration = 1833;
+constexpr std::uint32_t kErrorBootSectorRead = 1931;
+constexpr std::uint32_t kErrorBootMarker = 1932;
+
+// The calibration values of firmware from this top byte on are numbered tagged
+// parameters, which this station never fills.
+constexpr std::uint32_t kTaggedCalibrationFrom = 0x25;
+
+std::string upperHex(std::uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_view name,
+                            bool newWay) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const std::string path = ParameterFilePath(name);
+  m_Result = kResultPass;
+  if (option == kOptionKeepCalibration) {
+    SetRichText("Backup PFlash ...", true);
+    BackUpCalibration();
+    SetProgress(1, 100);
+  }
+  XXMLSTRUCT fileImage;
+  if (Succeeded()) {
+    SetRichText("Loading XML File ...", true);
+    LoadAndSend(path, withCalib, newWay, fileImage);
+  }
+  if (Succeeded() && device.firmwareId() == 2) {
+    AddConsoleLine("Warning: P-Flash feature is not supported in this version.");
+    Fail(kErrorLegacyModel, "Not support legacy model");
+  }
+  if (Succeeded()) EraseAndWrite(newWay);
+
+  if (newWay) {
+    CloseDebugInterface();
+    if (Succeeded() && option == kOptionReboot) RebootAndWait();
+    if (Succeeded()) {
+      OpenDebugInterface();
+      MOD_DisableTouch();
+    }
+    // Without a reboot nothing has shown that the flash holds the file yet.
+    if (Succeeded() && option == kOptionVerify) ReloadFromFlash(kProgramCodes);
+  } else if (Succeeded()) {
+    services::trace("Reading Configuration ...");
+    services::sleepMs(200);
+    ReloadFromFlash(kProgramCodes);
+  }
+
+  if (Succeeded()) ReadBack(kProgramCodes, "Reading Configuration ...", true);
+  XXMLSTRUCT controllerImage;
+  if (Succeeded()) SaveRestoreFile(withCalib, fileImage, controllerImage, kProgramCodes);
+  if (Succeeded()) CompareImages(fileImage, controllerImage, kProgramCodes, "Updated successful !!");
+  if (Succeeded() && m_Chk_XMLSID) {
+    if (newWay) {
+      SetRichText("Comparing XML ID ...", true);
+      services::trace("Comparing XML ID ...");
+    }
+    CheckXmlsIds(fileImage, kProgramCodes);
+    SetProgress(1, 100);
+  }
+  if (!newWay) {
+    CloseDebugInterface();
+    if (Succeeded() && option == kOptionReboot) RebootAndWait();
+  }
+  if (Succeeded() && option == kOptionKeepCalibration) CheckCalibration();
+  MOD_EnableTouch();
+  CloseDebugInterface();
+  if (Succeeded()) {
+    ForgetKeptFile(restoreFile_);
+  } else {
+    KeepFile(restoreFile_, "The restore file");
+  }
+  return m_Result;
+}
+
+bool SetupConfig::LoadAndSend(const std::string& path, bool withCalib, bool newWay,
+                              XXMLSTRUCT& fileImage) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  bool earlierWritesFailed = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+    const bool loaded = codec.LoadXMLS(path, withCalib, true, "", fileImage);
+    if (loaded) {
+      m_Result = kResultPass;
+      // The second pass's load makes good what the first one's failed.
+      if (m_ErrorCode == kProgramCodes.openFile) {
+        m_ErrorCode = 0;
+        m_ErrorMsg.clear();
+      }
+      services::sleepMs(1000);
+    } else {
+      AddConsoleLine("Warning: File error (file may be corrupted) !!");
+      Fail(kProgramCodes.openFile, "Open File Error");
+    }
+    SetProgress(1, 100);
+    m_Chk_XMLSID = codec.chkXmlsId();
+    OpenDebugInterface();
+    if (newWay) MOD_DisableTouch();
+
+    int failedWrites = 0;
+    if (loaded) {
+      SetRichText("Writing Configuration ...", true);
+      services::trace("Writing Configuration ...");
+      if (device.tx_usb()) {
+        device.m_Parameters.setConfiguration(device.m_Parameters.getConfiguration());
+        if (!device.m_RandomAccessParameters.empty()) {
+          services::sleepMs(200);
+          SetRichText("Writing Identification ...", true);
+          for (auto& parameter : device.m_RandomAccessParameters) {
+            if (parameter.UpToDate()) continue;
+            if (device.writeRandomAccessParameter(parameter)) {
+              parameter.set_UpToDate(true);
+            } else {
+              ++failedWrites;
+              if (earlierWritesFailed) {
+                AddConsoleLine("Warning: Impossible to update parameter.");
+                Fail(kErrorIdentificationWrite, "Writing Identification Parameters Error");
+              }
+            }
+            services::sleepMs(10);
+          }
+          SetProgress(1, 100);
+        }
+      } else {
+        AddConsoleLine("Error loading configuration to Lumivane device.");
+        Fail(kErrorSendConfiguration, "Reading Configuration Error");
+      }
+    }
+    if (!loaded) continue;
+    if (failedWrites == 0 || earlierWritesFailed) break;
+    earlierWritesFailed = true;
+    MOD_EnableTouch();
+    CloseDebugInterface();
+  }
+  return Succeeded();
+}
+
+void SetupConfig::EraseAndWrite(bool newWay) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const std::int32_t access = MOD_EnableFlash();
+  if (!newWay) SetRichText("Check boot sector ...", true);
+  if (access != 0) {
+    AddConsoleLine("Enable Flash Error.");
+    Fail(kErrorEnableFlash, "Enable Flash Error");
+  } else if (newWay || BootSectorCheck()) {
+    SetRichText("Erasing Config ...", true);
+    std::int32_t answer = device.PFlashOperation(flash::pflash::kErase);
+    services::sleepMs(20);
+    SetProgress(1, 100);
+    // Any answer but 0, "not supported" too, leaves the flash as it was not asked to be.
+    if (answer != 0) {
+      AddConsoleLine("Warning: Error in erasing the parameters in Flash.\r\nError code = " +
+                     std::to_string(answer));
+      Fail(kErrorErase, "Erasing Parameters Error");
+    } else {
+      SetRichText("Writing Config ...", true);
+      answer = device.PFlashOperation(flash::pflash::kWrite);
+      services::sleepMs(20);
+      SetProgress(1, 100);
+      if (answer != 0) {
+        AddConsoleLine("Error in writing the new parameters in Flash.\r\nError code = " +
+                       std::to_string(answer));
+        Fail(kErrorWrite, "Writing Parameters Error");
+      }
+    }
+  }
+  // The flash is locked again whether or not access was granted.
+  MOD_DisableFlash();
+}
+
+bool SetupConfig::BootSectorCheck() {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  std::array<std::uint8_t, 32> sector{};
+  if (!device.m_HidTouch || !device.m_Flash.EP0_SF_PageRead(*device.m_HidTouch, 0,
+                                                             sector.size() - 1, sector)) {
+    AddConsoleLine("Warning: Read boot sector error !!");
+    Fail(kErrorBootSectorRead, "Read Boot Sector Error");
+    return false;
+  }
+  const auto& marker = flash::layout::kBootMarker;
+  if (std::equal(marker.begin(), marker.end(), sector.begin())) return true;
+  std::string bytes;
+  for (std::size_t i = 0; i < marker.size(); ++i) {
+    if (i > 0) bytes += " ";
+    bytes += "buffer[" + std::to_string(i) + "] : " + upperHex(sector[i], 1);
+  }
+  AddLog(bytes + std::string(kLineBreak));
+  AddConsoleLine("Stop: boot magic number error !!");
+  Fail(kErrorBootMarker, "Boot Magic Number Error");
+  platform::ui().message(
+      "Serious error in checking the boot magic number!\nPlease keep the pcb board and contact "
+      "the FAE!",
+      "Lumivane GUI - Message");
+  return false;
+}
+
+void SetupConfig::ReloadFromFlash(const StepCodes& codes) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  if (MOD_EnableFlash() != 0) {
+    AddConsoleLine("Enable Flash Error.");
+    Fail(kErrorEnableFlash, "Enable Flash Error");
+  } else {
+    SetRichText("Reading Config ...", true);
+    const std::int32_t answer = device.PFlashOperation(flash::pflash::kLoad);
+    services::sleepMs(20);
+    SetProgress(1, 100);
+    if (answer != 0) {
+      AddConsoleLine("Error in reading the parameters from Flash.\r\nError code = " +
+                     std::to_string(answer));
+      Fail(codes.flashLoad, "Reading Parameters Error");
+    }
+  }
+  MOD_DisableFlash();
+}
+
+void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool withTrace) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  SetRichText(status, true);
+  if (!device.rx_usb()) {
+    AddConsoleLine("Warning: Configuration error !!");
+    if (withTrace) services::trace("Writing Configuration Error");
+    Fail(codes.rxUsb, "Writing Configuration Error");
+  } else if (device.m_RandomAccessParameters.empty()) {
+    device.m_Parameters.setConfiguration(device.m_Parameters.getConfiguration());
+    AddConsoleLine("Warning: Identification Parameters Is Null !!");
+    if (withTrace) services::trace("Identification Parameters Is Null");
+    Fail(codes.noRandomTable, "Identification Parameters Is Null");
+  } else {
+    device.m_Parameters.setConfiguration(device.m_Parameters.getConfiguration());
+    services::sleepMs(200);
+    SetRichText("Reading Identification ...", true);
+    for (auto& parameter : device.m_RandomAccessParameters) {
+      if (!device.readRandomAccessParameter(parameter)) {
+        AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
+        Fail(codes.randomRead, "Reading Identification Parameters Error After Updated");
+        break;
+      }
+      services::sleepMs(10);
+    }
+  }
+  SetProgress(1, 100);
+}
+
+void SetupConfig::SaveRestoreFile(bool withCalib, const XXMLSTRUCT& fileImage,
+                                  XXMLSTRUCT& controllerImage, const StepCodes& codes) {
+  services::sleepMs(200);
+  SetRichText("Saving XML file ...", true);
+  ParameterFileCodec codec(ParameterFileTarget::of(*m_LumivaneDevice), m_BypassRefImg);
+  if (codec.SaveXMLSStruc(withCalib, "", fileImage, controllerImage)) {
+    restoreFile_ = KeptFilePath("tmpRestoreData", m_LumivaneDevice->serialNo(), ".xml");
+    // The restore file is a record only: the codec has told the operator why it failed.
+    if (!codec.SaveXMLS(restoreFile_->string(), "", controllerImage)) restoreFile_.reset();
+  } else {
+    AddConsoleLine("Warning: SaveXmlFile error !!");
+    Fail(codes.save, "Saving XML File Error");
+  }
+  SetProgress(1, 100);
+}
+
+void SetupConfig::CompareImages(const XXMLSTRUCT& fileImage, const XXMLSTRUCT& controllerImage,
+                                const StepCodes& codes, std::string_view carriedIdsLine) {
+  services::sleepMs(200);
+  SetRichText("Comparing XML file ...", true);
+  services::trace("Comparing XML file ...");
+  if (ParameterFileCodec::CompareIniStruc(fileImage, controllerImage)) {
+    if (!m_Chk_XMLSID) AddConsoleLine(carriedIdsLine);
+  } else {
+    AddConsoleLine("Warning: CompareXML error !!");
+    Fail(codes.compare, "Comparing XML Error");
+  }
+  SetProgress(1, 100);
+}
+
+void SetupConfig::CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& codes) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const auto& d = fileImage.digest;
+  bool same = false;
+  if (device.ProtocolVersion() == 1) {
+    const std::uint32_t id1 = d[18] * 256u + d[19];
+    const std::uint32_t id2 = d[16] * 256u + d[17];
+    try {
+      same = static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID1")) == id1 &&
+             static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID2")) == id2;
+    } catch (const parameters::ParameterError& e) {
+      AddConsoleLine("Warning: " + std::string(e.what()));
+    }
+  } else {
+    const std::uint32_t id = (std::uint32_t{d[16]} << 24) | (std::uint32_t{d[17]} << 16) |
+                             (std::uint32_t{d[18]} << 8) | d[19];
+    same = MOD_GetUInt32(1) == id;
+  }
+  if (same) {
+    AddConsoleLine("Compared successful !!");
+  } else {
+    AddConsoleLine("Warning: Comparing XMLS_ID error !!");
+    Fail(codes.xmlsIds, "Comparing XMLS_ID Error");
+  }
+}
+
+void SetupConfig::RebootAndWait() {
+  AddConsoleLine("Warning: the controller's reboot wait is not available on this station.");
+  Fail(kErrorReboot, "Timeout to Reboot Device");
+}
+
+// ---- the panel's calibration -------------------------------------------------------
+
+bool SetupConfig::ReadCalibration(CalibrationValues& values) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  if ((device.firmwareId() >> 24) >= kTaggedCalibrationFrom) {
+    AddConsoleLine("Warning: the calibration values of firmware " +
+                   upperHex(device.firmwareId(), 8) +
+                   " are not readable on this station, so they cannot be kept.");
+    Fail(kErrorCalibration, "Calibration Values Not Readable");
+    return false;
+  }
+  // The controller's own values as they are now, never what an earlier read left.
+  if (!device.rx_usb()) {
+    AddConsoleLine("Warning: Configuration error !!");
+    Fail(kProgramCodes.rxUsb, "Writing Configuration Error");
+    return false;
+  }
+  for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
+    try {
+      values[i] = static_cast<std::int16_t>(
+          static_cast<std::uint16_t>(device.m_Parameters.get(kCalibrationNames[i]) & 0xFFFF));
+    } catch (const parameters::ParameterError& e) {
+      AddConsoleLine("Warning: " + std::string(e.what()));
+      Fail(kErrorCalibration, std::string(kCalibrationNames[i]) + " Not In The Parameter Model");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SetupConfig::BackUpCalibration() {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  if (calibrationBackup_) {
+    // A re-burn after an attempt of this run: the panel's calibration is the one
+    // taken before the first attempt touched anything; the model hands it on.
+    for (std::size_t i = 0; i < kCalibrationNames.size(); ++i)
+      device.m_Parameters.set(kCalibrationNames[i], (*calibrationBackup_)[i]);
+    return true;
+  }
+  CalibrationValues values{};
+  if (!ReadCalibration(values)) return false;
+  calibrationBackup_ = values;
+  const std::filesystem::path copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
+  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+  if (!codec.SaveXMLS(copy.string(), "",
+                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo()))) {
+    AddConsoleLine("Warning: the calibration could not be kept in " + copy.string() +
+                   ", so nothing is erased.");
+    Fail(kErrorCalibration, "Calibration Copy Not Written");
+    return false;
+  }
+  calibrationCopy_ = copy;
+  return true;
+}
+
+void SetupConfig::CheckCalibration() {
+  SetRichText("Checking Calibration Values ...", true);
+  CalibrationValues after{};
+  if (!ReadCalibration(after)) return;
+  if (after != *calibrationBackup_) Fail(kErrorCalibration, "Comparing Calib Data Error");
+  for (const std::string& line : CalibrationLines(after, *calibrationBackup_)) {
+    AddConsoleLine(line);
+    AddLog(line + std::string(kLineBreak));
+  }
+  if (Succeeded()) ForgetKeptFile(calibrationCopy_);
+}
+
+void SetupConfig::ForgetKeptFile(std::optional<std::filesystem::path>& file) {
+  if (!file) return;
+  std::error_code ignored;
+  std::filesystem::remove(*file, ignored);
+  file.reset();
+}
+
+void SetupConfig::KeepFile(std::optional<std::filesystem::path>& file, std::string_view what) {
+  if (!file) return;
+  AddConsoleLine("Warning: " + std::string(what) + " stays in " + file->string());
+  file.reset();
+}
+
+}  // namespace testprogram::testitem
