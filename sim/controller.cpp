@@ -293,6 +293,22 @@ void Controller::unplugAtReport(std::uint32_t nth) {
   unplugAt_ = nth == 0 ? 0 : reportCount_ + nth;
 }
 
+void Controller::unplugAtStep(Step step, std::uint32_t nth) {
+  std::lock_guard guard(mutex_);
+  unplugStep_ = nth == 0 ? std::nullopt : std::optional<Step>(step);
+  unplugStepLeft_ = nth;
+}
+
+bool Controller::reachStep(Step step) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!unplugStep_ || *unplugStep_ != step || --unplugStepLeft_ != 0) return false;
+    unplugStep_.reset();
+  }
+  unplug();
+  return true;
+}
+
 void Controller::refuseReportId(std::uint8_t reportId, bool refuse) {
   std::lock_guard guard(mutex_);
   if (refuse) {

@@ -54,6 +54,15 @@ struct TransportWrite {
   std::span<const std::uint8_t> report;  // the last report
 };
 
+// Moments of a firmware update at which a test may pull the cable.
+enum class Step {
+  ParameterFlashErase,  // the parameter-flash erase operation
+  FirmwareErase,        // a controller erase command on the serial flash
+  FlashPageWrite,       // a chunk written into the serial flash
+  FirmwareRead,         // a chunk read from the firmware block (checksum read-back)
+  Restart,              // the controller restarting after a reset
+};
+
 enum class WakeBehaviour {
   Awake,            // manufacturer string readable at once
   WakesOnRetry,     // asleep; the second manufacturer-string read finds it awake
@@ -155,6 +164,12 @@ class Controller {
   // A pause on the clock before each report, to model the USB wire.
   void setLatency(platform::Duration perReport);
   void unplugAtReport(std::uint32_t nth);
+  // The nth time (1 = the next) the firmware reaches `step` from now on, the
+  // cable comes out instead: the controller leaves and the report that reached
+  // the step is refused. Modules mark their steps with reachStep.
+  void unplugAtStep(Step step, std::uint32_t nth = 1);
+  // True when the knob pulled the cable at this step (the caller refuses).
+  bool reachStep(Step step);
 
   // ---- what the station sent (for tests) -----------------------------------
   struct LoggedReport {
@@ -222,6 +237,8 @@ class Controller {
   std::uint64_t reportCount_ = 0;
   std::uint64_t refuseAt_ = 0;
   std::uint64_t unplugAt_ = 0;
+  std::optional<Step> unplugStep_;
+  std::uint32_t unplugStepLeft_ = 0;
   std::set<std::uint8_t> refusedIds_;
   bool corruptSum_ = false;
   bool dropChunk_ = false;

@@ -95,14 +95,17 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
 namespace {
 
 // One state per controller, shared by every module installed on it.
-// A programmed controller boots with its parameter table in working memory;
-// the default table stands for it, so that the station reads a real frame size.
+// A programmed controller holds its parameter table in its parameter flash and
+// boots with it in working memory; the default table stands for it (and for
+// the table its firmware carries), so that the station reads a real frame size.
 void bootWithDefaultParameters(ParameterStore& store) {
   parameters::Parameters defaults;
   if (!defaults.create_default_config()) return;
   std::lock_guard lock(store.mutex);
-  lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.working),
-                        static_cast<std::uint32_t>(store.working.size()));
+  lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.builtIn),
+                        static_cast<std::uint32_t>(store.builtIn.size()));
+  store.working = store.builtIn;
+  store.lasting = store.builtIn;
 }
 
 LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfile& profile) {

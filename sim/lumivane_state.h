@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,9 @@ struct LumivaneState {
   std::uint16_t w3 = 0;
   std::uint16_t w4 = 0;
   std::vector<CommandRecord> commands;
+  // A soft reset (command 9 with its value) restarts the controller; the
+  // flash side, which decides how it comes back, sets this.
+  std::function<void()> onSoftReset;
 
   // Protocol-2 bulk reply still to be read.
   std::deque<std::uint8_t> bulkPending;

@@ -32,6 +32,13 @@ std::uint32_t address(const ParameterStore& s, std::span<const std::uint8_t> r) 
 
 }  // namespace
 
+void ParameterStore::reloadAfterRestart() {
+  const bool erased = std::all_of(lasting.begin(), lasting.end(), [](std::uint8_t b) { return b == 0xFF; });
+  working = erased ? builtIn : lasting;
+  readAddress = 0;
+  writeCursor.reset();
+}
+
 void ParameterStore::putRandomAccess(std::uint32_t at, const std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) randomAccess[at + static_cast<std::uint32_t>(i)] = bytes[i];
 }
@@ -96,8 +103,9 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
       return true;
     });
   }
-  const auto operation = [s](std::uint8_t op) {
-    return [s, op](std::span<const std::uint8_t>) {
+  Controller* wire = &c;
+  const auto operation = [s, wire](std::uint8_t op) {
+    return [s, wire, op](std::span<const std::uint8_t>) {
       std::lock_guard lock(s->mutex);
       switch (op) {
         case spi::kParameterFlashLoad:
@@ -111,7 +119,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
           ++s->writes;
           return true;
         default:
-          if (s->refuseErase) return false;
+          if (s->refuseErase || wire->reachStep(Step::ParameterFlashErase)) return false;
           std::fill(s->lasting.begin(), s->lasting.end(), 0xFF);
           ++s->erases;
           return true;

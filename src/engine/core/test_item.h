@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_event.h"
 #include "engine/core/test_item_views.h"
 
@@ -239,6 +240,17 @@ class TestItem {
   // `cleanUp` throws is caught too.
   void RunGuarded(std::uint32_t stoppedCode, const std::function<void()>& body,
                   const std::function<void()>& cleanUp);
+
+  // Soft-resets the controller and waits as `how` says for it to leave and come
+  // back through the main window's device-change handling (status lines,
+  // progress steps, reboot states 1 and 2, EventMonitorReset). The reboot state
+  // is left as the wait found it (22 when back).
+  RebootResult WaitForReboot(const RebootWait& how);
+  // Reads serial-flash bytes 0 to 31 (flash access must be on) and checks the
+  // boot marker. False after a failed read (1931 "Read Boot Sector Error") or a
+  // wrong marker (1932 "Boot Magic Number Error", with its log line, console
+  // line and message box).
+  bool CheckBootSector();
 
   // For a kind or sub-type whose run this station does not carry: after the
   // prologue, fails with result 999, a "Warning: " console line and the message
