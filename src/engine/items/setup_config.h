@@ -58,7 +58,6 @@ class SetupConfig : public TestItem {
   double Program(bool withCalib, std::int32_t option, std::string_view name, bool newWay);
   bool LoadAndSend(const std::string& path, bool withCalib, bool newWay, XXMLSTRUCT& fileImage);
   void EraseAndWrite(bool newWay);
-  bool BootSectorCheck();
   // Loads the parameter flash into the working parameters.
   void ReloadFromFlash(const StepCodes& codes);
   void ReadBack(const StepCodes& codes, std::string_view status, bool withTrace);
@@ -67,7 +66,9 @@ class SetupConfig : public TestItem {
   void CompareImages(const XXMLSTRUCT& fileImage, const XXMLSTRUCT& controllerImage,
                      const StepCodes& codes, std::string_view carriedIdsLine);
   void CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& codes);
-  void RebootAndWait();
+  // The reboot of option 1; the new way also asks the controller check of the
+  // controller that came back.
+  void RebootAndWait(bool newWay);
 
   // Calibration kept across programming (option 2).
   bool BackUpCalibration();

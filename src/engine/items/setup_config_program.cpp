@@ -11,14 +11,13 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
-#include "device/flash/flash_map.h"
 #include "device/parameters/parameter_error.h"
+#include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_services.h"
 #include "engine/items/kept_files.h"
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/setup_config.h"
 #include "engine/parameter_files/parameter_file_codec.h"
-#include "platform/ui_services.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -31,8 +30,7 @@ constexpr std::uint32_t kErrorWrite = 1805;
 constexpr std::uint32_t kErrorIdentificationWrite = 1811;
 constexpr std::uint32_t kErrorReboot = 1813;
 constexpr std::uint32_t kErrorCalibration = 1833;
-constexpr std::uint32_t kErrorBootSectorRead = 1931;
-constexpr std::uint32_t kErrorBootMarker = 1932;
+constexpr std::uint32_t kErrorSecurityKey = 1834;
 
 // The calibration values of firmware from this top byte on are numbered tagged
 // parameters, which this station never fills.
@@ -69,7 +67,7 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
 
   if (newWay) {
     CloseDebugInterface();
-    if (Succeeded() && option == kOptionReboot) RebootAndWait();
+    if (Succeeded() && option == kOptionReboot) RebootAndWait(true);
     if (Succeeded()) {
       OpenDebugInterface();
       MOD_DisableTouch();
@@ -96,7 +94,7 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
   }
   if (!newWay) {
     CloseDebugInterface();
-    if (Succeeded() && option == kOptionReboot) RebootAndWait();
+    if (Succeeded() && option == kOptionReboot) RebootAndWait(false);
   }
   if (Succeeded() && option == kOptionKeepCalibration) CheckCalibration();
   MOD_EnableTouch();
@@ -178,7 +176,7 @@ void SetupConfig::EraseAndWrite(bool newWay) {
   if (access != 0) {
     AddConsoleLine("Enable Flash Error.");
     Fail(kErrorEnableFlash, "Enable Flash Error");
-  } else if (newWay || BootSectorCheck()) {
+  } else if (newWay || CheckBootSector()) {
     SetRichText("Erasing Config ...", true);
     std::int32_t answer = device.PFlashOperation(flash::pflash::kErase);
     services::sleepMs(20);
@@ -202,32 +200,6 @@ void SetupConfig::EraseAndWrite(bool newWay) {
   }
   // The flash is locked again whether or not access was granted.
   MOD_DisableFlash();
-}
-
-bool SetupConfig::BootSectorCheck() {
-  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  std::array<std::uint8_t, 32> sector{};
-  if (!device.m_HidTouch || !device.m_Flash.EP0_SF_PageRead(*device.m_HidTouch, 0,
-                                                             sector.size() - 1, sector)) {
-    AddConsoleLine("Warning: Read boot sector error !!");
-    Fail(kErrorBootSectorRead, "Read Boot Sector Error");
-    return false;
-  }
-  const auto& marker = flash::layout::kBootMarker;
-  if (std::equal(marker.begin(), marker.end(), sector.begin())) return true;
-  std::string bytes;
-  for (std::size_t i = 0; i < marker.size(); ++i) {
-    if (i > 0) bytes += " ";
-    bytes += "buffer[" + std::to_string(i) + "] : " + upperHex(sector[i], 1);
-  }
-  AddLog(bytes + std::string(kLineBreak));
-  AddConsoleLine("Stop: boot magic number error !!");
-  Fail(kErrorBootMarker, "Boot Magic Number Error");
-  platform::ui().message(
-      "Serious error in checking the boot magic number!\nPlease keep the pcb board and contact "
-      "the FAE!",
-      "Lumivane GUI - Message");
-  return false;
 }
 
 void SetupConfig::ReloadFromFlash(const StepCodes& codes) {
@@ -333,9 +305,18 @@ void SetupConfig::CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& cod
   }
 }
 
-void SetupConfig::RebootAndWait() {
-  AddConsoleLine("Warning: the controller's reboot wait is not available on this station.");
-  Fail(kErrorReboot, "Timeout to Reboot Device");
+void SetupConfig::RebootAndWait(bool newWay) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const RebootWait how = RebootWait::parameterFileItem();
+  const RebootResult back = WaitForReboot(how);
+  device.set_RebootDevice(lv_device::reboot::kIdle);
+  if (!newWay || (back.outcome == RebootOutcome::Back && back.polls < RebootPollBound(how)))
+    services::trace("Reset done !!");
+  if (back.outcome != RebootOutcome::Back) {
+    Fail(kErrorReboot, "Timeout to Reboot Device");
+  } else if (newWay && device.Vnd_Check_HashCode() != 1) {
+    Fail(kErrorSecurityKey, "Security Key Feedback Error");
+  }
 }
 
 // ---- the panel's calibration -------------------------------------------------------
