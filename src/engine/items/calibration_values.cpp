@@ -1,7 +1,7 @@
 #include "engine/items/calibration_values.h"
 
-#include <cstdio>
 
+#include "engine/core/text_functions.h"
 #include "engine/items/device_info.h"
 #include "engine/parameter_files/value_text.h"
 
@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::size_t kHexLines = 4;  // A00, A01, A10, A11
 
-std::string hex4(std::int16_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(static_cast<std::uint16_t>(value)));
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> CalibrationLines(const CalibrationValues& after,
@@ -23,8 +17,8 @@ std::vector<std::string> CalibrationLines(const CalibrationValues& after,
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
     const bool hex = i < kHexLines;
-    const std::string a = hex ? hex4(after[i]) : std::to_string(after[i]);
-    const std::string b = hex ? hex4(before[i]) : std::to_string(before[i]);
+    const std::string a = hex ? UpperHex(static_cast<std::uint16_t>(after[i]), 4) : std::to_string(after[i]);
+    const std::string b = hex ? UpperHex(static_cast<std::uint16_t>(before[i]), 4) : std::to_string(before[i]);
     lines.push_back(std::string(kCalibrationNames[i]) + (hex ? "(H)=" : "=") + a + " (" + b + ")");
   }
   return lines;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "device/controller/library_check.h"
@@ -35,18 +34,6 @@ constexpr KindSubType kSubTypes[] = {
     {200, "Check RefImg Status",
      "Device Info is intended to compare AUTOCAL_GEN_CONF value in flash", ""},
 };
-
-std::string hex8(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string hex4(std::int32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-  return text;
-}
 
 // One expected field: hexadecimal with blanks around it allowed, 0 otherwise.
 std::uint32_t expectedField(std::string_view field) {
@@ -132,7 +119,7 @@ double DeviceInfo::Check_FWID(std::uint32_t mask) {
   const std::array<std::uint32_t, 4> bits{kCheckHardwareId, kCheckFirmwareId, kCheckWidth,
                                           kCheckHeight};
   for (std::size_t f = 0; f < measured.size(); ++f)
-    text += (mask & bits[f]) ? hex8(measured[f]) : std::string(kFieldChars, '0');
+    text += (mask & bits[f]) ? UpperHex(measured[f], 8) : std::string(kFieldChars, '0');
   m_StrValue = text;
 
   std::array<std::uint32_t, 4> expected{};
@@ -148,8 +135,8 @@ double DeviceInfo::Check_FWID(std::uint32_t mask) {
     const char* message;
   };
   const std::array<Field, 4> fields{{
-      {"H/W ID(H)=" + shown(0) + " (" + hex8(expected[0]) + ")", 1602, "HWID Is Error"},
-      {"F/W ID(H)=" + shown(1) + " (" + hex8(expected[1]) + ")", 1603, "FWID Is Error"},
+      {"H/W ID(H)=" + shown(0) + " (" + UpperHex(expected[0], 8) + ")", 1602, "HWID Is Error"},
+      {"F/W ID(H)=" + shown(1) + " (" + UpperHex(expected[1], 8) + ")", 1603, "FWID Is Error"},
       {"TP Width=" + std::to_string(width) + " (" + std::to_string(expected[2]) + ")", 1604,
        "TP Width Is Error"},
       {"TP Height=" + std::to_string(height) + " (" + std::to_string(expected[3]) + ")", 1605,
@@ -171,18 +158,20 @@ double DeviceInfo::Check_FWID(std::uint32_t mask) {
 double DeviceInfo::Get_HWSN(std::uint32_t mask) {
   services::trace("DeviceInfo::Get_HWSN()");
   const lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  if (mask & kListHardwareId) ConsoleAndLog("H/W ID(H)=" + hex8(device.hardwareId()));
+  if (mask & kListHardwareId) ConsoleAndLog("H/W ID(H)=" + UpperHex(device.hardwareId(), 8));
   if (mask & kListSerial) ConsoleAndLog("SN=" + std::to_string(device.serialNo()));
   if (mask & kListFirmware) ConsoleAndLog("F/W ID(H)=" + getFWID());
   // The model throws for a name its configuration lacks: the run then stops on it.
-  ConsoleAndLog("XMLS_ID1(H)=" + hex4(device.m_Parameters.get("XMLS_ID1")));
-  ConsoleAndLog("XMLS_ID2(H)=" + hex4(device.m_Parameters.get("XMLS_ID2")));
+  for (const char* name : {"XMLS_ID1", "XMLS_ID2"}) {
+    const auto value = static_cast<std::uint32_t>(device.m_Parameters.get(name));
+    ConsoleAndLog(std::string(name) + "(H)=" + UpperHex(value, 4));
+  }
   return kResultPass;
 }
 
 std::string FirmwareText(std::uint32_t firmwareId) {
   if (firmwareId == 0) return {};
-  const std::string digits = hex8(firmwareId);
+  const std::string digits = UpperHex(firmwareId, 8);
   const char family = digits[4];
   const char* letter = family == '1' ? "T" : family == '2' ? "S" : "X";
   return std::string(letter) + digits[0] + "." + digits[1] + "." + digits.substr(2, 2) + " (r" +

@@ -176,11 +176,7 @@ double SetupConfig::CompareConfig(bool withCalib) {
   if (Succeeded() && m_Chk_XMLSID) CheckXmlsIds(fileImage, kCompareCodes);
   MOD_EnableTouch();
   CloseDebugInterface();
-  if (Succeeded()) {
-    ForgetKeptFile(restoreFile_);
-  } else {
-    KeepFile(restoreFile_, "The compare's restore file");
-  }
+  SettleRestoreFile("The compare's restore file");
 
   std::int32_t count = m_ReburnXMLFileTimes;
   if (m_Result == kResultFail && count > 0) {

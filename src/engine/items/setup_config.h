@@ -76,6 +76,9 @@ class SetupConfig : public TestItem {
   void CheckCalibration();
   void ForgetKeptFile(std::optional<std::filesystem::path>& file);
   void KeepFile(std::optional<std::filesystem::path>& file, std::string_view what);
+  // The restore file goes once the sequence passed; otherwise it stays and the
+  // console names it.
+  void SettleRestoreFile(std::string_view what);
 
   std::string m_XMLFilePath;
   std::int32_t m_ReburnOption = 0;

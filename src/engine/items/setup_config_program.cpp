@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <system_error>
 
 #include "device/controller/lumivane_device.h"
@@ -14,6 +13,7 @@
 #include "device/parameters/parameter_error.h"
 #include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_services.h"
+#include "engine/core/text_functions.h"
 #include "engine/items/kept_files.h"
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/setup_config.h"
@@ -35,12 +35,6 @@ constexpr std::uint32_t kErrorSecurityKey = 1834;
 // The calibration values of firmware from this top byte on are numbered tagged
 // parameters, which this station never fills.
 constexpr std::uint32_t kTaggedCalibrationFrom = 0x25;
-
-std::string upperHex(std::uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
-  return text;
-}
 
 }  // namespace
 
@@ -99,11 +93,7 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
   if (Succeeded() && option == kOptionKeepCalibration) CheckCalibration();
   MOD_EnableTouch();
   CloseDebugInterface();
-  if (Succeeded()) {
-    ForgetKeptFile(restoreFile_);
-  } else {
-    KeepFile(restoreFile_, "The restore file");
-  }
+  SettleRestoreFile("The restore file");
   return m_Result;
 }
 
@@ -325,7 +315,7 @@ bool SetupConfig::ReadCalibration(CalibrationValues& values) {
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   if ((device.firmwareId() >> 24) >= kTaggedCalibrationFrom) {
     AddConsoleLine("Warning: the calibration values of firmware " +
-                   upperHex(device.firmwareId(), 8) +
+                   UpperHex(device.firmwareId(), 8) +
                    " are not readable on this station, so they cannot be kept.");
     Fail(kErrorCalibration, "Calibration Values Not Readable");
     return false;
@@ -391,6 +381,14 @@ void SetupConfig::ForgetKeptFile(std::optional<std::filesystem::path>& file) {
   std::error_code ignored;
   std::filesystem::remove(*file, ignored);
   file.reset();
+}
+
+void SetupConfig::SettleRestoreFile(std::string_view what) {
+  if (Succeeded()) {
+    ForgetKeptFile(restoreFile_);
+  } else {
+    KeepFile(restoreFile_, what);
+  }
 }
 
 void SetupConfig::KeepFile(std::optional<std::filesystem::path>& file, std::string_view what) {
