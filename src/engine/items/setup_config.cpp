@@ -14,7 +14,6 @@ constexpr std::int32_t kProgressSteps = 14;
 
 // A step the model, the device layer or the file system threw out of.
 constexpr std::uint32_t kErrorStopped = 1801;
-constexpr std::uint32_t kErrorEnableFlash = 1009;
 
 constexpr KindSubType kSubTypes[] = {
     {0, "Program Flash (XMLS)",
@@ -160,15 +159,7 @@ double SetupConfig::CompareConfig(bool withCalib) {
   SetProgress(1, 100);
   OpenDebugInterface();
 
-  if (Succeeded()) {
-    if (MOD_EnableFlash() != 0) {
-      AddConsoleLine("Enable Flash Error.");
-      Fail(kErrorEnableFlash, "Enable Flash Error");
-    } else {
-      ReloadFromFlash(kCompareCodes);
-    }
-    MOD_DisableFlash();
-  }
+  if (Succeeded()) ReloadFromFlash(kCompareCodes);
   if (Succeeded()) ReadBack(kCompareCodes, "Writing Configuration ...", false);
   XXMLSTRUCT controllerImage;
   if (Succeeded()) SaveRestoreFile(m_LowLimit <= 0, fileImage, controllerImage, kCompareCodes);

@@ -60,6 +60,12 @@ class SetupConfig : public TestItem {
   void EraseAndWrite(bool newWay);
   // Loads the parameter flash into the working parameters.
   void ReloadFromFlash(const StepCodes& codes);
+  // False, with "Enable Flash Error", for an answer of MOD_EnableFlash other than 0.
+  bool FlashAccessGranted(std::int32_t answer);
+  // One parameter-flash operation: its status line, the operation, 20 ms and a
+  // progress step; any answer but 0 fails with `code`.
+  bool FlashOperation(std::int32_t operation, std::string_view status,
+                      std::string_view failureLine, std::uint32_t code, std::string_view message);
   void ReadBack(const StepCodes& codes, std::string_view status, bool withTrace);
   void SaveRestoreFile(bool withCalib, const XXMLSTRUCT& fileImage, XXMLSTRUCT& controllerImage,
                        const StepCodes& codes);

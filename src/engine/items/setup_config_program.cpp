@@ -160,32 +160,15 @@ bool SetupConfig::LoadAndSend(const std::string& path, bool withCalib, bool newW
 }
 
 void SetupConfig::EraseAndWrite(bool newWay) {
-  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   const std::int32_t access = MOD_EnableFlash();
   if (!newWay) SetRichText("Check boot sector ...", true);
-  if (access != 0) {
-    AddConsoleLine("Enable Flash Error.");
-    Fail(kErrorEnableFlash, "Enable Flash Error");
-  } else if (newWay || CheckBootSector()) {
-    SetRichText("Erasing Config ...", true);
-    std::int32_t answer = device.PFlashOperation(flash::pflash::kErase);
-    services::sleepMs(20);
-    SetProgress(1, 100);
-    // Any answer but 0, "not supported" too, leaves the flash as it was not asked to be.
-    if (answer != 0) {
-      AddConsoleLine("Warning: Error in erasing the parameters in Flash.\r\nError code = " +
-                     std::to_string(answer));
-      Fail(kErrorErase, "Erasing Parameters Error");
-    } else {
-      SetRichText("Writing Config ...", true);
-      answer = device.PFlashOperation(flash::pflash::kWrite);
-      services::sleepMs(20);
-      SetProgress(1, 100);
-      if (answer != 0) {
-        AddConsoleLine("Error in writing the new parameters in Flash.\r\nError code = " +
-                       std::to_string(answer));
-        Fail(kErrorWrite, "Writing Parameters Error");
-      }
+  if (FlashAccessGranted(access) && (newWay || CheckBootSector())) {
+    if (FlashOperation(flash::pflash::kErase, "Erasing Config ...",
+                       "Warning: Error in erasing the parameters in Flash.", kErrorErase,
+                       "Erasing Parameters Error")) {
+      FlashOperation(flash::pflash::kWrite, "Writing Config ...",
+                     "Error in writing the new parameters in Flash.", kErrorWrite,
+                     "Writing Parameters Error");
     }
   }
   // The flash is locked again whether or not access was granted.
@@ -193,22 +176,33 @@ void SetupConfig::EraseAndWrite(bool newWay) {
 }
 
 void SetupConfig::ReloadFromFlash(const StepCodes& codes) {
-  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  if (MOD_EnableFlash() != 0) {
-    AddConsoleLine("Enable Flash Error.");
-    Fail(kErrorEnableFlash, "Enable Flash Error");
-  } else {
-    SetRichText("Reading Config ...", true);
-    const std::int32_t answer = device.PFlashOperation(flash::pflash::kLoad);
-    services::sleepMs(20);
-    SetProgress(1, 100);
-    if (answer != 0) {
-      AddConsoleLine("Error in reading the parameters from Flash.\r\nError code = " +
-                     std::to_string(answer));
-      Fail(codes.flashLoad, "Reading Parameters Error");
-    }
+  if (FlashAccessGranted(MOD_EnableFlash())) {
+    FlashOperation(flash::pflash::kLoad, "Reading Config ...",
+                   "Error in reading the parameters from Flash.", codes.flashLoad,
+                   "Reading Parameters Error");
   }
   MOD_DisableFlash();
+}
+
+bool SetupConfig::FlashAccessGranted(std::int32_t answer) {
+  if (answer == 0) return true;
+  AddConsoleLine("Enable Flash Error.");
+  Fail(kErrorEnableFlash, "Enable Flash Error");
+  return false;
+}
+
+bool SetupConfig::FlashOperation(std::int32_t operation, std::string_view status,
+                                 std::string_view failureLine, std::uint32_t code,
+                                 std::string_view message) {
+  SetRichText(status, true);
+  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
+  services::sleepMs(20);
+  SetProgress(1, 100);
+  // Any answer but 0, "not supported" too, means the flash was not left as asked.
+  if (answer == 0) return true;
+  AddConsoleLine(std::string(failureLine) + "\r\nError code = " + std::to_string(answer));
+  Fail(code, message);
+  return false;
 }
 
 void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool withTrace) {
