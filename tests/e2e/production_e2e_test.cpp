@@ -6,7 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tests/e2e/station_fixture.h"
@@ -21,10 +21,14 @@ namespace fs = std::filesystem;
 
 // A value of section [section] of the demo keys.ini, as scripts/make-demo-config.sh reads it.
 std::string demoKey(const std::string& section, const std::string& key) {
-  const std::string text = lv_e2e::readAll(kSource / "data/keys.ini");
-  const std::regex value("\\[" + section + "\\][^\\[]*?\\n" + key + "=([0-9A-Fa-f]+)");
-  std::smatch m;
-  return std::regex_search(text, m, value) ? m[1].str() : std::string();
+  std::istringstream text(lv_e2e::readAll(kSource / "data/keys.ini"));
+  bool inSection = false;
+  for (std::string line; std::getline(text, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') inSection = line == "[" + section + "]";
+    if (inSection && line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return {};
 }
 
 struct Production : Station {

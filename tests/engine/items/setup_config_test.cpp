@@ -132,11 +132,7 @@ TEST_F(SetupConfigTest, ProgrammingFailures) {
        },
        "", 0, 1931, "Read Boot Sector Error", "Warning: Read boot sector error !!"},
       {"boot marker wrong",
-       [](SetupConfigTest& t) {
-         std::lock_guard lock(t.controller().flash->mutex);
-         const std::uint8_t other[] = {0x5D, 0x1C, 0x0B, 0x00};
-         t.controller().flash->nor.load(0, other);
-       },
+       [](SetupConfigTest& t) { sim::setBootMarker(*t.controller().flash, {0x5D, 0x1C, 0x0B, 0x00}); },
        "", 0, 1932, "Boot Magic Number Error", "Stop: boot magic number error !!"},
       {"erase refused", [](SetupConfigTest& t) { t.store().refuseErase = true; }, "", 0, 1804,
        "Erasing Parameters Error",
@@ -190,11 +186,7 @@ TEST_F(SetupConfigTest, ProgrammingFailures) {
 }
 
 TEST_F(SetupConfigTest, BootMarkerErrorIsLoggedAndShown) {
-  {
-    std::lock_guard lock(controller().flash->mutex);
-    const std::uint8_t other[] = {0x5D, 0x1C, 0x0B, 0x00};
-    controller().flash->nor.load(0, other);
-  }
+  sim::setBootMarker(*controller().flash, {0x5D, 0x1C, 0x0B, 0x00});
   auto program = item(0, file());
   program->Execute();
   EXPECT_EQ(program->getLogContent(),

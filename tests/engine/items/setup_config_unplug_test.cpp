@@ -3,7 +3,7 @@
 // the parameter flash or in the copy the item names on its console.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <map>
 
 #include "device/controller/controller_protocol.h"
 #include "engine/parameter_files/xml_parameter_file.h"
@@ -16,10 +16,15 @@ namespace {
 // The files the console says it kept, by what it kept them for.
 std::map<std::string, std::string> keptByConsole(const std::string& console) {
   std::map<std::string, std::string> kept;
-  const std::regex line("Warning: (.*) stays in (\\S+)\r\n");
-  for (auto it = std::sregex_iterator(console.begin(), console.end(), line);
-       it != std::sregex_iterator(); ++it)
-    kept[(*it)[1]] = (*it)[2];
+  const std::string head = "Warning: ", middle = " stays in ", end = "\r\n";
+  for (std::size_t at = console.find(head); at != std::string::npos;
+       at = console.find(head, at + 1)) {
+    const std::size_t stays = console.find(middle, at);
+    const std::size_t stop = console.find(end, at);
+    if (stays == std::string::npos || stop == std::string::npos || stays > stop) continue;
+    const std::size_t what = at + head.size(), path = stays + middle.size();
+    kept[console.substr(what, stays - what)] = console.substr(path, stop - path);
+  }
   return kept;
 }
 
