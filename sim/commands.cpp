@@ -55,7 +55,10 @@ void runCommand(Controller& c, const std::shared_ptr<LumivaneState>& state, std:
       break;
     case p::kCmdFlashMode: s.flashMode = value == 1; break;
     case p::kCmdSoftReset:
-      if (value == p::kSoftResetValue) ++s.resetCounter;
+      if (value == p::kSoftResetValue) {
+        ++s.resetCounter;
+        if (s.onSoftReset) s.onSoftReset();
+      }
       break;
     case p::kCmdImageSource: s.imageSource = value; break;
     case p::kCmdStatusRequest:

@@ -299,6 +299,22 @@ void Controller::unplugAtReport(std::uint32_t nth) {
   unplugAt_ = nth == 0 ? 0 : reportCount_ + nth;
 }
 
+void Controller::unplugAtStep(Step step, std::uint32_t nth) {
+  std::lock_guard guard(mutex_);
+  unplugStep_ = nth == 0 ? std::nullopt : std::optional<Step>(step);
+  unplugStepLeft_ = nth;
+}
+
+bool Controller::reachStep(Step step) {
+  {
+    std::lock_guard guard(mutex_);
+    if (!unplugStep_ || *unplugStep_ != step || --unplugStepLeft_ != 0) return false;
+    unplugStep_.reset();
+  }
+  unplug();
+  return true;
+}
+
 void Controller::refuseReportId(std::uint8_t reportId, bool refuse) {
   std::lock_guard guard(mutex_);
   if (refuse) {
@@ -448,18 +464,19 @@ bool Controller::transportRequest(std::span<const std::uint8_t> report) {
   if (report.size() < proto::kRequestReportLength) return false;
   TransportRead req;
   req.code = report[proto::kRequestCode];
-  if (!proto::isReadCode(req.code)) return false;
+  req.report = report;
+  const bool transportCode = proto::isReadCode(req.code);
   if (proto::isAddressedRead(req.code)) {
     req.count = wire::get16(report, proto::kRequestCount16);
     req.address = wire::get32(report, proto::kRequestWord32);
-  } else {
+  } else if (transportCode) {
     req.count = wire::get32(report, proto::kRequestWord32);
   }
   const auto it = readHandlers_.find(req.code);
   if (it == readHandlers_.end()) return false;
   auto data = it->second(req);
   if (!data) return false;
-  data->resize(req.count, 0);
+  if (transportCode) data->resize(req.count, 0);
   readData_ = std::move(*data);
   readCursor_ = 0;
   readArmed_ = !readData_.empty();
@@ -509,7 +526,7 @@ bool Controller::transportWrite(std::span<const std::uint8_t> report) {
     const std::size_t chunks = (total + proto::kChunkDataBytes - 1) / proto::kChunkDataBytes;
     if (imageChunks_.size() < chunks) return true;
     imageChunks_.clear();
-    return handler->second(TransportWrite{c, 0, imageData_});
+    return handler->second(TransportWrite{c, 0, imageData_, report});
   }
   if (c == proto::code(proto::TransportCode::WriteRegisters) ||
       c == proto::code(proto::TransportCode::WriteFlash)) {
@@ -518,14 +535,15 @@ bool Controller::transportWrite(std::span<const std::uint8_t> report) {
     if (count > proto::kChunkDataBytes) return false;
     const auto handler = writeHandlers_.find(c);
     if (handler == writeHandlers_.end()) return false;
-    return handler->second(TransportWrite{c, address, data.first(count)});
+    return handler->second(TransportWrite{c, address, data.first(count), report});
   }
   if (c == proto::code(proto::TransportCode::VendorCommand)) {
     const auto payload = report.subspan(proto::kVendorPayload, proto::kVendorPayloadMax);
     const auto handler = vendorHandlers_.find(payload[0]);
     return handler != vendorHandlers_.end() && handler->second(payload);
   }
-  return false;
+  const auto own = writeHandlers_.find(c);
+  return own != writeHandlers_.end() && own->second(TransportWrite{c, 0, data, report});
 }
 
 }  // namespace sim

@@ -46,13 +46,25 @@ struct TransportRead {
   std::uint8_t code = 0;
   std::uint32_t address = 0;  // codes 0x62/0x63
   std::uint32_t count = 0;
+  std::span<const std::uint8_t> report;  // the whole request report
 };
 
-// One write-chunk report (id 8) of codes 0x82/0x83, or a whole 0x81 image.
+// One write-chunk report (id 8) of codes 0x82/0x83, or a whole 0x81 image;
+// for a code of the controller's own, its bytes from byte 8 on.
 struct TransportWrite {
   std::uint8_t code = 0;
   std::uint32_t address = 0;
   std::span<const std::uint8_t> data;
+  std::span<const std::uint8_t> report;  // the last report
+};
+
+// Moments of a firmware update at which a test may pull the cable.
+enum class Step {
+  ParameterFlashErase,  // the parameter-flash erase operation
+  FirmwareErase,        // a controller erase command on the serial flash
+  FlashPageWrite,       // a chunk written into the serial flash
+  FirmwareRead,         // a chunk read from the firmware block (checksum read-back)
+  Restart,              // the controller restarting after a reset
 };
 
 enum class WakeBehaviour {
@@ -94,11 +106,13 @@ class Controller {
   using VendorCommandHandler = std::function<bool(std::span<const std::uint8_t> payload)>;
   void addVendorCommandHandler(std::uint8_t operation, VendorCommandHandler handler);
   // Transport read code 0x61..0x66: the bytes to hand out, or nullopt to refuse
-  // the request. Fewer bytes than asked are padded with zeros.
+  // the request. Fewer bytes than asked are padded with zeros. A request code
+  // outside the transport's hands out just the bytes its handler gives.
   using TransportReadHandler =
       std::function<std::optional<std::vector<std::uint8_t>>(const TransportRead&)>;
   void addTransportReadHandler(std::uint8_t code, TransportReadHandler handler);
-  // Transport write 0x81 (once, when every chunk of the image arrived), 0x82, 0x83.
+  // Transport write 0x81 (once, when every chunk of the image arrived), 0x82,
+  // 0x83, or a write-chunk code of the controller's own.
   using TransportWriteHandler = std::function<bool(const TransportWrite&)>;
   void addTransportWriteHandler(std::uint8_t code, TransportWriteHandler handler);
   // Report 7 on the touch interface carries the chunks of the read a request
@@ -157,6 +171,12 @@ class Controller {
   // A pause on the clock before each report, to model the USB wire.
   void setLatency(platform::Duration perReport);
   void unplugAtReport(std::uint32_t nth);
+  // The nth time (1 = the next) the firmware reaches `step` from now on, the
+  // cable comes out instead: the controller leaves and the report that reached
+  // the step is refused. Modules mark their steps with reachStep.
+  void unplugAtStep(Step step, std::uint32_t nth = 1);
+  // True when the knob pulled the cable at this step (the caller refuses).
+  bool reachStep(Step step);
 
   // ---- what the station sent (for tests) -----------------------------------
   struct LoggedReport {
@@ -225,6 +245,8 @@ class Controller {
   std::uint64_t reportCount_ = 0;
   std::uint64_t refuseAt_ = 0;
   std::uint64_t unplugAt_ = 0;
+  std::optional<Step> unplugStep_;
+  std::uint32_t unplugStepLeft_ = 0;
   std::set<std::uint8_t> refusedIds_;
   bool corruptSum_ = false;
   bool dropChunk_ = false;

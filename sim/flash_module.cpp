@@ -37,6 +37,11 @@ bool firmwareBlockValid(const SerialNorFlash& nor) {
   return flash::CalChecksum(firmware) == header->checksum;
 }
 
+void setBootMarker(FlashSide& flash, const std::array<std::uint8_t, 4>& marker) {
+  std::lock_guard lock(flash.mutex);
+  flash.nor.load(layout::kBootArea, marker);
+}
+
 namespace {
 
 // The firmware a boot loader's firmware block gets once it is programmed.
@@ -49,36 +54,6 @@ void fillFlash(FlashSide& f, const Identity& id, bool withFirmware) {
   f.nor.load(layout::kBootArea, boot);
   if (withFirmware) f.nor.load(layout::kFirmwareBlockStart, demoFirmware(0x9000, 1));
   f.nor.load(layout::kRecoveryImageStart, demoFirmware(0x8000, 2));
-}
-
-// The controller restarts: gone for a moment, then back with the identity its
-// firmware block allows.
-void scheduleReset(std::weak_ptr<Controller> weakCore, std::weak_ptr<LumivaneState> weakState,
-                   std::weak_ptr<FlashSide> weakFlash) {
-  auto flashSide = weakFlash.lock();
-  if (!flashSide) return;
-  auto& clock = platform::clock();
-  const auto now = clock.now();
-  clock.callAt(now + flashSide->resetGone, [weakCore] {
-    if (auto core = weakCore.lock()) core->unplug();
-  });
-  if (flashSide->noReturnAfterReset) return;
-  clock.callAt(now + flashSide->resetBack, [weakCore, weakState, weakFlash] {
-    auto core = weakCore.lock();
-    auto state = weakState.lock();
-    auto f = weakFlash.lock();
-    if (!core || !state || !f) return;
-    Controller::UsbIds ids;
-    {
-      std::lock_guard lock(f->mutex);
-      f->recoveryMode = !firmwareBlockValid(f->nor);
-      // The boot loader gives no firmware identifier: the station knows it by its USB ids.
-      ids = f->recoveryMode ? Controller::UsbIds{p::kRecoveryVid, p::kRecoveryPid} : f->firmwareIds;
-      std::lock_guard stateLock(state->mutex);
-      state->identity.firmwareId = f->recoveryMode ? 0 : f->firmwareId;
-    }
-    core->plug(ids);
-  });
 }
 
 }  // namespace
@@ -102,13 +77,15 @@ std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>&
   std::weak_ptr<Controller> weakCore = core;
   std::weak_ptr<LumivaneState> weakState = state;
   std::weak_ptr<FlashSide> weakFlash = f;
-  f->registers.onReset = [weakCore, weakState, weakFlash, side = f.get()] {
-    ++side->resets;
-    side->unlocked = false;
-    side->registers.reset();
-    // The reset lands after the report that asked for it has been answered.
-    scheduleReset(weakCore, weakState, weakFlash);
+  f->registers.onReset = [weakCore, weakState, weakFlash] {
+    restartController(weakCore, weakState, weakFlash);
   };
+  {
+    std::lock_guard lock(state->mutex);
+    state->onSoftReset = [weakCore, weakState, weakFlash] {
+      restartController(weakCore, weakState, weakFlash);
+    };
+  }
 
   c.addTransportReadHandler(proto::code(proto::TransportCode::ReadRegisters),
                             [f](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
@@ -120,23 +97,27 @@ std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>&
     f->registers.write(w.address, w.data);
     return true;
   });
+  Controller* wire = core.get();
   c.addTransportReadHandler(proto::code(proto::TransportCode::ReadFlash),
-                            [f](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
+                            [f, wire](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
                               std::lock_guard lock(f->mutex);
                               if (!f->registers.flashAccess() || f->refuseReads) return std::nullopt;
+                              if (r.address >= layout::kFirmwareBlockStart && wire->reachStep(Step::FirmwareRead))
+                                return std::nullopt;
                               std::vector<std::uint8_t> out(r.count);
                               if (!f->nor.read(r.address, out)) return std::nullopt;
                               return out;
                             });
-  c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteFlash), [f](const TransportWrite& w) {
+  c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteFlash), [f, wire](const TransportWrite& w) {
     std::lock_guard lock(f->mutex);
-    if (!f->writable()) return false;
+    if (!f->writable() || wire->reachStep(Step::FlashPageWrite)) return false;
     return f->nor.program(w.address, w.data);
   });
-  const auto erase = [f](bool block) {
-    return [f, block](std::span<const std::uint8_t> payload) {
+  const auto erase = [f, wire](bool block) {
+    return [f, wire, block](std::span<const std::uint8_t> payload) {
       std::lock_guard lock(f->mutex);
       if (!f->writable() || f->refuseErase || payload.size() < 5) return false;
+      if (wire->reachStep(Step::FirmwareErase)) return false;
       const std::uint32_t address = UsbHid::wire::get32(payload, 1);
       return block ? f->nor.eraseBlock(address) : f->nor.eraseSector(address);
     };

@@ -7,6 +7,7 @@
 // image, otherwise with the recovery identity (boot loader USB ids, no
 // firmware identifier).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "sim/controller.h"
 #include "sim/lumivane_state.h"
 #include "sim/registers.h"
+#include "sim/restart.h"
 #include "sim/serial_flash.h"
 
 namespace sim {
@@ -30,13 +32,11 @@ struct FlashSide {
   std::uint32_t firmwareId = 0; // the identity a valid firmware block gives
   Controller::UsbIds firmwareIds; // and the USB ids it enumerates with
   bool recoveryMode = false;
-  platform::Duration resetGone{std::chrono::milliseconds(50)};
-  platform::Duration resetBack{std::chrono::milliseconds(1500)};
-  std::uint32_t resets = 0;
+  std::uint32_t resets = 0;     // restarts begun (soft and register resets)
   // Knobs.
+  RestartKnobs restart;
   bool refuseErase = false;     // the controller's erase commands are refused
   bool refuseReads = false;     // every serial-flash read is refused
-  bool noReturnAfterReset = false;
 
   // Serial flash open for writing: access bits set and unlocked.
   bool writable() const { return registers.flashAccess() && unlocked; }
@@ -47,6 +47,9 @@ std::vector<std::uint8_t> demoFirmware(std::uint32_t bytes, std::uint8_t seed);
 
 // Whether the firmware block holds a type S image whose header and checksum agree.
 bool firmwareBlockValid(const SerialNorFlash& nor);
+
+// Knob: the first four bytes of the boot area (the boot marker) become `marker`.
+void setBootMarker(FlashSide& flash, const std::array<std::uint8_t, 4>& marker);
 
 // Installs the flash side once per controller state; installing again hands
 // back the one already there. A controller that starts in recovery mode (no

@@ -103,20 +103,23 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
 namespace {
 
 // One state per controller, shared by every module installed on it.
-// A programmed controller boots with its parameter table in working memory;
-// the default table stands for it, so that the station reads a real frame size.
+// A programmed controller holds its parameter table in its parameter flash and
+// boots with it in working memory; the default table stands for it (and for
+// the table its firmware carries), so that the station reads a real frame size.
 // Types T and R keep the image with its check word, as they stream it.
 void bootWithDefaultParameters(ParameterStore& store, char typeLetter) {
   parameters::Parameters defaults;
   if (!defaults.create_default_config()) return;
   std::lock_guard lock(store.mutex);
-  lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.working),
-                        static_cast<std::uint32_t>(store.working.size()));
+  lv_device::confd2usbd(defaults.getConfiguration(), std::span<std::uint8_t>(store.builtIn),
+                        static_cast<std::uint32_t>(store.builtIn.size()));
   if (typeLetter == 'T' || typeLetter == 'R') {
-    auto words = lv_device::imageWords(store.working);
+    auto words = lv_device::imageWords(store.builtIn);
     words[lv_device::kCheckWord] = lv_device::imageCheckWord(words);
-    store.working = lv_device::imageBytes(words);
+    store.builtIn = lv_device::imageBytes(words);
   }
+  store.working = store.builtIn;
+  store.lasting = store.builtIn;
 }
 
 LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfile& profile) {
@@ -135,6 +138,7 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   installFrames(*lc.core, lc.state);
   lc.parameters = installParameterStore(*lc.core, lc.state);
   bootWithDefaultParameters(*lc.parameters, profile.usb.typeLetter);
+  lc.library = installLibraryCheck(*lc.core, lc.state);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
   return lc;

@@ -17,6 +17,7 @@
 #include "sim/controller.h"
 #include "sim/lumivane_state.h"
 #include "sim/flash_module.h"
+#include "sim/library_check.h"
 #include "sim/parameter_store.h"
 #include "sim/profile.h"
 
@@ -35,6 +36,7 @@ struct LumivaneController {
   std::shared_ptr<LumivaneState> state;
   std::shared_ptr<FlashSide> flash;  // type S only
   std::shared_ptr<ParameterStore> parameters;
+  std::shared_ptr<LibrarySide> library;
 };
 
 // Installs the controller functions of the profile of that name on a core

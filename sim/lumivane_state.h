@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 namespace sim {
 
 struct FlashSide;
+struct LibrarySide;
 struct ParameterStore;
 
 // Packs bytes little-endian into UTF-16 code units, as a descriptor that
@@ -82,6 +84,9 @@ struct LumivaneState {
   std::uint16_t w3 = 0;
   std::uint16_t w4 = 0;
   std::vector<CommandRecord> commands;
+  // A soft reset (command 9 with its value) restarts the controller; the
+  // flash side, which decides how it comes back, sets this.
+  std::function<void()> onSoftReset;
 
   // Protocol-2 bulk reply still to be read.
   std::deque<std::uint8_t> bulkPending;
@@ -99,6 +104,7 @@ struct LumivaneState {
   // installing a module again hands back the same one.
   std::shared_ptr<FlashSide> flashSide;
   std::shared_ptr<ParameterStore> parameterStore;
+  std::shared_ptr<LibrarySide> library;
 
   bool calibrating(platform::TimePoint now) const {
     return calibrationStuck || now < calibrationEnd;

@@ -32,6 +32,13 @@ std::uint32_t address(const ParameterStore& s, std::span<const std::uint8_t> r) 
 
 }  // namespace
 
+void ParameterStore::reloadAfterRestart() {
+  const bool erased = std::all_of(lasting.begin(), lasting.end(), [](std::uint8_t b) { return b == 0xFF; });
+  working = erased ? builtIn : lasting;
+  readAddress = 0;
+  writeCursor.reset();
+}
+
 void ParameterStore::putRandomAccess(std::uint32_t at, const std::vector<std::uint8_t>& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) randomAccess[at + static_cast<std::uint32_t>(i)] = bytes[i];
 }
@@ -70,12 +77,20 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
   c.addTransportReadHandler(proto::code(proto::TransportCode::ReadImage),
                             [s](const TransportRead& r) -> std::optional<std::vector<std::uint8_t>> {
                               std::lock_guard lock(s->mutex);
-                              if (r.count == 0 || r.count > kParameterImageBytes) return std::nullopt;
-                              return std::vector<std::uint8_t>(s->working.begin(), s->working.begin() + r.count);
+                              if (r.count == 0 || r.count > kParameterImageBytes || s->refuseImageRead)
+                                return std::nullopt;
+                              std::vector<std::uint8_t> image(s->working.begin(), s->working.begin() + r.count);
+                              for (const auto& [entry, value] : s->readBackChanged) {
+                                const std::size_t at = (3 * entry + 2) * 2;
+                                if (at + 1 >= image.size()) continue;
+                                image[at] = static_cast<std::uint8_t>(value);
+                                image[at + 1] = static_cast<std::uint8_t>(value >> 8);
+                              }
+                              return image;
                             });
   c.addTransportWriteHandler(proto::code(proto::TransportCode::WriteImage), [s](const TransportWrite& w) {
     std::lock_guard lock(s->mutex);
-    if (w.data.size() != kParameterImageBytes) return false;
+    if (w.data.size() != kParameterImageBytes || s->refuseImageWrite) return false;
     s->working.assign(w.data.begin(), w.data.end());
     return true;
   });
@@ -89,14 +104,23 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
       return true;
     });
   }
-  const auto operation = [s](std::uint8_t op) {
-    return [s, op](std::span<const std::uint8_t>) {
+  Controller* wire = &c;
+  const auto operation = [s, wire](std::uint8_t op) {
+    return [s, wire, op](std::span<const std::uint8_t>) {
       std::lock_guard lock(s->mutex);
       switch (op) {
-        case spi::kParameterFlashLoad: s->working = s->lasting; ++s->loads; return true;
-        case spi::kParameterFlashWrite: s->lasting = s->working; ++s->writes; return true;
+        case spi::kParameterFlashLoad:
+          if (s->refuseLoad) return false;
+          s->working = s->lasting;
+          ++s->loads;
+          return true;
+        case spi::kParameterFlashWrite:
+          if (s->refuseWrite) return false;
+          s->lasting = s->working;
+          ++s->writes;
+          return true;
         default:
-          if (s->refuseErase) return false;
+          if (s->refuseErase || wire->reachStep(Step::ParameterFlashErase)) return false;
           std::fill(s->lasting.begin(), s->lasting.end(), 0xFF);
           ++s->erases;
           return true;
@@ -113,6 +137,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
       {[s](int iface, std::span<std::uint8_t> r) {
          if (iface != proto::kTouchInterface || r.size() < kReplyData) return false;
          std::lock_guard lock(s->mutex);
+         if (platform::clock().now() < s->refuseRandomReadsUntil) return false;
          const auto data = s->getRandomAccess(s->readAddress, std::min(kReplyBytes, r.size() - kReplyData));
          r[1] = ra::kAddressOnly;
          for (std::size_t i = 0; i < 4; ++i) {
@@ -143,6 +168,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
            return true;
          }
          if (r.size() < 6 + n) return false;
+         if (platform::clock().now() < s->refuseRandomWritesUntil) return false;
          s->putRandomAccess(at, std::vector<std::uint8_t>(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(n)));
          s->writeCursor.reset();
          return true;

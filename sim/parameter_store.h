@@ -33,14 +33,33 @@ struct ParameterStore {
   mutable std::mutex mutex;
   std::vector<std::uint8_t> working = std::vector<std::uint8_t>(kParameterImageBytes, 0);
   std::vector<std::uint8_t> lasting = std::vector<std::uint8_t>(kParameterImageBytes, 0xFF);
+  // The table the firmware carries: what it works with while the parameter
+  // flash is erased.
+  std::vector<std::uint8_t> builtIn = std::vector<std::uint8_t>(kParameterImageBytes, 0);
   std::map<std::uint32_t, std::uint8_t> randomAccess;
   bool bigEndian = false;  // the address order of types T and R
   // The random-access exchange: armed read address and long-write cursor.
   std::uint32_t readAddress = 0;
   std::optional<std::uint32_t> writeCursor;
-  // Knobs.
+  // Knobs: the parameter-flash operation is refused.
+  bool refuseLoad = false;
+  bool refuseWrite = false;
   bool refuseErase = false;
+  bool refuseImageWrite = false;  // the image's last chunk is refused, so the image is not taken
+  bool refuseImageRead = false;   // the image read (0x61) is refused
+  // Random-access value writes are refused, and reads find no reply, until the
+  // clock reaches these times (the station repeats a refused report for a while,
+  // so a refusal is a span of time rather than a number of reports).
+  platform::TimePoint refuseRandomWritesUntil{0};
+  platform::TimePoint refuseRandomReadsUntil{0};
+  // Entry k's value word reads back as this (the image holds entry k in words
+  // 3k to 3k+2), whatever was written.
+  std::map<std::size_t, std::uint16_t> readBackChanged;
   std::uint32_t loads = 0, writes = 0, erases = 0;
+
+  // After a restart the working parameters are those of the parameter flash,
+  // or the built-in table while the flash is erased. Call with the lock held.
+  void reloadAfterRestart();
 
   void putRandomAccess(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
   std::vector<std::uint8_t> getRandomAccess(std::uint32_t address, std::size_t n) const;

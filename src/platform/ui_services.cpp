@@ -14,6 +14,10 @@ std::atomic<UiServices*>& installed() {
 
 }  // namespace
 
+std::optional<std::string> UiServices::readBarCode(int /*expectedLength*/, int /*useCountdown*/) {
+  return std::nullopt;
+}
+
 ConsoleUi::ConsoleUi() : out_(std::cerr) {}
 ConsoleUi::ConsoleUi(std::ostream& out) : out_(out) {}
 

@@ -24,6 +24,11 @@ class UiServices {
   // ("Bin files (*.bin)|*.bin"). nullopt when the operator cancels.
   virtual std::optional<std::string> chooseFile(std::string_view caption,
                                                 std::string_view filter) = 0;
+  // The bar-code prompt with the expected length and the countdown switch (1: it
+  // closes after 30 s). The code typed or scanned; an empty text when the countdown
+  // ran out; nullopt when the prompt was closed without a code, or at once when no
+  // operator can answer it (no display), which is all a UI without a prompt gives.
+  virtual std::optional<std::string> readBarCode(int expectedLength, int useCountdown);
   // Lets the UI handle its pending events (long waits on the UI thread call this).
   virtual void pump() = 0;
   // True on the thread that owns the windows.

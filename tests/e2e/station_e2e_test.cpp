@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,89 +12,31 @@
 #include "engine/program/test_program.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/virtual_clock.h"
 #include "support/scripted_editor_dialogs.h"
 #include "support/temp_dir.h"
+#include "tests/e2e/station_fixture.h"
 #include "ui/core/item_catalogue.h"
 #include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
 
 namespace {
 
+using lv_e2e::kDemoConfig;
+using lv_e2e::kSource;
+using lv_e2e::programXml;
+using lv_e2e::readAll;
+using lv_e2e::Station;
 namespace fs = std::filesystem;
 
-const fs::path kSource = LV_SOURCE_DIR;
-constexpr const char* kDemoConfig = "Config-321921400";  // firmware 0x13302178
-
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class Station : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::copy_file(kSource / "data/keys.ini", dir / "keys.ini");
-    // As a production station keeps it.
-    fs::permissions(dir / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_directories(dir / "conf");
-    dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\nFastConnection=True\r\n"
-                            "ConnectionDelay=10\r\n[Test]\r\nDPT=False\r\n");
-  }
-
-  void addConfiguration(const std::string& name) {
-    fs::copy_file(kSource / "data/conf" / kDemoConfig, dir / "conf" / name);
-  }
-
-  // Writes the program `name` (X.lvcf) as X.lvcf.encp with the demo keys.
-  void addProgram(const std::string& name, const std::string& xml) {
-    const auto keys = platform::Keys::fromFile(dir / "keys.ini");
-    platform::ScopedKeys scoped(keys);
-    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-    ASSERT_TRUE(LumivaneGUI::WriteProgramFile((dir / name).string(), bytes,
-                                              {'D', 'e', 'm', 'o', '1', '2', '3', '4'}));
-  }
-
-  // Starts the station in `startIn` (the station folder unless given) with the
-  // station folder named as `stationDir` (its absolute name unless given).
-  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args,
-                              std::optional<std::string> stationDir = std::nullopt,
-                              std::optional<fs::path> startIn = std::nullopt) {
-    std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + hid,
-                                  "LUMIVANE_STATION_DIR=" + stationDir.value_or(dir.path().string()),
-                                  "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return platform::runProcess(argv, startIn.value_or(dir.path()), std::chrono::seconds(60));
-  }
-
-  std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
-
-  TempDir dir;
-};
-
 std::string program(const std::string& name, int lowLimit) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name +
-         "\">\r\n  <TestItem>\r\n    <TestType>NoiseTest</TestType>\r\n"
-         "    <TestName>ADC Level - Min</TestName>\r\n    <EnableConsole>True</EnableConsole>\r\n"
-         "    <EnableLog>True</EnableLog>\r\n    <SubType>0</SubType>\r\n    <LowLimit>" +
-         std::to_string(lowLimit) +
-         "</LowLimit>\r\n    <HighLimit>0</HighLimit>\r\n    <StrValue>0;0;0</StrValue>\r\n"
-         "  </TestItem>\r\n</TestProgram>\r\n";
+  return programXml(name, {{"NoiseTest", "ADC Level - Min", 0, double(lowLimit), 0, "0;0;0"}});
 }
 
 // A program whose one item the station runs in full: the global reference image
 // of the touch-panel kind, taken from one raw frame of the simulated panel.
 std::string referenceImageProgram(const std::string& name) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name +
-         "\">\r\n  <TestItem>\r\n    <TestType>TouchPanel</TestType>\r\n"
-         "    <TestName>Use Global Reference Image</TestName>\r\n"
-         "    <EnableConsole>True</EnableConsole>\r\n    <EnableLog>True</EnableLog>\r\n"
-         "    <SubType>11</SubType>\r\n    <LowLimit>0</LowLimit>\r\n"
-         "    <HighLimit>0</HighLimit>\r\n    <StrValue></StrValue>\r\n"
-         "  </TestItem>\r\n</TestProgram>\r\n";
+  return programXml(name, {{"TouchPanel", "Use Global Reference Image", 11, 0, 0, ""}});
 }
 
 TEST_F(Station, NoControllerGivesDeviceNotFoundExitOneAndNoDatalogLine) {
@@ -276,7 +216,7 @@ TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
   fs::copy_file(fs::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
   fs::permissions(tool, fs::perms::owner_all);
   const auto result =
-      run("sim", {"p.lvcf", "MSG"}, dir.path().filename().string(), dir.path().parent_path());
+      run("sim", {"p.lvcf", "MSG"}, {}, dir.path().filename().string(), dir.path().parent_path());
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_NE(datalog().find(">> FAIL <<"), std::string::npos) << result.output;
   EXPECT_EQ(readAll(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;

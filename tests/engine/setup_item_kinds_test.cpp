@@ -99,7 +99,9 @@ TEST(SetupItemKinds, FieldsStartEmpty) {
   EXPECT_EQ(bar.get_UseCountdown(), 0);
 }
 
-TEST(SetupItemKinds, RunsFailUntilBuiltAndNeverPass) {
+// A controller object that claims an attached type S controller with nothing
+// behind it: every setup item fails, none passes.
+TEST(SetupItemKinds, RunsWithNothingBehindTheControllerNeverPass) {
   platform::VirtualClock clock;
   platform::ScopedClock scoped(clock);
   lv_device::LumivaneDevice device;
@@ -111,7 +113,7 @@ TEST(SetupItemKinds, RunsFailUntilBuiltAndNeverPass) {
     SCOPED_TRACE(std::string(row.label));
     item->Execute();
     EXPECT_EQ(item->getState(), t_TState::Fail);
-    EXPECT_NE(item->get_ErrorMsg().find("not available on this station"), std::string::npos);
+    EXPECT_FALSE(item->get_ErrorMsg().empty());
   }
 }
 

@@ -102,3 +102,29 @@ TEST(StationSettingsFile, TheSwitchAndNumberRulesHoldPerKey) {
 
 }  // namespace
 }  // namespace testprogram
+
+namespace testprogram {
+namespace {
+
+TEST(StationSettingsFile, TheBatchRebootBoundIsAtLeastOnePoll) {
+  const struct {
+    const char* text;
+    std::int32_t polls;
+  } cases[] = {
+      {"[Test]\n", 31},
+      {"[Test]\nBatchRebootPolls=90\n", 90},
+      {"[test]\nbatchrebootpolls = 1\n", 1},
+      {"[Test]\nBatchRebootPolls=0\n", 31},
+      {"[Test]\nBatchRebootPolls=-5\n", 31},
+      {"[Test]\nBatchRebootPolls=many\n", 31},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    StationSettings settings;
+    ASSERT_TRUE(readStationSettings(dir.write("config.ini", c.text), settings));
+    EXPECT_EQ(settings.batchRebootPolls, c.polls) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace testprogram

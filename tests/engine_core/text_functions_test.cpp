@@ -135,4 +135,13 @@ TEST(TextConversions, WideBufferIsUtf16AndZeroTerminated) {
   EXPECT_EQ(wide.c_str()[wide.size()], u'\0');
 }
 
+TEST(HexText, UpperCaseWithLeadingZeros) {
+  EXPECT_EQ(UpperHex(0xB, 1), "B");
+  EXPECT_EQ(UpperHex(0xAD34, 4), "AD34");
+  EXPECT_EQ(UpperHex(0x0B48, 4), "0B48");
+  EXPECT_EQ(UpperHex(0x12345, 4), "12345");
+  EXPECT_EQ(UpperHex(0xA10B02, 8), "00A10B02");
+  EXPECT_EQ(UpperHex(0xFFFFFFFF, 8), "FFFFFFFF");
+}
+
 }  // namespace

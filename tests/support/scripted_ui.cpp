@@ -14,6 +14,11 @@ void ScriptedUi::queueFile(std::optional<std::string> file) {
   files_.push_back(std::move(file));
 }
 
+void ScriptedUi::queueBarCode(std::optional<std::string> code) {
+  std::lock_guard guard(mutex_);
+  barCodes_.push_back(std::move(code));
+}
+
 void ScriptedUi::onShow(std::function<void(const Shown&)> action) {
   std::lock_guard guard(mutex_);
   onShow_ = std::move(action);
@@ -64,6 +69,7 @@ void ScriptedUi::clear() {
   shown_.clear();
   answers_.clear();
   files_.clear();
+  barCodes_.clear();
   unanswered_ = 0;
   pumps_ = 0;
 }
@@ -98,20 +104,29 @@ bool ScriptedUi::question(std::string_view text, std::string_view caption) {
   return answer;
 }
 
+std::optional<std::string> ScriptedUi::take(std::deque<std::optional<std::string>>& queue) {
+  std::lock_guard guard(mutex_);
+  if (queue.empty()) {
+    ++unanswered_;
+    return std::nullopt;
+  }
+  std::optional<std::string> next = std::move(queue.front());
+  queue.pop_front();
+  return next;
+}
+
 std::optional<std::string> ScriptedUi::chooseFile(std::string_view caption,
                                                   std::string_view filter) {
-  std::optional<std::string> file;
-  {
-    std::lock_guard guard(mutex_);
-    if (files_.empty()) {
-      ++unanswered_;
-    } else {
-      file = std::move(files_.front());
-      files_.pop_front();
-    }
-  }
+  std::optional<std::string> file = take(files_);
   record(Kind::FileChoice, caption, filter);
   return file;
+}
+
+std::optional<std::string> ScriptedUi::readBarCode(int expectedLength, int useCountdown) {
+  std::optional<std::string> code = take(barCodes_);
+  record(Kind::BarCode, "BarCodeRead",
+         std::to_string(expectedLength) + ";" + std::to_string(useCountdown));
+  return code;
 }
 
 void ScriptedUi::pump() {

@@ -16,11 +16,11 @@
 
 class ScriptedUi final : public platform::UiServices {
  public:
-  enum class Kind { Message, Question, FileChoice };
+  enum class Kind { Message, Question, FileChoice, BarCode };
   struct Shown {
     Kind kind;
     std::string caption;
-    std::string text;  // for a file choice: the filter
+    std::string text;  // for a file choice: the filter; for a bar code: "<length>;<countdown>"
     bool operator==(const Shown&) const = default;
   };
 
@@ -31,6 +31,8 @@ class ScriptedUi final : public platform::UiServices {
   void queueAnswer(bool yes);
   // Choices for the next file dialogs, in order; an empty queue cancels.
   void queueFile(std::optional<std::string> file);
+  // What the next bar-code prompts give, in order; an empty queue gives none.
+  void queueBarCode(std::optional<std::string> code);
   // Runs `action` (outside the lock) after each call is recorded, before it returns:
   // lets a test act at the moment a box appears (unplug the controller, ...).
   void onShow(std::function<void(const Shown&)> action);
@@ -50,17 +52,20 @@ class ScriptedUi final : public platform::UiServices {
   bool question(std::string_view text, std::string_view caption) override;
   std::optional<std::string> chooseFile(std::string_view caption,
                                         std::string_view filter) override;
+  std::optional<std::string> readBarCode(int expectedLength, int useCountdown) override;
   void pump() override;
   bool isUiThread() const override;
 
  private:
   void record(Kind kind, std::string_view caption, std::string_view text);
   std::vector<Shown> only(Kind kind) const;
+  std::optional<std::string> take(std::deque<std::optional<std::string>>& queue);
 
   mutable std::mutex mutex_;
   std::vector<Shown> shown_;
   std::deque<bool> answers_;
   std::deque<std::optional<std::string>> files_;
+  std::deque<std::optional<std::string>> barCodes_;
   std::function<void(const Shown&)> onShow_;
   std::thread::id uiThread_;
   std::size_t unanswered_ = 0;

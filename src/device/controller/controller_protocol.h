@@ -107,6 +107,17 @@ inline constexpr std::size_t kVendorCommandLength = 8;
 inline constexpr std::array<std::uint8_t, 3> kFlashUnlockCode{0xE0, 0x4C, 0x55};
 inline constexpr std::array<std::uint8_t, 3> kFlashLockCode{0xE1, 0x4C, 0x4B};
 
+// The library check on the touch interface: the challenge goes out in a
+// write-chunk report, the answer is asked for with a request report and read
+// from a read-chunk report. The request rewrites only the head of the buffer
+// that carried the challenge.
+inline constexpr std::uint8_t kLibraryChallengeCommand = 0xA7;
+inline constexpr std::uint8_t kLibraryAnswerCommand = 0xA0;
+inline constexpr std::size_t kLibraryReportLength = 64;
+inline constexpr std::size_t kLibraryLengthByte = 2;
+inline constexpr std::size_t kLibraryData = 8;  // the challenge, and the answer
+inline constexpr std::size_t kLibraryRequestHead = 12;
+
 // Frame limits (nodes) and the frame buffer's trailing room (bytes).
 inline constexpr std::uint32_t kMinFrameNodes = 64;
 inline constexpr std::uint32_t kMaxFrameNodes = 10240;

@@ -51,6 +51,9 @@ bool readStationSettings(const std::filesystem::path& file, StationSettings& out
   out.cleanLogBeforeTest = readSwitch(ini, "Test", "CleanLogBeforeTest", out.cleanLogBeforeTest);
   out.enableButtonNeedRePlugin =
       readSwitch(ini, "Test", "EnableButtonNeedRePlugin", out.enableButtonNeedRePlugin);
+  // Every wait has a bound: a count below one keeps the default.
+  const std::int32_t polls = ini.getInt("Test", "BatchRebootPolls", out.batchRebootPolls);
+  if (polls >= 1) out.batchRebootPolls = polls;
   out.saveIdInLog = readSwitch(ini, "Device", "SaveIDInLog", out.saveIdInLog);
   out.useTrunvex = readSwitch(ini, "Trunvex", "UseTrunvex", out.useTrunvex);
   out.useRqxLv = readSwitch(ini, "RQX_LV", "UseRqxLv", out.useRqxLv);

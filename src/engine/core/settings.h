@@ -22,6 +22,7 @@ struct StationSettings {
   std::int32_t defaultLocalMinThreshold = 100;  // DefaultLocalMinThreshold
   bool cleanLogBeforeTest = false;              // CleanLogBeforeTest
   bool enableButtonNeedRePlugin = false;        // EnableButtonNeedRePlugin
+  std::int32_t batchRebootPolls = 31;           // BatchRebootPolls: a batch run's reboot wait, 2 s each
   // [Device]
   bool saveIdInLog = false;  // SaveIDInLog
   // [Trunvex]

@@ -157,6 +157,29 @@ bool TestItem::RunPrologue(std::string_view className, std::int32_t progressMax)
   return false;
 }
 
+void TestItem::RunGuarded(std::uint32_t stoppedCode, const std::function<void()>& body,
+                          const std::function<void()>& cleanUp) {
+  const auto stopped = [this, stoppedCode](std::string_view what) {
+    const std::string why = m_XML_TestType + " stopped: " + std::string(what);
+    AddConsoleLine("Warning: " + why);
+    if (m_ErrorCode == 0) Fail(stoppedCode, why);
+    m_Result = kResultFail;
+    m_TestState = t_TState::Fail;
+  };
+  const auto guarded = [&stopped](const std::function<void()>& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& e) {
+      stopped(e.what());
+    } catch (...) {
+      stopped("an unknown error");
+    }
+    return false;
+  };
+  if (!guarded(body)) guarded(cleanUp);
+}
+
 void TestItem::FailNotAvailable(std::string_view className, std::int32_t progressMax) {
   if (!RunPrologue(className, progressMax)) return;
   FailUnavailable(m_XML_TestType + " \"" + m_XML_TestName + "\"");

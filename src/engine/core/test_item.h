@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_event.h"
 #include "engine/core/test_item_views.h"
 
@@ -235,6 +237,26 @@ class TestItem {
 
   // Sets result 999 with the given code and message.
   void Fail(std::uint32_t errorCode, std::string_view message);
+
+  // Runs `body`. What it throws does not leave here: the item fails (result 999,
+  // state Fail) with `stoppedCode` and a message naming what stopped it, unless a
+  // step had already failed with a code of its own, which stays; a "Warning: "
+  // console line tells what stopped the run; then `cleanUp` runs, so that the
+  // controller and the main window are not left where the step left them. What
+  // `cleanUp` throws is caught too.
+  void RunGuarded(std::uint32_t stoppedCode, const std::function<void()>& body,
+                  const std::function<void()>& cleanUp);
+
+  // Soft-resets the controller and waits as `how` says for it to leave and come
+  // back through the main window's device-change handling (status lines,
+  // progress steps, reboot states 1 and 2, EventMonitorReset). The reboot state
+  // is left as the wait found it (22 when back).
+  RebootResult WaitForReboot(const RebootWait& how);
+  // Reads serial-flash bytes 0 to 31 (flash access must be on) and checks the
+  // boot marker. False after a failed read (1931 "Read Boot Sector Error") or a
+  // wrong marker (1932 "Boot Magic Number Error", with its log line, console
+  // line and message box).
+  bool CheckBootSector();
 
   // For a kind or sub-type whose run this station does not carry: after the
   // prologue, fails with result 999, code kErrorNotAvailable, a "Warning: "

@@ -1,6 +1,7 @@
 #include "engine/core/text_functions.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/paths.h"
 #include "platform/utf8.h"
@@ -75,6 +76,12 @@ std::uint32_t HexStr0x2Int(std::string_view text) {
     text.remove_prefix(std::min<std::size_t>(2, text.size()));
   }
   return HexStr2Int(TextToAnsi(text));
+}
+
+std::string UpperHex(std::uint32_t value, int minDigits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", std::clamp(minDigits, 1, 8), static_cast<unsigned>(value));
+  return text;
 }
 
 std::string GetCurrentPath() {

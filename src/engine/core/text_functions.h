@@ -30,6 +30,9 @@ std::uint32_t HexStr2Int(std::string_view s);
 // the text holds an x or X anywhere ("1x23" reads as 23 hex).
 std::uint32_t HexStr0x2Int(std::string_view text);
 
+// `value` in upper-case hexadecimal, at least `minDigits` digits (leading zeros).
+std::string UpperHex(std::uint32_t value, int minDigits);
+
 // The program folder, without a trailing separator.
 std::string GetCurrentPath();
 

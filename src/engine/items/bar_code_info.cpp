@@ -1,11 +1,15 @@
 #include "engine/items/bar_code_info.h"
 
+#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
+#include "engine/run/run_engine.h"
+#include "platform/ui_services.h"
 
 namespace testprogram::testitem {
 namespace {
 
 constexpr std::int32_t kProgressSteps = 14;
+constexpr std::uint32_t kErrorBarCode = 1000;  // "Get Barcode Error"
 
 }  // namespace
 
@@ -37,7 +41,42 @@ void BarCodeInfo::SetupKind(std::uint32_t subType) {
   m_enLog = true;
 }
 
-void BarCodeInfo::Execute() { FailNotAvailable("BarCodeInfo", kProgressSteps); }
+void BarCodeInfo::Execute() {
+  TestItem::Execute();
+  bool started = false;
+  const auto finish = [this] {
+    FullProgress();
+    EventStopRun.raise(*this);
+  };
+  RunGuarded(
+      kErrorBarCode,
+      [&] {
+        if (!RunPrologue("BarCodeInfo", kProgressSteps)) return;
+        started = true;
+        m_BarCodeLength = ParamInt(m_StrValue, 0, 0);
+        m_UseCountdown = ParamInt(m_StrValue, 1, 0);
+        const std::optional<std::string> code =
+            platform::ui().readBarCode(m_BarCodeLength, m_UseCountdown);
+        m_BarCode = code.value_or(std::string());
+        std::string why;
+        if (m_BarCode.empty()) {
+          Fail(kErrorBarCode, "Get Barcode Error");
+        } else if (!IsSafeBarCode(m_BarCode, why)) {
+          // The code names the run's log file and goes on the dispatch tool's
+          // command line: one that cannot is no code for this run.
+          AddConsoleLine("Warning: bar code refused: " + why);
+          m_BarCode.clear();
+          Fail(kErrorBarCode, "Get Barcode Error");
+        } else {
+          m_Result = kResultPass;
+        }
+        m_TestState = m_Result == kResultPass ? t_TState::Pass : t_TState::Fail;
+        finish();
+      },
+      [&] {
+        if (started) finish();
+      });
+}
 
 void BarCodeInfo::Dispose(bool disposing) { TestItem::Dispose(disposing); }
 

@@ -1,11 +1,18 @@
 #include "engine/items/connect_device.h"
 
+#include "device/controller/lumivane_device.h"
+#include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_services.h"
 
 namespace testprogram::testitem {
 namespace {
 
 constexpr std::int32_t kProgressSteps = 14;
+
+constexpr std::uint32_t kErrorThrown = 1004;  // the device layer threw out of a step
+constexpr std::uint32_t kErrorNeverLeft = 1005;
+constexpr std::uint32_t kErrorNotBack = 1006;
+constexpr std::uint32_t kErrorSecurityKey = 1007;
 
 }  // namespace
 
@@ -37,7 +44,49 @@ void ConnectDevice::SetupKind(std::uint32_t subType) {
   m_enLog = true;
 }
 
-void ConnectDevice::Execute() { FailNotAvailable("ConnectDevice", kProgressSteps); }
+void ConnectDevice::Execute() {
+  TestItem::Execute();
+  // A sub-type without a run sequence must not end without a verdict and a code.
+  if (m_SubType != 2) {
+    FailNotAvailable("ConnectDevice", kProgressSteps);
+    return;
+  }
+  bool started = false;
+  const auto finish = [this] {
+    FullProgress();
+    EventStopRun.raise(*this);
+  };
+  RunGuarded(
+      kErrorThrown,
+      [&] {
+        if (!RunPrologue("ConnectDevice", kProgressSteps)) return;
+        started = true;
+        lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+        EventStartRun.raise(*this);
+        m_Result = kResultPass;
+        device.set_DebugInterfaceOpen(false);
+        device.ControllerStartDebugInterface();
+        MOD_DisableFlash();
+        device.ControllerStopDebugInterface();
+        const RebootResult back = WaitForReboot(RebootWait::resetItem());
+        device.set_RebootDevice(lv_device::reboot::kIdle);
+        if (back.outcome == RebootOutcome::NeverLeft) {
+          Fail(kErrorNeverLeft, "Timeout to Reset Device");
+        } else if (back.outcome == RebootOutcome::NotBack) {
+          Fail(kErrorNotBack, "Timeout to Reboot Device");
+        } else if (device.Vnd_Check_HashCode() != 1) {
+          Fail(kErrorSecurityKey, "Security Key Feedback Error");
+        }
+        m_TestState = m_Result == kResultPass ? t_TState::Pass : t_TState::Fail;
+        finish();
+      },
+      [&] {
+        if (!started) return;
+        // Whatever stopped the wait, the main window must not go on tracking a reboot.
+        m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
+        finish();
+      });
+}
 
 void ConnectDevice::Dispose(bool disposing) { TestItem::Dispose(disposing); }
 

@@ -1,12 +1,19 @@
 #include "engine/items/setup_config.h"
 
+#include "device/controller/lumivane_device.h"
+#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
 #include "engine/items/kind_setup.h"
+#include "engine/items/parameter_file_rules.h"
+#include "engine/parameter_files/parameter_file_codec.h"
 
 namespace testprogram::testitem {
 namespace {
 
 constexpr std::int32_t kProgressSteps = 14;
+
+// A step the model, the device layer or the file system threw out of.
+constexpr std::uint32_t kErrorThrown = 1801;
 
 constexpr KindSubType kSubTypes[] = {
     {0, "Program Flash (XMLS)",
@@ -21,6 +28,11 @@ constexpr KindSubType kSubTypes[] = {
 };
 
 }  // namespace
+
+const SetupConfig::StepCodes SetupConfig::kProgramCodes{1802, 1807, 1808, 1837,
+                                                        1838, 1809, 1810, 1832};
+const SetupConfig::StepCodes SetupConfig::kCompareCodes{2002, 2004, 2005, 2008,
+                                                        2009, 2006, 2007, 2010};
 
 SetupConfig::SetupConfig(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
 
@@ -48,9 +60,134 @@ void SetupConfig::SetupKind(std::uint32_t subType) {
   m_enLog = true;
 }
 
+void SetupConfig::OpenDebugInterface() {
+  m_LumivaneDevice->set_DebugInterfaceOpen(false);
+  m_LumivaneDevice->ControllerStartDebugInterface();
+}
+
+void SetupConfig::CloseDebugInterface() { m_LumivaneDevice->ControllerStopDebugInterface(); }
+
 void SetupConfig::Execute() {
   TestItem::Execute();
-  FailNotAvailable("SetupConfig", kProgressSteps);
+  // A sub-type without a run sequence must not end failed with code 0.
+  if (m_SubType != 0 && m_SubType != 1 && m_SubType != 3) {
+    FailNotAvailable("SetupConfig", kProgressSteps);
+    return;
+  }
+  calibrationBackup_.reset();
+  calibrationCopy_.reset();
+  restoreFile_.reset();
+  bool started = false;
+  RunGuarded(
+      kErrorThrown,
+      [&] {
+        if (!RunPrologue("SetupConfig", kProgressSteps)) return;
+        started = true;
+        OpenDebugInterface();
+        EventStartRun.raise(*this);
+        const bool newWay = IsNewWayFirmware(m_LumivaneDevice->firmwareId());
+        const bool withCalib = m_LowLimit != kOptionKeepCalibration;
+        if (m_SubType == 0) {
+          SetRichText("XMLS Update to Flash ...", true);
+          m_Result = newWay ? UpdateConfigNew(withCalib) : UpdateConfig(withCalib);
+        } else if (m_SubType == 1) {
+          SetRichText("XMLS Compare from Flash ...", true);
+          m_Result = CompareConfig(true);
+        } else {
+          SetRichText("XMLS Update to Flash in the new way...", true);
+          m_Result = UpdateConfigNew(withCalib);
+        }
+        m_TestState = Succeeded() ? t_TState::Pass : t_TState::Fail;
+        m_Result = 0;
+        KeepFile(calibrationCopy_, "The calibration before programming");
+        CloseDebugInterface();
+        FullProgress();
+        EventStopRun.raise(*this);
+      },
+      [&] {
+        if (!started) return;
+        // The controller is given back its touch processing whatever stopped the run;
+        // what the run kept for the panel stays, and the console says where.
+        KeepFile(calibrationCopy_, "The calibration before programming");
+        KeepFile(restoreFile_, "The restore file");
+        MOD_EnableTouch();
+        CloseDebugInterface();
+        FullProgress();
+        EventStopRun.raise(*this);
+      });
+}
+
+double SetupConfig::UpdateConfig(bool withCalib) {
+  services::trace("SetupConfig::UpdateConfig()");
+  return Program(withCalib, static_cast<std::int32_t>(m_LowLimit), m_StrValue, false);
+}
+
+double SetupConfig::UpdateConfigNew(bool withCalib) {
+  services::trace("SetupConfig::UpdateConfigNew()");
+  return Program(withCalib, static_cast<std::int32_t>(m_LowLimit), m_StrValue, true);
+}
+
+double SetupConfig::ReburnXML(bool withCalib, std::int32_t option, std::string_view path) {
+  services::trace("SetupConfig::ReburnXML()");
+  return Program(withCalib, option, path, false);
+}
+
+double SetupConfig::ReburnXMLNew(bool withCalib, std::int32_t option, std::string_view path) {
+  services::trace("SetupConfig::ReburnXMLNew()");
+  return Program(withCalib, option, path, true);
+}
+
+double SetupConfig::CompareConfig(bool withCalib) {
+  services::trace("SetupConfig::CompareConfig()");
+  m_XMLFilePath = ParamText(m_StrValue, 0);
+  m_ReburnOption = ParamInt(m_StrValue, 1, 0);
+  m_ReburnXMLFileTimes = ParamInt(m_StrValue, 2, 0);
+  const std::string path = ParameterFilePath(m_XMLFilePath);
+  m_Result = kResultFail;
+  m_BypassRefImg = m_HighLimit > 0;
+
+  SetRichText("Loading XML File ...", true);
+  XXMLSTRUCT fileImage;
+  ParameterFileCodec codec(ParameterFileTarget::of(*m_LumivaneDevice), m_BypassRefImg);
+  if (codec.LoadXMLS(path, withCalib, true, "", fileImage)) {
+    m_Result = kResultPass;
+  } else {
+    AddConsoleLine("Warning: File error (file may be corrupted) !!");
+    Fail(kCompareCodes.openFile, "Open File Error");
+  }
+  m_Chk_XMLSID = codec.chkXmlsId();
+  SetProgress(1, 100);
+  OpenDebugInterface();
+
+  if (Succeeded()) ReloadFromFlash(kCompareCodes);
+  if (Succeeded()) ReadBack(kCompareCodes, "Writing Configuration ...", false);
+  XXMLSTRUCT controllerImage;
+  if (Succeeded()) SaveRestoreFile(m_LowLimit <= 0, fileImage, controllerImage, kCompareCodes);
+  if (Succeeded()) CompareImages(fileImage, controllerImage, kCompareCodes, "Compared successful !!");
+  if (Succeeded() && m_Chk_XMLSID) CheckXmlsIds(fileImage, kCompareCodes);
+  MOD_EnableTouch();
+  CloseDebugInterface();
+  SettleRestoreFile("The compare's restore file");
+
+  std::int32_t count = m_ReburnXMLFileTimes;
+  if (m_Result == kResultFail && count > 0) {
+    SetRichText("Compare XML Fail. Reburn XML ...", true);
+    if (count > kMaxReburns) {
+      AddConsoleLine("Re-burn count " + std::to_string(count) + " taken as " +
+                     std::to_string(kMaxReburns) + ".");
+      count = kMaxReburns;
+    }
+    const bool newWay = IsNewWayFirmware(m_LumivaneDevice->firmwareId());
+    const bool reburnWithCalib = m_ReburnOption != kOptionKeepCalibration;
+    for (std::int32_t attempt = 0; m_Result == kResultFail && attempt < count; ++attempt) {
+      m_Result = newWay ? ReburnXMLNew(reburnWithCalib, m_ReburnOption, m_XMLFilePath)
+                        : ReburnXML(reburnWithCalib, m_ReburnOption, m_XMLFilePath);
+    }
+    const char* outcome = m_Result == kResultPass ? "Reburn XML OK." : "Reburn XML File Fail.";
+    AddLog(std::string(outcome) + std::string(kLineBreak));
+    AddConsoleLine(outcome);
+  }
+  return m_Result;
 }
 
 void SetupConfig::Dispose(bool disposing) { TestItem::Dispose(disposing); }

@@ -1,5 +1,6 @@
 // The program's settings from config.ini and the golden-limit file's folder.
 
+#include "engine/core/reboot_wait.h"
 #include "engine/core/settings.h"
 #include "engine/program/test_program.h"
 #include "platform/paths.h"
@@ -23,6 +24,7 @@ bool TestProgram::LoadINI(const std::filesystem::path& folder) {
   m_UseTrunvex = settings.useTrunvex;
   m_UseRqxLv = settings.useRqxLv;
   m_ForceUsingISP = settings.forceUsingIsp;
+  testitem::g_BatchRebootPolls = settings.batchRebootPolls;
   return found;
 }
 

@@ -394,6 +394,7 @@ void RunEngine::Finish() {
 
 void RunEngine::Run() {
   WriteFile.store(false);
+  testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();
   d_.m_GlobalSaveRawDataFileName.clear();

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/reboot_wait.h"
+
 namespace LumivaneGUI {
 
 inline std::atomic<bool> p_RunBatchFile{false};
@@ -15,7 +17,8 @@ inline std::atomic<bool> p_RunBatch_Msg{false};
 inline std::atomic<bool> p_RunBatch_VidPid{false};
 inline std::atomic<std::uint32_t> p_RunBatch_Vid{0};
 inline std::atomic<std::uint32_t> p_RunBatch_Pid{0};
-inline std::atomic<bool> p_RunBatch_Recovery{false};
+// Read by the firmware item's reboot wait, which lives below the windows.
+inline std::atomic<bool>& p_RunBatch_Recovery = testprogram::testitem::p_RunBatch_Recovery;
 // A run or a golden-sample capture is in progress.
 inline std::atomic<bool> g_ProcessGoing{false};
 // The program editor has closed: the working program must be read again.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "device/controller/lumivane_device.h"
+#include "platform/hid/host.h"
 #include "ui/core/process_flags.h"
 
 namespace LumivaneGUI {
@@ -28,6 +29,24 @@ std::optional<std::string> idAfter(const std::string& lower, std::string_view ke
 }
 
 }  // namespace
+
+void InterfaceNames::remember() {
+  for (const auto& info : hid::host().enumerate()) names_[info.path] = info.hardwareId;
+}
+
+WindowMessage InterfaceNames::messageOf(const hid::Notice& notice) {
+  WindowMessage message;
+  if (notice.kind == hid::NoticeKind::Arrival) {
+    remember();
+    message.kind = WindowMessageKind::Arrival;
+    return message;
+  }
+  // The interface is gone from the bus: its name is the one it had when present.
+  message.kind = WindowMessageKind::Removal;
+  const auto known = names_.find(notice.path);
+  message.interfaceName = known != names_.end() ? known->second : notice.path;
+  return message;
+}
 
 bool removalConcernsController(std::string_view interfaceName, std::uint32_t vid,
                                std::uint32_t pid) {

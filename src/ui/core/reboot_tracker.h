@@ -11,10 +11,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace hid {
+struct Notice;
+}
 
 namespace LumivaneGUI {
 
@@ -26,6 +31,19 @@ struct WindowMessage {
   // such as "HID\VID_29BD&PID_4101&MI_00"). nullopt for a notice of another kind
   // of device.
   std::optional<std::string> interfaceName;
+};
+
+// A removal notice carries only the path of the interface that left: the names
+// the interfaces had while present turn it into the message the monitor reads.
+class InterfaceNames {
+ public:
+  // Takes the names of every interface on the bus now.
+  void remember();
+  // An arrival remembers the new names first.
+  WindowMessage messageOf(const hid::Notice& notice);
+
+ private:
+  std::map<std::string, std::string> names_;
 };
 
 // What the monitor asks of the window.

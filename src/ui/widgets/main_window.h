@@ -179,7 +179,7 @@ class MainForm : public QWidget,
   std::unique_ptr<ControllerConnection> connection_;
   std::unique_ptr<RebootTracker> tracker_;
   std::unique_ptr<RunControl> runControl_;
-  std::map<std::string, std::string> interfaceNames_;
+  InterfaceNames interfaceNames_;
 
   struct Tokens {
     testprogram::TestProgram::Token startRun = 0, stopRun = 0, monitorReset = 0, color = 0,

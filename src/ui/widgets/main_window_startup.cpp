@@ -30,6 +30,7 @@
 #include "ui/core/process_flags.h"
 #include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
+#include "ui/core/program_requests.h"
 #include "ui/core/run_engine_bridge.h"
 #include "ui/widgets/blocking_call.h"
 #include "ui/widgets/full_screen_window.h"
@@ -303,7 +304,7 @@ void MainForm::attachViews() {
 // ---- the program's requests ----------------------------------------------------------
 
 void MainForm::CatchMonitorReset() {
-  if (m_LumivaneDevice->RebootDevice() != lv_device::reboot::kDeviceBack) CheckDeviceConnect();
+  answerMonitorReset(*m_LumivaneDevice, [this] { return CheckDeviceConnect(); });
 }
 
 void MainForm::CatchChangeRichTextBoxColor() {
@@ -318,44 +319,22 @@ void MainForm::CatchChangeRichTextBoxColor() {
 }
 
 void MainForm::CatchClickConDisconButton() {
-  auto& dev = *m_LumivaneDevice;
-  dev.set_RebootDevice(lv_device::reboot::kIdle);
+  m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
   StartAlgo->setEnabled(false);
   setConsole("Updating Obx ...\nDon't move!!!");
   progressBar_Main->setValue(0);
-  if (dev.DSP_Stopped.load()) {
-    for (int i = 0; i < 31; ++i) {
-      if (CheckDeviceConnect()) {
-        dev.set_RebootDevice(lv_device::reboot::kDeviceBack);
-        break;
-      }
-      if (i < 30) sleepMs(1000);
-    }
-  } else {
-    dev.set_IsISPMode(false);
-    DeviceDisconnect();
-    setStatus("Wait operation done...");
-  }
+  const bool releasing = !m_LumivaneDevice->DSP_Stopped.load();
+  answerConnectDisconnect(
+      *m_LumivaneDevice, [this] { return CheckDeviceConnect(); }, [this] { DeviceDisconnect(); });
+  if (releasing) setStatus("Wait operation done...");
 }
 
 // ---- notices and messages --------------------------------------------------------------
 
-void MainForm::rememberInterfaceNames() {
-  for (const auto& info : hid::host().enumerate()) interfaceNames_[info.path] = info.hardwareId;
-}
+void MainForm::rememberInterfaceNames() { interfaceNames_.remember(); }
 
 void MainForm::handleNotice(const hid::Notice& notice) {
-  WindowMessage message;
-  if (notice.kind == hid::NoticeKind::Arrival) {
-    rememberInterfaceNames();
-    message.kind = WindowMessageKind::Arrival;
-  } else {
-    // The interface is gone from the bus: its name is the one it had when present.
-    message.kind = WindowMessageKind::Removal;
-    const auto known = interfaceNames_.find(notice.path);
-    message.interfaceName = known != interfaceNames_.end() ? known->second : notice.path;
-  }
-  handleMessage(message);
+  handleMessage(interfaceNames_.messageOf(notice));
 }
 
 void MainForm::handleMessage(const WindowMessage& message) {

@@ -1,12 +1,14 @@
 #include "ui/widgets/qt_ui_services.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QString>
 #include <QThread>
 
+#include "ui/widgets/bar_code_read.h"
 #include "ui/widgets/blocking_call.h"
 
 namespace LumivaneGUI {
@@ -67,6 +69,25 @@ std::optional<std::string> QtUiServices::chooseFile(std::string_view caption,
     if (!name.isEmpty()) picked = name.toStdString();
   });
   return picked;
+}
+
+std::optional<std::string> QtUiServices::readBarCode(int expectedLength, int useCountdown) {
+  if (!interactive_) {
+    console_.message("No display: nobody can enter the bar code.", "BarCodeRead");
+    return std::nullopt;
+  }
+  std::optional<std::string> code;
+  runOnUiThread([&] {
+    BarCodeRead window(expectedLength, useCountdown, parent_);
+    QEventLoop untilClosed;
+    QObject::connect(&window, &QDialog::finished, &untilClosed, &QEventLoop::quit);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    untilClosed.exec();
+    if (const auto typed = window.sBarCode()) code = typed->toStdString();
+  });
+  return code;
 }
 
 void QtUiServices::pump() {

@@ -1,0 +1,86 @@
+// The one reboot wait of the items that reset the controller.
+
+#include <algorithm>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/core/reboot_wait.h"
+#include "engine/core/test_item.h"
+#include "engine/core/test_item_services.h"
+
+namespace testprogram::testitem {
+
+namespace reboot = lv_device::reboot;
+
+RebootWait RebootWait::firmwareItem() {
+  RebootWait how;
+  how.batchBound = true;
+  return how;
+}
+
+RebootWait RebootWait::parameterFileItem() {
+  RebootWait how;
+  how.pumpEachPoll = true;
+  return how;
+}
+
+RebootWait RebootWait::resetItem() {
+  RebootWait how;
+  how.leave = LeaveWait{};
+  how.progressAfterRequest = false;
+  how.polls = 61;
+  how.pollMs = 500;
+  how.monitorReset = false;
+  return how;
+}
+
+std::int32_t RebootPollBound(const RebootWait& how) {
+  if (!how.batchBound || !g_RunIsBatch.load()) return how.polls;
+  if (p_RunBatch_Recovery.load()) return 1;
+  return std::max(1, g_BatchRebootPolls.load());
+}
+
+RebootResult TestItem::WaitForReboot(const RebootWait& how) {
+  RebootResult result;
+  if (m_LumivaneDevice == nullptr) return result;
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+
+  SetRichText("Please wait while watchdog counter expires ...", true);
+  MOD_SoftReset();
+  device.set_DebugInterfaceOpen(false);
+  device.set_RebootDevice(reboot::kRequested);
+  if (how.progressAfterRequest) SetProgress(1, 100);
+
+  if (how.leave) {
+    for (std::int32_t i = 0; i < how.leave->checks && device.RebootDevice() != reboot::kDeviceGone; ++i)
+      services::sleepMs(how.leave->pauseMs);
+    const bool left = device.RebootDevice() == reboot::kDeviceGone;
+    SetProgress(1, 100);
+    if (!left) {
+      result.outcome = RebootOutcome::NeverLeft;
+      return result;
+    }
+  }
+
+  device.set_RebootDevice(reboot::kWaiting);
+  SetRichText("Please wait while device reset ...", true);
+  services::sleepMs(1000);
+  const std::int32_t bound = RebootPollBound(how);
+  while (result.polls < bound) {
+    const std::int32_t state = device.RebootDevice();
+    if (state == reboot::kDeviceBack) break;
+    // A failed reconnect is tried again at the next poll.
+    if (state == reboot::kReconnectFailed) device.set_RebootDevice(reboot::kWaiting);
+    services::sleepMs(how.pollMs);
+    ++result.polls;
+    if (how.pumpEachPoll) services::pump();
+    if (how.monitorReset) EventMonitorReset.raise(*this);
+  }
+  if (device.RebootDevice() == reboot::kDeviceBack) {
+    result.outcome = RebootOutcome::Back;
+    services::sleepMs(2000);
+  }
+  SetProgress(1, 100);
+  return result;
+}
+
+}  // namespace testprogram::testitem

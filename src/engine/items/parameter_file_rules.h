@@ -1,0 +1,24 @@
+#pragma once
+// The parameter-file item's rules that do not talk to the controller: which
+// firmware takes the new-way sequence, where a parameter file named in a program
+// lies, and what a re-burn count in a program is taken as.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace testprogram::testitem {
+
+// Family digit 8 up to revision 374, or family digit 2 up to revision 375.
+bool IsNewWayFirmware(std::uint32_t firmwareId);
+
+// The one rule for both sequences, so that the same text names the same file
+// whatever the firmware: a name holding ':' is placed by AppendCurrentPath; a
+// name that begins with '/' is absolute; any other name, with or without a
+// leading '\', lies in the program folder.
+std::string ParameterFilePath(std::string_view name);
+
+// The most re-burn attempts one compare makes.
+inline constexpr std::int32_t kMaxReburns = 10;
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,96 @@
+// The parameter-file item's option 1: program, then reboot the controller and
+// wait for the main window to have it back, in both sequences.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/items/setup_config.h"
+#include "support/scoped_env.h"
+#include "tests/engine/items/item_fixture.h"
+#include "tests/engine/items/parameter_file_maker.h"
+#include "tests/engine/station_fixture.h"
+
+namespace testprogram::testitem {
+namespace {
+
+using namespace std::chrono_literals;
+namespace reboot = lv_device::reboot;
+
+struct SetupConfigRebootTest : testsupport::StationFixture {
+  void SetUp() override {
+    StationFixture::SetUp();
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+  }
+  // Programs a file of the connected table with EDGE_GAIN_R1 = 0x0123 and option 1.
+  std::unique_ptr<SetupConfig> programWithReboot(std::uint32_t subType) {
+    itemtest::FileForm form;
+    form.values["EDGE_GAIN_R1"] = 0x0123;
+    form.random["Serial Number"] = "4711";
+    dir.write("panel.xml", itemtest::ParameterFileXml(device, form));
+    auto item = std::make_unique<SetupConfig>(subType, 0, "parameters", &device);
+    item->set_StrValue("panel.xml");
+    item->set_LowLimit(SetupConfig::kOptionReboot);
+    station->attach(*item);
+    item->EventStopRun.add([this](TestItem&) { stateAtStop = device.RebootDevice(); });
+    return item;
+  }
+  ScopedEnv privateRoot{"XDG_RUNTIME_DIR", (dir.path() / "run").string()};
+  std::int32_t stateAtStop = -1;
+};
+
+TEST_F(SetupConfigRebootTest, BothSequencesRebootAndPass) {
+  for (const std::uint32_t subType : {0u, 3u}) {
+    SCOPED_TRACE(subType);
+    auto item = programWithReboot(subType);
+    station->runItem(*item);
+    EXPECT_EQ(item->getState(), t_TState::Pass) << item->getConsole();
+    EXPECT_NE(item->getConsole().find("Please wait while watchdog counter expires ...\r\n"
+                                      "Please wait while device reset ...\r\n"),
+              std::string::npos);
+    EXPECT_EQ(stateAtStop, reboot::kIdle);
+    EXPECT_TRUE(device.DeviceBootReady());
+  }
+  std::lock_guard lock(controller.flash->mutex);
+  EXPECT_EQ(controller.flash->resets, 2u);
+}
+
+TEST_F(SetupConfigRebootTest, ControllerThatNeverReturnsFailsAfterThirtyOnePolls) {
+  restartKnobs([](sim::RestartKnobs& k) { k.neverReturn = true; });
+  auto item = programWithReboot(0);
+  const auto started = clock.now();
+  station->runItem(*item);
+  EXPECT_EQ(item->getState(), t_TState::Fail);
+  EXPECT_EQ(item->get_Errorcode(), 1813u);
+  EXPECT_EQ(item->get_ErrorMsg(), "Timeout to Reboot Device");
+  EXPECT_GE(clock.now() - started, 1000ms + 31 * 2000ms);
+  EXPECT_EQ(stateAtStop, reboot::kIdle);
+}
+
+using NewWayCheckTest = itemtest::ItemFixture;
+
+// The window's connection refuses what the controller check refuses, so the
+// check after the return fails only when the refusal came in between; the
+// window's reboot states are played on the clock here.
+TEST_F(NewWayCheckTest, ControllerCheckAfterTheReturnMustAnswerOne) {
+  lv_device::LumivaneDevice& dev = device();
+  dev.set_firmwareId(0x13302177);
+  itemtest::FileForm form;
+  form.random["Serial Number"] = "4711";
+  dir.write("station/panel.xml", itemtest::ParameterFileXml(dev, form));
+  clock.callAt(clock.now() + 20s, [&dev] {
+    dev.m_RefusedFirmwareText.set("S1.3.30");
+    dev.set_RebootDevice(reboot::kDeviceBack);
+  });
+  SetupConfig item(0, 0, "parameters", &dev);
+  item.set_StrValue("panel.xml");
+  item.set_LowLimit(SetupConfig::kOptionReboot);
+  item.Execute();
+  EXPECT_EQ(item.getState(), t_TState::Fail) << item.getConsole();
+  EXPECT_EQ(item.get_Errorcode(), 1834u);
+  EXPECT_EQ(item.get_ErrorMsg(), "Security Key Feedback Error");
+  EXPECT_EQ(dev.RebootDevice(), reboot::kIdle);
+}
+
+}  // namespace
+}  // namespace testprogram::testitem
