@@ -45,6 +45,9 @@ struct ParameterStore {
   bool refuseLoad = false;
   bool refuseWrite = false;
   bool refuseErase = false;
+  // A load hands back the parameter flash with this byte changed, as a
+  // parameter flash that does not keep what was written into it.
+  std::optional<std::size_t> changeByteOnLoad;
   std::uint32_t loads = 0, writes = 0, erases = 0;
 
   // After a restart the working parameters are those of the parameter flash,

@@ -111,7 +111,13 @@ TEST(SetupItemKinds, RunsFailUntilBuiltAndNeverPass) {
     SCOPED_TRACE(std::string(row.label));
     item->Execute();
     EXPECT_EQ(item->getState(), t_TState::Fail);
-    EXPECT_NE(item->get_ErrorMsg().find("not available on this station"), std::string::npos);
+    if (std::string_view(row.kind) == "ProgFlash") {
+      // Runs, and fails on a controller object without a controller behind it.
+      EXPECT_NE(item->get_Errorcode(), 0u);
+      EXPECT_EQ(item->get_ErrorMsg().find("not available on this station"), std::string::npos);
+    } else {
+      EXPECT_NE(item->get_ErrorMsg().find("not available on this station"), std::string::npos);
+    }
   }
 }
 
