@@ -2,6 +2,7 @@
 // a private station folder (keys, configuration files, config.ini, a program)
 // and starts lumivane-station in it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +54,9 @@ class Station : public ::testing::Test {
   platform::ProcessResult run(const std::string& hid, std::vector<std::string> args) {
     std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + hid,
                                   "LUMIVANE_STATION_DIR=" + dir.path().string(),
-                                  "QT_QPA_PLATFORM=offscreen", LV_STATION_EXE};
+                                  "QT_QPA_PLATFORM=offscreen"};
+    argv.insert(argv.end(), extraEnv.begin(), extraEnv.end());
+    argv.emplace_back(LV_STATION_EXE);
     argv.insert(argv.end(), args.begin(), args.end());
     return platform::runProcess(argv, dir.path(), std::chrono::seconds(60));
   }
@@ -61,6 +64,7 @@ class Station : public ::testing::Test {
   std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
 
   TempDir dir;
+  std::vector<std::string> extraEnv;
 };
 
 std::string program(const std::string& name, int lowLimit) {
@@ -164,6 +168,58 @@ TEST_F(Station, ANamedProgramLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(readAll(dir / "prog.lvcf"), "the user's own plain program");
   EXPECT_EQ(readAll(dir / "prog.lvcf.enc"), "the user's own file");
   EXPECT_TRUE(fs::exists(dir / "prog.lvcf.encp"));
+}
+
+// A production program: program the firmware, reboot the controller and give
+// the panel its parameters back, then judge.
+std::string firmwareProgram(const std::string& name, const std::string& image) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"" + name +
+         "\">\r\n  <TestItem>\r\n    <TestType>ProgFlash</TestType>\r\n"
+         "    <TestName>Program Firmware</TestName>\r\n    <EnableConsole>True</EnableConsole>\r\n"
+         "    <EnableLog>True</EnableLog>\r\n    <SubType>0</SubType>\r\n    <LowLimit>0</LowLimit>\r\n"
+         "    <HighLimit>2</HighLimit>\r\n    <StrValue>" + image + "</StrValue>\r\n"
+         "  </TestItem>\r\n</TestProgram>\r\n";
+}
+
+TEST_F(Station, AProductionProgramProgramsTheFirmwareRebootsAndRestoresTheParameters) {
+  addConfiguration(kDemoConfig);
+  addProgram("prod.lvcf", firmwareProgram("prod", "fw.bin"));
+  std::string raw(0x2000, '\0');
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>((i * 7 + 3) ^ (i >> 5));
+  dir.write("fw.bin", raw);
+  fs::create_directories(dir / "run");
+  extraEnv = {"XDG_RUNTIME_DIR=" + (dir / "run").string()};
+
+  const auto result = run("sim", {"prod.lvcf", "MSG"});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">>ProgFlash, Program Firmware, PASS, 0000, (null), "), std::string::npos)
+      << log << result.output;
+  EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
+  EXPECT_NE(result.output.find("ProgFlash::Execute()"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "fw.bin.sig")) << "the image's checksum file";
+  // The verified restore freed its backup; only the check file is left.
+  const fs::path temp = dir / "run" / ("lumivane-station-" + std::to_string(::geteuid()));
+  int backups = 0, checks = 0;
+  for (const auto& entry : fs::directory_iterator(temp)) {
+    const std::string name = entry.path().filename().string();
+    backups += name.starts_with("param-fw-");
+    checks += name.starts_with("tmpStavlo-");
+  }
+  EXPECT_EQ(backups, 0);
+  EXPECT_EQ(checks, 1);
+}
+
+TEST_F(Station, AProductionProgramWithAMissingImageEndsInFail) {
+  addConfiguration(kDemoConfig);
+  addProgram("prod.lvcf", firmwareProgram("prod", "missing.bin"));
+  fs::create_directories(dir / "run");
+  extraEnv = {"XDG_RUNTIME_DIR=" + (dir / "run").string()};
+  const auto result = run("sim", {"prod.lvcf"});
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">>ProgFlash, Program Firmware, FAIL, 1902, Open File Error, "), std::string::npos) << log;
+  EXPECT_NE(log.find(">> FAIL <<"), std::string::npos) << log;
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {
