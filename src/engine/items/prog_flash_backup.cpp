@@ -55,11 +55,25 @@ std::optional<fs::path> freshTempFile(std::string_view prefix, std::uint32_t ser
   }
 }
 
-std::string flashErrorText(std::string_view what, std::int32_t code) {
-  return std::string(what) + std::string(kLineBreak) + "Error code = " + std::to_string(code);
+}  // namespace
+
+bool ProgFlash::EnableFlashForParameters() {
+  if (MOD_EnableFlash() == 0) return true;
+  AddConsoleLine("Enable Flash Error.");
+  Fail(1009, "Enable Flash Error");
+  return false;
 }
 
-}  // namespace
+bool ProgFlash::ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
+                                   std::int32_t code, std::string_view message) {
+  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
+  services::sleepMs(pauseMs);
+  // Any answer but 0 is a failure, "not supported" included.
+  if (answer == flash::code::kDone) return true;
+  AddConsoleLine(std::string(failureText) + std::string(kLineBreak) + "Error code = " + std::to_string(answer));
+  Fail(static_cast<std::uint32_t>(code), message);
+  return false;
+}
 
 bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   services::trace("TestItem::BackupConfig()");
@@ -96,17 +110,10 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   }
 
   if (m_Result == kResultPass) {
-    if (MOD_EnableFlash() != 0) {
-      AddConsoleLine("Enable Flash Error.");
-      Fail(1009, "Enable Flash Error");
-    } else {
+    if (EnableFlashForParameters()) {
       SetRichText("Reading Config ...", true);
-      const std::int32_t loaded = device.PFlashOperation(flash::pflash::kLoad);
-      services::sleepMs(20);
-      if (loaded != flash::code::kDone) {
-        AddConsoleLine(flashErrorText("Error in reading the parameters from Flash.", loaded));
-        Fail(static_cast<std::uint32_t>(codeBase + 15), "Reading Parameters Error");
-      }
+      ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 15,
+                         "Reading Parameters Error");
     }
     MOD_DisableFlash();
   }
@@ -197,24 +204,13 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
       AddConsoleLine("Warning: P-Flash feature is not supported in this version.");
       Fail(1002, "Not support legacy model");
     } else {
-      if (MOD_EnableFlash() != 0) {
-        AddConsoleLine("Enable Flash Error.");
-        Fail(1009, "Enable Flash Error");
-      } else {
+      if (EnableFlashForParameters()) {
         SetRichText("Erasing Config ...", true);
-        const std::int32_t erased = device.PFlashOperation(flash::pflash::kErase);
-        services::sleepMs(20);
-        if (erased != flash::code::kDone) {
-          AddConsoleLine(flashErrorText("Warning: Error in erasing the parameters in Flash.", erased));
-          Fail(static_cast<std::uint32_t>(codeBase + 23), "Erasing Parameters Error");
-        } else {
+        if (ParameterFlashStep(flash::pflash::kErase, 20, "Warning: Error in erasing the parameters in Flash.",
+                               codeBase + 23, "Erasing Parameters Error")) {
           SetRichText("Writing Config ...", true);
-          const std::int32_t written = device.PFlashOperation(flash::pflash::kWrite);
-          services::sleepMs(20);
-          if (written != flash::code::kDone) {
-            AddConsoleLine(flashErrorText("Error in writing the new parameters in Flash.", written));
-            Fail(static_cast<std::uint32_t>(codeBase + 24), "Writing Parameters Error");
-          }
+          ParameterFlashStep(flash::pflash::kWrite, 20, "Error in writing the new parameters in Flash.",
+                             codeBase + 24, "Writing Parameters Error");
         }
       }
       MOD_DisableFlash();
@@ -222,18 +218,11 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   }
 
   if (m_Result == kResultPass) {
-    if (MOD_EnableFlash() != 0) {
-      AddConsoleLine("Enable Flash Error.");
-      Fail(1009, "Enable Flash Error");
-    } else {
+    if (EnableFlashForParameters()) {
       SetRichText("Reading Config ...", true);
-      const std::int32_t loaded = device.PFlashOperation(flash::pflash::kLoad);
-      services::sleepMs(20);
+      ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 27,
+                         "Reading Parameters Error");
       SetProgress(1, 100);
-      if (loaded != flash::code::kDone) {
-        AddConsoleLine(flashErrorText("Error in reading the parameters from Flash.", loaded));
-        Fail(static_cast<std::uint32_t>(codeBase + 27), "Reading Parameters Error");
-      }
     }
     MOD_DisableFlash();
   }

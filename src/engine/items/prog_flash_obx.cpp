@@ -84,12 +84,7 @@ std::int32_t ProgFlash::ForceUsingISP(const fs::path& tool) {
   const bool bootOk = access && CheckBootSector();
   if (bootOk) {
     SetRichText("Erasing ...", true);
-    flash::Flash& programmer = device.m_Flash;
-    UsbHid::usbHidCommunication* touch = device.m_HidTouch.get();
-    const bool erased = touch != nullptr &&
-                        (ShowsRecoveryIdentity(device)
-                             ? programmer.SF_Erase_Chip(*touch, flash::region::kFirstSector, true)
-                             : programmer.SF_Erase_Chip_Fast(*touch, flash::region::kFirstSector, true));
+    const bool erased = EraseRegion(flash::region::kFirstSector);
     SetProgress(1, 100);
     if (!erased) {
       ConsoleErasing(flash::code::kRefused);

@@ -89,20 +89,12 @@ void ProgFlash::WriteImage() {
 
   SetRichText("Erasing Config ...", true);
   SetProgress(1, 100);
-  // Any answer but 0 is a failure, "not supported" included.
-  const std::int32_t erased = device.PFlashOperation(flash::pflash::kErase);
-  services::sleepMs(100);
-  if (erased != flash::code::kDone) {
-    ConsoleErasing(erased);
-    Fail(1903, "Erasing Parameters Error");
+  if (!ParameterFlashStep(flash::pflash::kErase, 100, "Warning: Error in erasing the parameters in Flash.", 1903,
+                          "Erasing Parameters Error"))
     return;
-  }
 
   SetRichText("Erasing ...", true);
-  const bool cleared = touch != nullptr &&
-                       (ShowsRecoveryIdentity(device)
-                            ? programmer.SF_Erase_Chip(*touch, flash::region::kLoadedImage, true)
-                            : programmer.SF_Erase_Chip_Fast(*touch, flash::region::kLoadedImage, true));
+  const bool cleared = EraseRegion(flash::region::kLoadedImage);
   SetProgress(1, 100);
   if (!cleared) {
     ConsoleErasing(flash::code::kRefused);
@@ -134,6 +126,14 @@ void ProgFlash::WriteImage() {
   }
   AddConsoleLine("Updated successful !!");
   m_Result = kResultPass;
+}
+
+bool ProgFlash::EraseRegion(std::int32_t region) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  UsbHid::usbHidCommunication* touch = device.m_HidTouch.get();
+  if (touch == nullptr) return false;
+  return ShowsRecoveryIdentity(device) ? device.m_Flash.SF_Erase_Chip(*touch, region, true)
+                                       : device.m_Flash.SF_Erase_Chip_Fast(*touch, region, true);
 }
 
 void ProgFlash::RebootAndClassify() {

@@ -1,7 +1,8 @@
 // The firmware item's compare with re-burn, and its recovery-firmware check.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+
 #include <string>
 
 #include "device/controller/controller_protocol.h"
@@ -18,6 +19,26 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
+}
+
+bool hexDigits(std::string_view text, bool upperCase) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [upperCase](char c) {
+    return (c >= '0' && c <= '9') || (upperCase ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f'));
+  });
+}
+
+// "Warning: Checksum (0x<device>) is not as expected (0x<file>)" with at least
+// four digits on each side in the given letter case.
+bool hasChecksumWarning(const std::string& console, bool upperCase) {
+  const std::string head = "Warning: Checksum (0x", middle = ") is not as expected (0x";
+  const auto at = console.find(head);
+  if (at == std::string::npos) return false;
+  const auto mid = console.find(middle, at);
+  const auto end = mid == std::string::npos ? mid : console.find(')', mid + middle.size());
+  if (end == std::string::npos) return false;
+  const std::string got = console.substr(at + head.size(), mid - at - head.size());
+  const std::string expected = console.substr(mid + middle.size(), end - mid - middle.size());
+  return got.size() >= 4 && expected.size() >= 4 && hexDigits(got, upperCase) && hexDigits(expected, upperCase);
 }
 
 struct CompareTest : FirmwareFixture {
@@ -74,8 +95,7 @@ TEST_F(CompareTest, AChangedImageFailsOrIsReburnedUpToTheCount) {
     if (!c.passed) {
       EXPECT_EQ(cmp->get_Errorcode(), c.code);
       EXPECT_EQ(cmp->get_ErrorMsg(), "Checksum Is Error");
-      EXPECT_TRUE(std::regex_search(cmp->getConsole(),
-                                    std::regex("Warning: Checksum \\(0x[0-9a-f]{4}\\) is not as expected \\(0x[0-9a-f]{4}\\)")));
+      EXPECT_TRUE(hasChecksumWarning(cmp->getConsole(), false)) << cmp->getConsole();
       continue;
     }
     EXPECT_TRUE(consoleHas(*cmp, c.text));
@@ -168,9 +188,7 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
       EXPECT_EQ(check->get_Errorcode(), c.code);
     }
     if (c.code == 1907) {
-      EXPECT_TRUE(std::regex_search(check->getConsole(),
-                                    std::regex("Warning: Checksum \\(0x[0-9A-F]{4,8}\\) is not as expected \\(0x[0-9A-F]{4,8}\\)")))
-          << check->getConsole();
+      EXPECT_TRUE(hasChecksumWarning(check->getConsole(), true)) << check->getConsole();
       EXPECT_EQ(check->get_ErrorMsg(), "Checksum Is Error");
     }
     if (c.code == 1930) {

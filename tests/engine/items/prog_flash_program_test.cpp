@@ -6,7 +6,6 @@
 #include <cctype>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "device/controller/controller_protocol.h"
