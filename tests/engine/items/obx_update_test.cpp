@@ -170,6 +170,40 @@ TEST_F(ObxFixture, ForcedIspErasesTheFirmwareStartAndTheToolBringsTheControllerB
   }
 }
 
+TEST_F(ObxFixture, ForcedIspFailuresHaveTheirCodesAndStartNoTool) {
+  struct Case {
+    const char* what;
+    void (*knob)(sim::FlashSide&);
+    std::uint32_t code;
+    const char* message;
+    const char* console;
+  };
+  const Case table[] = {
+      {"flash access refused", [](sim::FlashSide& f) { f.refuseUnlock = true; }, 1909, "Enable Flash  Error",
+       "Warning: Enable flash error !!"},
+      {"boot area unreadable", [](sim::FlashSide& f) { f.refuseReads = true; }, 1931, "Read Boot Sector Error",
+       "Warning: Read boot sector error !!"},
+      {"erase refused", [](sim::FlashSide& f) { f.refuseErase = true; }, 1903, "Erasing Parameters Error",
+       "Warning: Error in erasing the parameters in Flash.\r\nError code = 6"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    FakeImageTool tool(*this);
+    platform::ScopedProcessRunner scoped(tool);
+    flashKnobs([&](sim::FlashSide& f) {
+      f.refuseUnlock = f.refuseReads = f.refuseErase = false;
+      c.knob(f);
+    });
+    auto obx = item(2, "RQX_LV;image.obx;1");
+    run(*obx);
+    EXPECT_EQ(obx->getState(), t_TState::Fail);
+    EXPECT_EQ(obx->get_Errorcode(), c.code);
+    EXPECT_EQ(obx->get_ErrorMsg(), c.message);
+    EXPECT_TRUE(consoleHas(*obx, c.console)) << obx->getConsole();
+    EXPECT_TRUE(tool.calls.empty());
+  }
+}
+
 TEST_F(ObxFixture, ForcedIspWithAWrongBootMarkerErasesNothingAndStartsNoTool) {
   FakeImageTool tool(*this);
   platform::ScopedProcessRunner scoped(tool);

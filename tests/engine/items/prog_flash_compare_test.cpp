@@ -142,6 +142,25 @@ TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
   EXPECT_TRUE(consoleHas(*cmp, kept[0].string())) << cmp->getConsole();
 }
 
+TEST_F(CompareTest, FlashAccessAndReadBackFailuresHaveTheirCodes) {
+  writeFirmware("fw.bin", 0x2000, 71);
+  programFirst("fw.bin");
+  flashKnobs([](sim::FlashSide& f) { f.refuseUnlock = true; });
+  auto closed = item(1, "fw.bin");
+  run(*closed);
+  EXPECT_EQ(closed->get_Errorcode(), 1009u);
+  EXPECT_EQ(closed->get_ErrorMsg(), "Enable Flash Error");
+  EXPECT_TRUE(consoleHas(*closed, "Enable Flash Error."));
+
+  flashKnobs([](sim::FlashSide& f) { f.refuseUnlock = false; });
+  controller.core->unplugAtStep(sim::Step::FirmwareRead);
+  auto lost = item(1, "fw.bin");
+  run(*lost);
+  EXPECT_EQ(lost->get_Errorcode(), 2103u);
+  EXPECT_EQ(lost->get_ErrorMsg(), "Verifying Flash Error");
+  EXPECT_TRUE(consoleHas(*lost, "Warning: Checksum error !!"));
+}
+
 TEST_F(CompareTest, AMissingImageFailsAsAnOpenErrorNotAnEnableError) {
   auto cmp = item(1, "missing.bin;1;0");
   run(*cmp);
@@ -161,6 +180,7 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
   };
   const Case table[] = {
       {"intact", [](sim::SerialNorFlash&) {}, 0},
+      {"flash access refused", nullptr, 1909},
       {"a byte changed",
        [](sim::SerialNorFlash& nor) {
          const std::uint8_t b = nor.bytes()[layout::kRecoveryImageStart + 40] ^ 0x10;
@@ -177,7 +197,10 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
-    flashKnobs([&](sim::FlashSide& f) { c.spoil(f.nor); });
+    flashKnobs([&](sim::FlashSide& f) {
+      f.refuseUnlock = c.spoil == nullptr;
+      if (c.spoil) c.spoil(f.nor);
+    });
     auto check = item(3, "ignored");
     run(*check);
     if (c.code == 0) {
@@ -190,6 +213,10 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
     if (c.code == 1907) {
       EXPECT_TRUE(hasChecksumWarning(check->getConsole(), true)) << check->getConsole();
       EXPECT_EQ(check->get_ErrorMsg(), "Checksum Is Error");
+    }
+    if (c.code == 1909) {
+      EXPECT_EQ(check->get_ErrorMsg(), "Enable Flash  Error");
+      EXPECT_TRUE(consoleHas(*check, "Warning: Enable flash error !!"));
     }
     if (c.code == 1930) {
       EXPECT_EQ(check->get_ErrorMsg(), "Get Checksum Error");

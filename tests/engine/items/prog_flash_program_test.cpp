@@ -209,3 +209,24 @@ INSTANTIATE_TEST_SUITE_P(CodeTable, ProgrammingFailure, ::testing::ValuesIn(fail
 
 }  // namespace
 }  // namespace testprogram::testitem::firmwaretest
+
+namespace testprogram::testitem::firmwaretest {
+namespace {
+
+TEST_F(Programming, TheModelCheckAndAnUnknownSubTypeFailWithACode) {
+  device.set_ControllerType("U");
+  auto other = item(0, "fw.bin");
+  run(*other);
+  EXPECT_EQ(other->get_Errorcode(), 1008u);
+  EXPECT_EQ(other->get_ErrorMsg(), "Not support this model");
+  EXPECT_NE(other->getState(), t_TState::Pass);
+
+  device.set_ControllerType("S");
+  auto unknown = item(9, "fw.bin");
+  run(*unknown);
+  EXPECT_EQ(unknown->getState(), t_TState::Fail);
+  EXPECT_NE(unknown->get_Errorcode(), 0u) << "a FAIL always carries a code";
+}
+
+}  // namespace
+}  // namespace testprogram::testitem::firmwaretest
