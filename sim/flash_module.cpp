@@ -128,7 +128,7 @@ std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>&
     return [f, code, unlock](std::span<const std::uint8_t> payload) {
       std::lock_guard lock(f->mutex);
       if (payload.size() < code.size() || !std::equal(code.begin(), code.end(), payload.begin())) return false;
-      if (unlock && !f->registers.flashAccess()) return false;
+      if (unlock && (f->refuseUnlock || !f->registers.flashAccess())) return false;
       f->unlocked = unlock;
       return true;
     };

@@ -36,6 +36,7 @@ struct FlashSide {
   // Knobs.
   RestartKnobs restart;
   bool refuseErase = false;     // the controller's erase commands are refused
+  bool refuseUnlock = false;    // the unlock code is refused: flash access stays closed
   bool refuseReads = false;     // every serial-flash read is refused
 
   // Serial flash open for writing: access bits set and unlocked.

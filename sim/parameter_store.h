@@ -55,6 +55,9 @@ struct ParameterStore {
   // Entry k's value word reads back as this (the image holds entry k in words
   // 3k to 3k+2), whatever was written.
   std::map<std::size_t, std::uint16_t> readBackChanged;
+  // A load hands back the parameter flash with this byte changed, as a
+  // parameter flash that does not keep what was written into it.
+  std::optional<std::size_t> changeByteOnLoad;
   std::uint32_t loads = 0, writes = 0, erases = 0;
 
   // After a restart the working parameters are those of the parameter flash,

@@ -27,6 +27,12 @@ std::optional<fs::path>& programFolderOverride() {
   return folder;
 }
 
+// Tests: the folder in which privateTempFolder makes its private folder.
+std::optional<fs::path>& tempBaseOverride() {
+  static std::optional<fs::path> folder;
+  return folder;
+}
+
 std::optional<std::string> env(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
@@ -117,7 +123,14 @@ fs::path programFolder() {
 
 fs::path privateTempFolder() {
   fs::path base;
-  if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && usableBase(*runtime)) {
+  std::optional<fs::path> pinned;
+  {
+    std::lock_guard guard(overrideMutex());
+    pinned = tempBaseOverride();
+  }
+  if (pinned) {
+    base = *pinned;
+  } else if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && usableBase(*runtime)) {
     base = *runtime;
   } else {
     std::error_code ec;
@@ -149,6 +162,11 @@ std::string fromWindowsName(std::string_view name) {
   std::string mapped(name);
   std::replace(mapped.begin(), mapped.end(), '\\', '/');
   return mapped;
+}
+
+void setTempBaseForTesting(std::optional<fs::path> folder) {
+  std::lock_guard guard(overrideMutex());
+  tempBaseOverride() = std::move(folder);
 }
 
 void setProgramFolderForTesting(std::optional<fs::path> folder) {

@@ -29,6 +29,10 @@ std::filesystem::path documentsFolder();
 // Every '\' becomes '/'. Nothing else changes.
 std::string fromWindowsName(std::string_view name);
 
+// Tests: privateTempFolder() makes its folder in `folder` instead; nullopt
+// removes the pin.
+void setTempBaseForTesting(std::optional<std::filesystem::path> folder);
+
 // Tests: pins programFolder() to `folder`; nullopt removes the pin.
 void setProgramFolderForTesting(std::optional<std::filesystem::path> folder);
 

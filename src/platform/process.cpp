@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -243,5 +244,32 @@ ProcessResult runProcess(std::span<const std::string> argv,
                  " ms and was stopped";
   return result;
 }
+
+namespace {
+
+class SpawningRunner final : public ProcessRunner {
+ public:
+  ProcessResult run(std::span<const std::string> argv, const std::filesystem::path& workingFolder,
+                    std::chrono::milliseconds timeout) override {
+    return runProcess(argv, workingFolder, timeout);
+  }
+};
+
+std::atomic<ProcessRunner*>& installedRunner() {
+  static std::atomic<ProcessRunner*> runner{nullptr};
+  return runner;
+}
+
+}  // namespace
+
+ProcessRunner& processRunner() {
+  if (ProcessRunner* r = installedRunner().load()) return *r;
+  static SpawningRunner spawning;
+  return spawning;
+}
+
+ScopedProcessRunner::ScopedProcessRunner(ProcessRunner& runner)
+    : previous_(installedRunner().exchange(&runner)) {}
+ScopedProcessRunner::~ScopedProcessRunner() { installedRunner().store(previous_); }
 
 }  // namespace platform

@@ -33,4 +33,28 @@ ProcessResult runProcess(std::span<const std::string> argv,
                          const std::filesystem::path& workingFolder,
                          std::chrono::milliseconds timeout);
 
+// How the station starts the external tools: runProcess, unless a test put a
+// runner of its own in place (one that plays the tool on the simulated controller).
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  virtual ProcessResult run(std::span<const std::string> argv,
+                            const std::filesystem::path& workingFolder,
+                            std::chrono::milliseconds timeout) = 0;
+};
+
+ProcessRunner& processRunner();
+
+// Installs `runner` for the life of this object (tests).
+class ScopedProcessRunner {
+ public:
+  explicit ScopedProcessRunner(ProcessRunner& runner);
+  ~ScopedProcessRunner();
+  ScopedProcessRunner(const ScopedProcessRunner&) = delete;
+  ScopedProcessRunner& operator=(const ScopedProcessRunner&) = delete;
+
+ private:
+  ProcessRunner* previous_;
+};
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // a private station folder (keys, configuration files, config.ini, a program)
 // and starts lumivane-station in it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>

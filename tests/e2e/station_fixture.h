@@ -90,6 +90,7 @@ class Station : public ::testing::Test {
                                   "LUMIVANE_STATION_DIR=" + stationDir.value_or(dir.path().string()),
                                   "QT_QPA_PLATFORM=offscreen"};
     argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.insert(argv.end(), extraEnv.begin(), extraEnv.end());
     argv.push_back(LV_STATION_EXE);
     argv.insert(argv.end(), args.begin(), args.end());
     return platform::runProcess(argv, startIn.value_or(dir.path()), std::chrono::seconds(60));
@@ -98,6 +99,8 @@ class Station : public ::testing::Test {
   std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
 
   TempDir dir;
+  // NAME=value entries every run of the test adds to the station's environment.
+  std::vector<std::string> extraEnv;
 };
 
 }  // namespace lv_e2e

@@ -113,6 +113,7 @@ TEST(SetupItemKinds, RunsWithNothingBehindTheControllerNeverPass) {
     SCOPED_TRACE(std::string(row.label));
     item->Execute();
     EXPECT_EQ(item->getState(), t_TState::Fail);
+    EXPECT_NE(item->get_Errorcode(), 0u);
     EXPECT_FALSE(item->get_ErrorMsg().empty());
   }
 }

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "device/controller/lumivane_device.h"
 #include "engine/core/reboot_wait.h"
@@ -38,6 +40,8 @@ struct StationFixture : ::testing::Test {
 
   void SetUp() override {
     platform::setProgramFolderForTesting(dir.path());
+    std::filesystem::create_directories(dir / "tmp");
+    platform::setTempBaseForTesting(dir / "tmp");
     std::filesystem::create_directories(dir / "conf");
     std::filesystem::copy_file(std::filesystem::path(LV_SOURCE_DIR) / "data/conf/Config-321921400",
                                dir / "conf/Config-321921400");
@@ -48,7 +52,21 @@ struct StationFixture : ::testing::Test {
   }
   void TearDown() override {
     resetRunMode();
+    platform::setTempBaseForTesting(std::nullopt);
     platform::setProgramFolderForTesting(std::nullopt);
+  }
+  // The files in the station's private temp folder whose names begin with `prefix`.
+  std::vector<std::filesystem::path> privateFiles(std::string_view prefix) const {
+    std::vector<std::filesystem::path> found;
+    std::filesystem::path folder;
+    try {
+      folder = platform::privateTempFolder();
+    } catch (const std::exception&) {
+      return found;  // a test made the folder unusable: nothing can be in it
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    return found;
   }
   static void resetRunMode() {
     testprogram::testitem::g_RunIsBatch = false;

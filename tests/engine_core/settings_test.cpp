@@ -106,23 +106,25 @@ TEST(StationSettingsFile, TheSwitchAndNumberRulesHoldPerKey) {
 namespace testprogram {
 namespace {
 
-TEST(StationSettingsFile, TheBatchRebootBoundIsAtLeastOnePoll) {
+TEST(StationSettingsFile, TheRebootAndToolBoundsAreAtLeastOne) {
   const struct {
     const char* text;
     std::int32_t polls;
+    std::int32_t toolSeconds;
   } cases[] = {
-      {"[Test]\n", 31},
-      {"[Test]\nBatchRebootPolls=90\n", 90},
-      {"[test]\nbatchrebootpolls = 1\n", 1},
-      {"[Test]\nBatchRebootPolls=0\n", 31},
-      {"[Test]\nBatchRebootPolls=-5\n", 31},
-      {"[Test]\nBatchRebootPolls=many\n", 31},
+      {"[Test]\n", 31, 300},
+      {"[Test]\nBatchRebootPolls=90\n[RQX_LV]\nToolTimeout=20\n", 90, 20},
+      {"[test]\nbatchrebootpolls = 1\n[rqx_lv]\ntooltimeout=1\n", 1, 1},
+      {"[Test]\nBatchRebootPolls=0\n[RQX_LV]\nToolTimeout=0\n", 31, 300},
+      {"[Test]\nBatchRebootPolls=-5\n[RQX_LV]\nToolTimeout=-1\n", 31, 300},
+      {"[Test]\nBatchRebootPolls=many\n[RQX_LV]\nToolTimeout=long\n", 31, 300},
   };
   for (const auto& c : cases) {
     TempDir dir;
     StationSettings settings;
     ASSERT_TRUE(readStationSettings(dir.write("config.ini", c.text), settings));
     EXPECT_EQ(settings.batchRebootPolls, c.polls) << c.text;
+    EXPECT_EQ(settings.toolTimeoutS, c.toolSeconds) << c.text;
   }
 }
 

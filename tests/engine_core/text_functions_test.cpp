@@ -100,6 +100,23 @@ TEST_F(ProgramFolder, AppendCurrentPathPlacesPlainNamesInTheProgramFolder) {
   for (const auto& c : cases) EXPECT_EQ(AppendCurrentPath(c.name), c.path) << '"' << c.name << '"';
 }
 
+TEST_F(ProgramFolder, ResolveItemPathFollowsTheItemsRule) {
+  const struct {
+    std::string_view name;
+    std::string_view path;
+  } cases[] = {
+      {"0", "/opt/station/0"},                   // the default parameter names a file "0"
+      {"fw.bin", "/opt/station/fw.bin"},
+      {"\\fw\\main.bin", "/opt/station/fw/main.bin"},  // below the program folder
+      {"fw\\main.bin", "/opt/stationfw/main.bin"},       // appended as it is
+      {"C:\\fw\\main.bin", "C:/fw/main.bin"},          // used unchanged
+      {"C:main.bin", "/opt/station/C:main.bin"},
+      {"sub/a.bin", "/opt/station/sub/a.bin"},
+      {"/var/lib/a.bin", "/var/lib/a.bin"},      // written absolute on this station
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveItemPath(c.name), c.path) << '"' << c.name << '"';
+}
+
 TEST(DigitChecks, IsDigitalAndIsDouble) {
   const struct {
     std::string_view text;

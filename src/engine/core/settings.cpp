@@ -60,6 +60,8 @@ bool readStationSettings(const std::filesystem::path& file, StationSettings& out
   out.rqxLvName = ini.getString("RQX_LV", "RqxLvName", out.rqxLvName);
   out.obxFileName = ini.getString("RQX_LV", "ObxFileName", out.obxFileName);
   out.forceUsingIsp = readSwitch(ini, "RQX_LV", "ForceUsingISP", out.forceUsingIsp);
+  const std::int32_t toolSeconds = ini.getInt("RQX_LV", "ToolTimeout", out.toolTimeoutS);
+  if (toolSeconds >= 1) out.toolTimeoutS = toolSeconds;
   return true;
 }
 

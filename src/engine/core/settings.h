@@ -32,6 +32,7 @@ struct StationSettings {
   std::string rqxLvName;     // RqxLvName
   std::string obxFileName;   // ObxFileName
   bool forceUsingIsp = false;  // ForceUsingISP
+  std::int32_t toolTimeoutS = 300;  // ToolTimeout: seconds before the image tool is killed
 
   bool operator==(const StationSettings&) const = default;
 };

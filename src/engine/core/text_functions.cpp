@@ -98,6 +98,16 @@ std::string AppendCurrentPath(std::string_view name) {
   return folder + mapped;
 }
 
+std::string ResolveItemPath(std::string_view name) {
+  const std::string mapped = platform::fromWindowsName(name);
+  if (name.starts_with('/')) return mapped;
+  const bool colon = name.find(':') != std::string_view::npos;
+  const bool backslash = name.find('\\') != std::string_view::npos;
+  if (colon && backslash) return mapped;
+  if (backslash) return GetCurrentPath() + mapped;
+  return GetCurrentPath() + "/" + mapped;
+}
+
 bool IsDigital(std::string_view text) { return std::all_of(text.begin(), text.end(), isDecimalDigit); }
 
 bool IsDouble(std::string_view text) {

@@ -43,6 +43,14 @@ std::string GetCurrentPath();
 // is placed in the program folder.
 std::string AppendCurrentPath(std::string_view name);
 
+// The firmware and parameter-file items' rule for a file named in their settings:
+// a name without ':' and without '\' is a file in the program folder; one with
+// '\' but no ':' is appended to the program folder as it is (so it lies below
+// the folder when it begins with '\'); one with both is used unchanged; one
+// with ':' but no '\' is a file in the program folder. Separators are mapped;
+// a name written with a leading '/' is absolute.
+std::string ResolveItemPath(std::string_view name);
+
 // True when every character is 0-9 (also for an empty text).
 bool IsDigital(std::string_view text);
 

@@ -1,5 +1,9 @@
 #include "engine/items/prog_flash.h"
 
+#include "device/controller/lumivane_device.h"
+#include "engine/core/recovery_identity.h"
+#include "engine/core/test_item_params.h"
+#include "engine/core/test_item_services.h"
 #include "engine/items/kind_setup.h"
 
 namespace testprogram::testitem {
@@ -13,6 +17,10 @@ constexpr KindSubType kSubTypes[] = {
     {2, "Update Obx", "Update obx is intended to update firmware and xmls in flash", "0;0;0"},
     {3, "Check Recovery Firmware Exist", "Check if recovery firmware exist in flash or not.", "0"},
 };
+
+// A sub-type the kind does not have fails with a code of its own: a FAIL never
+// carries code 0.
+constexpr std::uint32_t kErrorNoSuchSubType = 1900;
 
 }  // namespace
 
@@ -43,8 +51,73 @@ void ProgFlash::SetupKind(std::uint32_t subType) {
   m_HighLimit = 0;
 }
 
-void ProgFlash::Execute() { FailNotAvailable("ProgFlash", kProgressSteps); }
+void ProgFlash::Execute() {
+  if (!RunPrologue("ProgFlash", kProgressSteps)) return;
+  m_Recovery = false;
+  // A backup kept by an earlier run stays on disk, named in that run's console.
+  m_BackupFile.clear();
+  OpenDebugInterface();
+  EventStartRun.raise(*this);
+  services::sleepMs(200);
+  double result = kResultFail;
+  switch (m_SubType) {
+    case 0:
+      SetRichText("Firmware Update to Flash ...", true);
+      result = Programming();
+      break;
+    case 1:
+      SetRichText("Firmware Compare from Flash ...", true);
+      result = Compare();
+      break;
+    case 2:
+      SetRichText("Obx Update to Flash ...", true);
+      result = UpdateObx();
+      break;
+    case 3:
+      SetRichText("Check Recovery Firmware ...", true);
+      result = CheckRecoveryFirmware();
+      break;
+    default:
+      AddConsoleLine("Warning: ProgFlash has no sub-type " + std::to_string(m_SubType) + " !!");
+      Fail(kErrorNoSuchSubType, "No Such Sub-type");
+      break;
+  }
+  NameKeptBackup();
+  m_TestState = result == kResultPass ? t_TState::Pass : t_TState::Fail;
+  m_Result = 0;
+  CloseDebugInterface();
+  FullProgress();
+  EventStopRun.raise(*this);
+}
 
 void ProgFlash::Dispose(bool disposing) { TestItem::Dispose(disposing); }
+
+bool ProgFlash::TakeRecoveryAsTypeS() {
+  if (m_LumivaneDevice == nullptr || !ShowsRecoveryIdentity(*m_LumivaneDevice)) return false;
+  m_LumivaneDevice->set_ControllerType("S");
+  m_LumivaneDevice->m_Flash.ControllerType("S");
+  m_Recovery = true;
+  return true;
+}
+
+void ProgFlash::OpenDebugInterface() {
+  if (m_LumivaneDevice == nullptr) return;
+  m_LumivaneDevice->set_DebugInterfaceOpen(false);
+  m_LumivaneDevice->ControllerStartDebugInterface();
+}
+
+void ProgFlash::CloseDebugInterface() {
+  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->ControllerStopDebugInterface();
+}
+
+void ProgFlash::ConsoleErasing(std::int32_t code) {
+  AddConsoleLine("Warning: Error in erasing the parameters in Flash." + std::string(kLineBreak) +
+                 "Error code = " + std::to_string(code));
+}
+
+void ProgFlash::NameKeptBackup() {
+  if (m_BackupFile.empty()) return;
+  AddConsoleLine("Warning: the parameter-flash backup is kept in " + m_BackupFile.string() + " !!");
+}
 
 }  // namespace testprogram::testitem

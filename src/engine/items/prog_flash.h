@@ -1,9 +1,13 @@
 #pragma once
 // The firmware item: programs a firmware image into the controller's flash,
 // compares the flash with an image and re-burns it, checks the recovery
-// firmware, or updates the controller through the external image tool.
+// firmware, or updates the controller through the external image tool. It keeps
+// the panel's parameter flash across an update: backed up to a file before
+// anything is erased and restored afterwards; a backup stays on disk until a
+// restore of it has been read back and compared.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,12 +28,67 @@ class ProgFlash : public TestItem {
   const std::string& get_BINFilePath() const { return m_BINFilePath; }
   std::int32_t get_ReburnOption() const { return m_ReburnOption; }
   std::int32_t get_ReburnBINFileTimes() const { return m_ReburnBINFileTimes; }
+
+  // The forced ISP step with the tool at `tool` (a checked path): erases the
+  // start of the firmware area and lets the tool reset the controller. 0 done,
+  // -1 failed; the flash steps' failures also set the result and error code.
+  std::int32_t ForceUsingISP(const std::filesystem::path& tool);
+
+  // The parameter flash into a protected parameter file (the backup file of
+  // this run), and that file back into the controller, its parameter flash and
+  // a compare of what the controller then holds. `codeBase` numbers the error
+  // codes (1900: 1912..1919 and 1921..1931). Each sets the result, and on
+  // failure the error code and message.
+  bool BackupConfig(std::int32_t codeBase);
+  bool RestoreConfig(bool calibration, bool stamping, std::int32_t codeBase);
+  // The backup this item holds; empty when it holds none.
+  const std::filesystem::path& backupFile() const { return m_BackupFile; }
+
  private:
   void SetupKind(std::uint32_t subType);
+
+  // The sub-types' operations: 100 or 999.
+  double Programming();
+  double Compare();
+  double CheckRecoveryFirmware();
+  double UpdateObx();
+
+  // One programming pass: backup when asked (and none is held yet), load,
+  // boot check, erase, program, verify, then the reboot wait and the
+  // classification check when asked.
+  double ProgramImage(const std::string& path, bool backup, bool reboot);
+  // Serial-flash steps of a pass once the image is loaded; flash access is on.
+  void WriteImage();
+  // The reboot wait of a pass and the check of what came back.
+  void RebootAndClassify();
+  void Restore();
+  // The sections an image's checksums are judged on.
+  void ChooseSections(bool byFirmwareGeneration);
+  // True when every checked section's device checksum equals its file
+  // checksum; otherwise the console names the last checked pair.
+  bool SectionsMatch();
+  // Recovery mode: the controller is served as type S.
+  bool TakeRecoveryAsTypeS();
+  void OpenDebugInterface();
+  void CloseDebugInterface();
+  // A backup still held when the item ends is named on the console.
+  void NameKeptBackup();
+  void ConsoleErasing(std::int32_t code);
+  // Erases `region` of the serial flash, with serial-flash instructions in
+  // recovery mode and with the controller's commands otherwise.
+  bool EraseRegion(std::int32_t region);
+  // Backup and restore steps: flash access on (else 1009), and one
+  // parameter-flash operation and its pause (else the console text with the
+  // answer, and `code`).
+  bool EnableFlashForParameters();
+  bool ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
+                          std::int32_t code, std::string_view message);
 
   std::string m_BINFilePath;
   std::int32_t m_ReburnOption = 0;
   std::int32_t m_ReburnBINFileTimes = 0;
+  std::filesystem::path m_BackupFile;
+  bool m_Recovery = false;
 };
 
 }  // namespace testprogram::testitem

@@ -81,8 +81,19 @@ bool ParameterFileCodec::LoadXMLS(const std::string& path, bool calibration, boo
     platform::ui().message("Read failed with error: " + stored.error(), kReadErrorCaption);
     return false;
   }
+  return LoadXMLSDocument(stored.bytes(), isXmlsName(path), path, calibration, stamping,
+                          expectedAuthenticationHash, image);
+}
+
+bool ParameterFileCodec::LoadXMLSDocument(std::span<const std::uint8_t> storedBytes, bool enciphered,
+                                          const std::string& path, bool calibration, bool stamping,
+                                          std::string_view expectedAuthenticationHash,
+                                          XXMLSTRUCT& image) {
+  if (target_.model == nullptr || target_.model->isEmpty()) return false;
+  const platform::crypto::Result stored = platform::crypto::Result::success(
+      std::vector<std::uint8_t>(storedBytes.begin(), storedBytes.end()));
   platform::crypto::Result plain = stored;
-  if (isXmlsName(path)) {
+  if (enciphered) {
     const auto& key = platform::Keys::station().xmlsKey();
     plain = key ? decipherXmls(stored.bytes(), key.value())
                 : platform::crypto::Result::failure(key.error());

@@ -8,6 +8,7 @@
 // when the whole file has been taken, so a failed load changes nothing.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,12 @@ class ParameterFileCodec {
   // image are as they were.
   bool LoadXMLS(const std::string& path, bool calibration, bool stamping,
                 std::string_view expectedAuthenticationHash, XXMLSTRUCT& image);
+  // The same load of a document held in memory as a file would store it
+  // (enciphered or plain); `path` names it in messages. The digest is that of
+  // `stored`.
+  bool LoadXMLSDocument(std::span<const std::uint8_t> stored, bool enciphered, const std::string& path,
+                        bool calibration, bool stamping, std::string_view expectedAuthenticationHash,
+                        XXMLSTRUCT& image);
   bool SaveXMLSStruc(bool calibration, std::string_view authenticationHash,
                      const XXMLSTRUCT& fileImage, XXMLSTRUCT& controllerImage);
   bool SaveXMLS(const std::string& path, std::string_view authenticationHash,

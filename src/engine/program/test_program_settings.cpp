@@ -2,6 +2,7 @@
 
 #include "engine/core/reboot_wait.h"
 #include "engine/core/settings.h"
+#include "engine/items/image_tool.h"
 #include "engine/program/test_program.h"
 #include "platform/paths.h"
 
@@ -25,6 +26,7 @@ bool TestProgram::LoadINI(const std::filesystem::path& folder) {
   m_UseRqxLv = settings.useRqxLv;
   m_ForceUsingISP = settings.forceUsingIsp;
   testitem::g_BatchRebootPolls = settings.batchRebootPolls;
+  g_ImageToolTimeoutS = settings.toolTimeoutS;
   return found;
 }
 

@@ -381,7 +381,7 @@ void RunEngine::Finish() {
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
         argv.push_back(std::move(arg));
       const platform::ProcessResult result =
-          platform::runProcess(argv, platform::programFolder(), kDispatchTimeout);
+          platform::processRunner().run(argv, platform::programFolder(), kDispatchTimeout);
       if (!result.succeeded()) {
         ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
                     (result.error.empty() ? "exit code " + std::to_string(result.exitCode)

@@ -30,7 +30,6 @@ inline constexpr std::string_view kVersionLine = "RQX441X-Stavlo V1.0.8.3";
 inline constexpr std::string_view kVerdictPass = ">> PASS <<";
 inline constexpr std::string_view kVerdictFail = ">> FAIL <<";
 inline constexpr std::string_view kDispatchToolName = "Trunvex.exe";
-inline constexpr std::string_view kObxLogFileName = "Log.txt";
 
 // The longest the run waits for the dispatch tool to end.
 inline constexpr std::chrono::milliseconds kDispatchTimeout{120000};

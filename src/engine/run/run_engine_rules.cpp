@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/settings.h"
+#include "engine/items/image_tool.h"
 #include "engine/program/golden_file.h"
 #include "engine/run/run_engine.h"
 #include "platform/file_replace.h"

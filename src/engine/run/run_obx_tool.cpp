@@ -1,33 +1,31 @@
 #include "engine/run/run_obx_tool.h"
 
-#include <fstream>
-#include <string>
-
 #include "engine/core/console_trace.h"
+#include "engine/items/prog_flash.h"
+#include "platform/clock.h"
 
 namespace testprogram {
 
 std::int32_t RunObxTool(const ObxToolRequest& request) {
-  ConsoleShow(request.call == ObxToolCall::ForceIsp
-                  ? "TestProgram::RunObxTool() forced ISP is not available on this station"
-                  : "TestProgram::RunObxTool() the Obx update is not available on this station");
-  return -1;
-}
-
-bool ObxLogPassed(const std::filesystem::path& logFile) {
-  std::ifstream in(logFile, std::ios::binary);
-  if (!in) return false;
-  // Lines are counted from 1 here so that 0 means "no such line": a FAIL on the
-  // first line is then later than a PASS that never came.
-  std::size_t lineNumber = 0, lastPass = 0, lastFail = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    if (line.find(">> PASS <<") != std::string::npos) lastPass = lineNumber;
-    if (line.find(">> FAIL <<") != std::string::npos) lastFail = lineNumber;
+  if (request.device == nullptr) return -1;
+  if (request.call == ObxToolCall::ForceIsp) {
+    // The forced ISP step of a temporary firmware item, on the run's own views.
+    testitem::ProgFlash item(2, 0, "Update Obx", request.device);
+    item.DefProgress(request.progressBar, request.richTextBox);
+    item.EventTriggerConDisconButton.add([&request](testitem::TestItem&) {
+      if (request.requestConDiscon) request.requestConDiscon();
+    });
+    return item.ForceUsingISP(request.tool);
   }
-  if (in.bad()) return false;
-  return lastFail <= lastPass;
+  if (request.requestConDiscon) request.requestConDiscon();
+  platform::clock().sleepMs(500);
+  const platform::ProcessResult run =
+      RunImageTool(request.tool, ImageToolCall::Update, request.obxFileName, request.programFolder);
+  if (const std::string trouble = ImageToolTrouble(run); !trouble.empty())
+    ConsoleShow("TestProgram::RunObxTool() " + request.tool.string() + ": " + trouble);
+  platform::clock().sleepMs(2500);
+  if (request.requestConDiscon) request.requestConDiscon();
+  return run.succeeded() ? 0 : -1;
 }
 
 }  // namespace testprogram

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/test_item_views.h"
+#include "engine/items/image_tool.h"
 
 namespace lv_device {
 class LumivaneDevice;
@@ -40,14 +41,9 @@ struct ObxToolRequest {
   std::function<void()> requestConDiscon;
 };
 
-// 0 done, -1 failed. The external image update fills this in; until it does,
-// every call answers -1, so that a station without it never reports an Obx
-// update it did not make.
+// 0 done, -1 failed. ForceIsp: the forced ISP step passed (the controller is
+// back, reboot state 22). Update: the tool ran and ended with exit status 0; the
+// caller then checks the reboot state and judges Log.txt.
 std::int32_t RunObxTool(const ObxToolRequest& request);
-
-// Verdict lines of the image tool in Log.txt: the update failed when a line
-// holds ">> FAIL <<" and no later line (nor the same one) holds ">> PASS <<".
-// A file with neither marker passes; one that cannot be read fails.
-bool ObxLogPassed(const std::filesystem::path& logFile);
 
 }  // namespace testprogram

@@ -1,14 +1,7 @@
 #include "ui/core/configuration_file_choice.h"
 
-#include <system_error>
 
 namespace LumivaneGUI {
-
-std::string configurationFileName(const std::filesystem::path& programFolder,
-                                  std::uint32_t firmwareId, std::uint32_t revision) {
-  const std::uint32_t number = (firmwareId & 0xFFFFF000u) + revision;
-  return (programFolder / "conf" / ("Config-" + std::to_string(number))).string();
-}
 
 std::uint32_t configurationRevision(std::uint32_t firmwareId) {
   const std::uint32_t revision = firmwareId & 0xFFFu;
@@ -20,22 +13,14 @@ std::uint32_t configurationRevision(std::uint32_t firmwareId) {
 ConfigurationFileChoice chooseConfigurationFile(const std::filesystem::path& programFolder,
                                                 std::uint32_t firmwareId,
                                                 const FileExists& exists) {
-  std::uint32_t revision = configurationRevision(firmwareId);
-  std::string name = configurationFileName(programFolder, firmwareId, revision);
-  while (revision > 0 && !exists(name)) {
-    --revision;
-    name = configurationFileName(programFolder, firmwareId, revision);
-  }
-  const bool found = exists(name);
-  return {std::move(name), found};
+  const auto found = testprogram::findConfigurationFile(programFolder, firmwareId,
+                                                        configurationRevision(firmwareId), exists);
+  return {found.name, found.found};
 }
 
 ConfigurationFileChoice chooseConfigurationFile(const std::filesystem::path& programFolder,
                                                 std::uint32_t firmwareId) {
-  return chooseConfigurationFile(programFolder, firmwareId, [](const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(name, ec);
-  });
+  return chooseConfigurationFile(programFolder, firmwareId, testprogram::regularFileExists);
 }
 
 }  // namespace LumivaneGUI

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/parameter_files/configuration_files.h"
+
 namespace LumivaneGUI {
 
 struct ConfigurationFileChoice {
@@ -14,12 +16,8 @@ struct ConfigurationFileChoice {
   bool found = false;   // a file of that name exists
 };
 
-using FileExists = std::function<bool(const std::string& name)>;
-
-// The name built for one firmware identifier and revision:
-// <folder>/conf/Config-<(id & 0xFFFFF000) + revision> in unsigned decimal.
-std::string configurationFileName(const std::filesystem::path& programFolder,
-                                  std::uint32_t firmwareId, std::uint32_t revision);
+using testprogram::FileExists;
+using testprogram::configurationFileName;
 
 // Revisions 0x972 and 0xFFE share the files of 0x172 and 0xFFF.
 std::uint32_t configurationRevision(std::uint32_t firmwareId);

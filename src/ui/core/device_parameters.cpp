@@ -575,12 +575,4 @@ void DeviceParameters::destroyConfig() {
   randomAccess_.clear();
 }
 
-platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& file) {
-  const platform::crypto::Result stored = testprogram::readFileBytes(file.string());
-  if (!stored) return stored;
-  const auto& key = platform::Keys::station().configurationFileKey();
-  if (!key) return platform::crypto::Result::failure(key.error());
-  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv, stored.bytes());
-}
-
 }  // namespace LumivaneGUI

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/parameter_files/configuration_files.h"
 #include "device/controller/lumivane_device.h"
 #include "device/controller/random_access_parameter.h"
 #include "device/parameters/parameters.h"
@@ -72,8 +73,7 @@ class DeviceParameters {
   std::vector<Recorded> randomAccess_;
 };
 
-// The configuration file `file` deciphered in memory under the configuration-file
-// key from keys.ini; the error tells why it cannot be read or deciphered.
-platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& file);
+// The configuration file deciphered in memory under the configuration-file key.
+using testprogram::decipherConfigurationFile;
 
 }  // namespace LumivaneGUI

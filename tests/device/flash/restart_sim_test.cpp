@@ -31,11 +31,11 @@ std::uint32_t simFirmwareId(const FlashSim& s) {
 TEST(RestartSim, SoftResetLeavesTheBusAndComesBackWithItsFirmware) {
   FlashSim s;
   softReset(s);
-  s.clock.advance(49ms);
-  EXPECT_TRUE(s.sim_.core->present()) << "gone only after 50 ms";
+  s.clock.advance(4ms);
+  EXPECT_TRUE(s.sim_.core->present()) << "gone only after 5 ms";
   s.clock.advance(2ms);
   EXPECT_FALSE(s.sim_.core->present());
-  s.clock.advance(1440ms);
+  s.clock.advance(1485ms);
   EXPECT_FALSE(s.sim_.core->present()) << "back only after 1500 ms";
   s.clock.advance(10ms);
   ASSERT_TRUE(s.sim_.core->present());

@@ -271,7 +271,7 @@ TEST_F(SetupConfigTest, FileWithoutItsOwnIdsIsCheckedByItsDigest) {
 
 // ---- the compare and its re-burns -----------------------------------------------------
 
-struct CompareTest : SetupConfigTest {
+struct ParameterFileCompare : SetupConfigTest {
   // The controller's flash holds the file `name` as programmed.
   void programmed(const std::string& name) {
     auto program = item(0, name);
@@ -284,7 +284,7 @@ struct CompareTest : SetupConfigTest {
   }
 };
 
-TEST_F(CompareTest, MatchingFlashPassesWithoutReburning) {
+TEST_F(ParameterFileCompare, MatchingFlashPassesWithoutReburning) {
   form.withXmlsIds = false;
   const std::string name = file();
   programmed(name);
@@ -299,7 +299,7 @@ TEST_F(CompareTest, MatchingFlashPassesWithoutReburning) {
   }
 }
 
-TEST_F(CompareTest, ReburnsUpToTheCount) {
+TEST_F(ParameterFileCompare, ReburnsUpToTheCount) {
   const std::string name = file();
   programmed(name);
   form.values["EDGE_GAIN_R1"] = 0x0042;
@@ -345,7 +345,7 @@ TEST_F(CompareTest, ReburnsUpToTheCount) {
   }
 }
 
-TEST_F(CompareTest, LimitsLeaveCalibrationAndTheReferenceEntryOut) {
+TEST_F(ParameterFileCompare, LimitsLeaveCalibrationAndTheReferenceEntryOut) {
   const std::string name = file();
   programmed(name);
   FileForm otherForm = form;
@@ -367,26 +367,26 @@ TEST_F(CompareTest, LimitsLeaveCalibrationAndTheReferenceEntryOut) {
   }
 }
 
-TEST_F(CompareTest, CompareFailures) {
+TEST_F(ParameterFileCompare, CompareFailures) {
   const std::string name = file();
   const auto farFuture = platform::TimePoint(std::chrono::hours(1000));
   const struct {
     const char* what;
-    std::function<void(CompareTest&)> knob;
+    std::function<void(ParameterFileCompare&)> knob;
     std::string strValue;
     std::uint32_t code;
     const char* message;
   } cases[] = {
       {"no such file", {}, "absent.xml;0;0", 2002, "Open File Error"},
-      {"flash load refused", [](CompareTest& t) { t.store().refuseLoad = true; }, name, 2004,
+      {"flash load refused", [](ParameterFileCompare& t) { t.store().refuseLoad = true; }, name, 2004,
        "Reading Parameters Error"},
-      {"image not read", [](CompareTest& t) { t.store().refuseImageRead = true; }, name, 2005,
+      {"image not read", [](ParameterFileCompare& t) { t.store().refuseImageRead = true; }, name, 2005,
        "Writing Configuration Error"},
       {"identification not read",
-       [farFuture](CompareTest& t) { t.store().refuseRandomReadsUntil = farFuture; }, name, 2008,
+       [farFuture](ParameterFileCompare& t) { t.store().refuseRandomReadsUntil = farFuture; }, name, 2008,
        "Reading Identification Parameters Error After Updated"},
       {"no identification table",
-       [](CompareTest& t) { t.device().m_RandomAccessParameters.clear(); }, name, 2009,
+       [](ParameterFileCompare& t) { t.device().m_RandomAccessParameters.clear(); }, name, 2009,
        "Identification Parameters Is Null"},
   };
   for (const auto& c : cases) {

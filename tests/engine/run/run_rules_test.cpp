@@ -267,12 +267,15 @@ TEST(ObxLog, LastFailAfterLastPassFails) {
   EXPECT_FALSE(ObxLogPassed(dir / "missing.txt"));
 }
 
-TEST(ObxTool, AnswersFailureUntilTheImageUpdateIsThere) {
+TEST(ObxTool, WithoutAControllerObjectNothingRuns) {
   ObxToolRequest request;
+  int requests = 0;
+  request.requestConDiscon = [&] { ++requests; };
   request.call = ObxToolCall::ForceIsp;
   EXPECT_EQ(RunObxTool(request), -1);
   request.call = ObxToolCall::Update;
   EXPECT_EQ(RunObxTool(request), -1);
+  EXPECT_EQ(requests, 0);
 }
 
 }  // namespace

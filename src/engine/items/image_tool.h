@@ -1,0 +1,47 @@
+#pragma once
+// The external image tool (RQX_LV): a separate program that writes an Obx image
+// into the controller or resets it, and leaves its verdict in Log.txt in the
+// program's folder. The station starts it from an argument list, never through
+// a shell, in the program's folder and with a time-out, and judges an update by
+// its exit status and its Log.txt.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace testprogram {
+
+inline constexpr std::string_view kObxLogFileName = "Log.txt";
+
+// How long the tool may run before it is killed ([RQX_LV] ToolTimeout, seconds).
+inline constexpr std::int32_t kImageToolTimeoutS = 300;
+inline std::atomic<std::int32_t> g_ImageToolTimeoutS{kImageToolTimeoutS};
+
+enum class ImageToolCall {
+  Update,  // "-v" and the Obx file name as written
+  Reset,   // "-r"
+};
+
+// Deletes Log.txt in `folder` (so that no verdict of an earlier run is read),
+// then runs the tool there. A Log.txt that cannot be deleted starts nothing.
+platform::ProcessResult RunImageTool(const std::filesystem::path& tool, ImageToolCall call,
+                                     std::string_view obxFileName, const std::filesystem::path& folder);
+
+// Verdict lines of the tool in Log.txt: the update failed when a line holds
+// ">> FAIL <<" and no later line (nor the same one) holds ">> PASS <<". A file
+// with neither marker passes; one that cannot be read fails.
+bool ObxLogPassed(const std::filesystem::path& logFile);
+
+// An update passed: the tool ended by itself with exit status 0 and its
+// Log.txt in `folder` passes.
+bool ImageUpdatePassed(const platform::ProcessResult& run, const std::filesystem::path& folder);
+
+// Why a tool run did not end well ("exit code 3", "killed after 300 s", ...);
+// empty when it did.
+std::string ImageToolTrouble(const platform::ProcessResult& run);
+
+}  // namespace testprogram

@@ -1,0 +1,274 @@
+// The parameter-flash backup and restore around a firmware update: the panel's
+// tuned parameters go into a protected parameter file named after the controller
+// and the time, in the station's private temp folder, and come back from it
+// afterwards. The file is deleted only once a restore of it has been read back
+// and compared equal.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "device/flash/flash.h"
+#include "engine/core/test_item_services.h"
+#include "engine/items/prog_flash.h"
+#include "engine/parameter_files/configuration_files.h"
+#include "engine/parameter_files/parameter_file_codec.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+
+namespace testprogram::testitem {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The firmware identifier of a controller that the station reads as the
+// legacy model without a parameter flash.
+constexpr std::uint32_t kLegacyFirmwareId = 2;
+
+std::string timeStamp() {
+  const platform::LocalTime t = platform::clock().localTime();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second, t.millisecond);
+  return text;
+}
+
+// A name no file has yet, in the private temp folder; nullopt with the reason
+// when the folder cannot be used.
+std::optional<fs::path> freshTempFile(std::string_view prefix, std::uint32_t serial, std::string& why) {
+  try {
+    const fs::path folder = platform::privateTempFolder();
+    const std::string base = std::string(prefix) + std::to_string(serial) + "-" + timeStamp();
+    fs::path path = folder / (base + ".xmls");
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)
+      path = folder / (base + "-" + std::to_string(n) + ".xmls");
+    return path;
+  } catch (const std::exception& e) {
+    why = e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool ProgFlash::EnableFlashForParameters() {
+  if (MOD_EnableFlash() == 0) return true;
+  AddConsoleLine("Enable Flash Error.");
+  Fail(1009, "Enable Flash Error");
+  return false;
+}
+
+bool ProgFlash::ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
+                                   std::int32_t code, std::string_view message) {
+  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
+  services::sleepMs(pauseMs);
+  // Any answer but 0 is a failure, "not supported" included.
+  if (answer == flash::code::kDone) return true;
+  AddConsoleLine(std::string(failureText) + std::string(kLineBreak) + "Error code = " + std::to_string(answer));
+  Fail(static_cast<std::uint32_t>(code), message);
+  return false;
+}
+
+bool ProgFlash::BackupConfig(std::int32_t codeBase) {
+  services::trace("TestItem::BackupConfig()");
+  m_Result = kResultFail;
+  if (m_LumivaneDevice == nullptr) return false;
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  device.readFeatureReport();
+  services::sleepMs(10);
+  if (device.Vnd_Check_HashCode() != 1) {
+    platform::ui().message("Security Key Feedback Error !!", "Lumivane GUI - Message");
+    return false;
+  }
+
+  // This search takes every revision as it is.
+  const std::uint32_t firmwareId = device.firmwareId();
+  const ConfigurationFileSearch found = findConfigurationFile(
+      platform::programFolder(), firmwareId, firmwareId & 0xFFFu, regularFileExists);
+  if (!found.found) {
+    AddConsoleLine("Warning: Open Default XML File Error !!");
+    Fail(static_cast<std::uint32_t>(codeBase + 12), "Open Default XML File Error");
+  } else {
+    m_Result = kResultPass;
+  }
+
+  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+  XXMLSTRUCT fileImage;
+  if (m_Result == kResultPass) {
+    // Deciphered in memory: no plain copy of the template is written.
+    const platform::crypto::Result plain = decipherConfigurationFile(found.name);
+    if (!plain || !codec.LoadXMLSDocument(plain.bytes(), false, found.name + ".tmp.xml", true, true, "",
+                                          fileImage)) {
+      Fail(static_cast<std::uint32_t>(codeBase + 13), "Load Default XML File Error");
+    }
+  }
+
+  if (m_Result == kResultPass) {
+    if (EnableFlashForParameters()) {
+      SetRichText("Reading Config ...", true);
+      ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 15,
+                         "Reading Parameters Error");
+    }
+    MOD_DisableFlash();
+  }
+
+  if (m_Result == kResultPass) {
+    SetRichText("Writing Configuration ...", true);
+    if (!device.rx_usb()) {
+      AddConsoleLine("Warning: Configuration error !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 16), "Writing Configuration Error");
+    } else if (!device.m_RandomAccessParameters.empty()) {
+      SetRichText("Reading Identification ...", true);
+      for (auto& parameter : device.m_RandomAccessParameters) {
+        if (device.readRandomAccessParameter(parameter)) continue;
+        AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
+        Fail(static_cast<std::uint32_t>(codeBase + 17), "Reading Identification Parameters Error");
+        break;
+      }
+    } else {
+      AddConsoleLine("Warning: Identification Parameters Is Null !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 18), "Identification Parameters Is Null");
+    }
+  }
+
+  if (m_Result == kResultPass) {
+    SetRichText("Saving XMLS file ...", true);
+    const auto& authentication = platform::Keys::station().parameterFileAuthentication();
+    std::string why = authentication ? "" : authentication.error();
+    const std::optional<fs::path> target =
+        authentication ? freshTempFile("param-fw-", device.serialNo(), why) : std::nullopt;
+    XXMLSTRUCT controllerImage;
+    const bool saved = target &&
+                       codec.SaveXMLSStruc(true, authentication.value(), fileImage, controllerImage) &&
+                       codec.SaveXMLS(target->string(), authentication.value(), controllerImage);
+    if (saved) {
+      m_BackupFile = *target;
+    } else {
+      if (!why.empty()) AddConsoleLine("Warning: " + why);
+      AddConsoleLine("Warning: SaveXmlFile error !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 19), "Saving XML File Error");
+    }
+  }
+
+  MOD_EnableTouch();
+  return m_Result == kResultPass;
+}
+
+bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t codeBase) {
+  services::trace("TestItem::RestoreConfig()");
+  m_Result = kResultFail;
+  if (m_LumivaneDevice == nullptr) return false;
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+
+  SetRichText("Loading XMLS File ...", true);
+  XXMLSTRUCT fileImage;
+  const auto& authentication = platform::Keys::station().parameterFileAuthentication();
+  // Only the station's own backups are restored.
+  if (!m_BackupFile.empty() && authentication &&
+      codec.LoadXMLS(m_BackupFile.string(), calibration, stamping, authentication.value(), fileImage)) {
+    m_Result = kResultPass;
+  } else {
+    if (!authentication) AddConsoleLine("Warning: " + authentication.error());
+    AddConsoleLine("Warning: File error (file may be corrupted) !!");
+    Fail(static_cast<std::uint32_t>(codeBase + 21), "Open File Error");
+  }
+  m_Chk_XMLSID = codec.chkXmlsId();
+
+  if (m_Result == kResultPass) {
+    SetRichText("Writing Configuration ...", true);
+    if (!device.tx_usb()) {
+      AddConsoleLine("Error loading configuration to Lumivane device.");
+      Fail(static_cast<std::uint32_t>(codeBase + 25), "Reading Configuration Error");
+    } else if (!device.m_RandomAccessParameters.empty()) {
+      SetRichText("Writing Identification ...", true);
+      for (auto& parameter : device.m_RandomAccessParameters) {
+        if (device.writeRandomAccessParameter(parameter)) {
+          parameter.set_UpToDate(true);
+          continue;
+        }
+        AddConsoleLine("Warning: Impossible to update parameter.");
+        Fail(static_cast<std::uint32_t>(codeBase + 22), "Writing Identification Parameters Error");
+      }
+    }
+  }
+
+  if (m_Result == kResultPass) {
+    if (device.firmwareId() == kLegacyFirmwareId) {
+      AddConsoleLine("Warning: P-Flash feature is not supported in this version.");
+      Fail(1002, "Not support legacy model");
+    } else {
+      if (EnableFlashForParameters()) {
+        SetRichText("Erasing Config ...", true);
+        if (ParameterFlashStep(flash::pflash::kErase, 20, "Warning: Error in erasing the parameters in Flash.",
+                               codeBase + 23, "Erasing Parameters Error")) {
+          SetRichText("Writing Config ...", true);
+          ParameterFlashStep(flash::pflash::kWrite, 20, "Error in writing the new parameters in Flash.",
+                             codeBase + 24, "Writing Parameters Error");
+        }
+      }
+      MOD_DisableFlash();
+    }
+  }
+
+  if (m_Result == kResultPass) {
+    if (EnableFlashForParameters()) {
+      SetRichText("Reading Config ...", true);
+      ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 27,
+                         "Reading Parameters Error");
+      SetProgress(1, 100);
+    }
+    MOD_DisableFlash();
+  }
+
+  if (m_Result == kResultPass) {
+    SetRichText("Writing Configuration ...", true);
+    if (!device.rx_usb()) {
+      AddConsoleLine("Warning: Configuration error !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 28), "Writing Configuration Error");
+    }
+    SetProgress(1, 100);
+  }
+
+  XXMLSTRUCT controllerImage;
+  if (m_Result == kResultPass) {
+    SetRichText("Saving XML file ...", true);
+    if (codec.SaveXMLSStruc(calibration, "", fileImage, controllerImage)) {
+      // The check file is for the engineer; its fate does not count.
+      std::string why;
+      if (const auto check = freshTempFile("tmpStavlo-", device.serialNo(), why))
+        codec.SaveXMLS(check->string(), "", controllerImage);
+    } else {
+      AddConsoleLine("Warning: SaveXmlFile error !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 30), "Saving XML File Error");
+    }
+    SetProgress(1, 100);
+  }
+
+  if (m_Result == kResultPass) {
+    SetRichText("Comparing XML file ...", true);
+    if (ParameterFileCodec::CompareIniStruc(fileImage, controllerImage)) {
+      if (!m_Chk_XMLSID) AddConsoleLine("Updated successful !!");
+    } else {
+      AddConsoleLine("Warning: CompareXML error !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 31), "Comparing XML Error");
+    }
+    SetProgress(1, 100);
+  }
+
+  MOD_EnableTouch();
+  // Only a restore that was read back and compared frees its backup.
+  if (m_Result == kResultPass && !m_BackupFile.empty()) {
+    std::error_code ec;
+    if (fs::remove(m_BackupFile, ec) || !fs::exists(m_BackupFile, ec)) m_BackupFile.clear();
+  }
+  return m_Result == kResultPass;
+}
+
+}  // namespace testprogram::testitem

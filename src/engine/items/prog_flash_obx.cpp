@@ -1,0 +1,112 @@
+// The firmware item's external image update ("Update Obx") and the forced ISP
+// step, which the run engine's Obx step uses as well. While the external tool
+// works the main window releases the controller: every tool run is framed by
+// two connect/disconnect requests.
+
+#include <filesystem>
+#include <string>
+
+#include "device/controller/lumivane_device.h"
+#include "device/flash/flash.h"
+#include "engine/core/recovery_identity.h"
+#include "engine/core/test_item_params.h"
+#include "engine/core/test_item_services.h"
+#include "engine/core/text_functions.h"
+#include "engine/items/image_tool.h"
+#include "engine/items/prog_flash.h"
+#include "platform/paths.h"
+
+namespace testprogram::testitem {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool regularFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+double ProgFlash::UpdateObx() {
+  const std::string toolName = ParamText(m_StrValue, 0);
+  const std::string obxName = ParamText(m_StrValue, 1);
+  std::int32_t force = ParamInt(m_StrValue, 2, 0);
+  if (ShowsRecoveryIdentity(*m_LumivaneDevice)) force = 0;
+  const fs::path tool = ResolveItemPath(toolName);
+  const fs::path obx = ResolveItemPath(obxName);
+  // Both files are there before the forced ISP step erases anything: a
+  // controller whose firmware start is erased must get its update.
+  const bool filesThere = !toolName.empty() && !obxName.empty() && regularFile(tool) && regularFile(obx);
+  m_Result = kResultPass;
+  // Only what the step does to the result counts.
+  if (filesThere && force == 1) ForceUsingISP(tool);
+
+  if (m_Result == kResultPass && filesThere) {
+    m_Result = kResultFail;
+    SetRichText("Updating Obx ...", true);
+    EventTriggerConDisconButton.raise(*this);
+    services::sleepMs(500);
+    const fs::path folder = platform::programFolder();
+    const platform::ProcessResult run = RunImageTool(tool, ImageToolCall::Update, obxName, folder);
+    if (ImageUpdatePassed(run, folder)) {
+      m_Result = kResultPass;
+    } else {
+      const std::string trouble = ImageToolTrouble(run);
+      if (!trouble.empty()) AddConsoleLine("Warning: " + tool.string() + ": " + trouble);
+      SetRichText("Update Obx Fail.", true);
+      AddLog("Update Obx Fail." + std::string(kLineBreak));
+      Fail(1930, "Update Obx Error");
+    }
+    SetRichText("Updating Obx Done", true);
+    services::sleepMs(2500);
+    EventTriggerConDisconButton.raise(*this);
+  } else if (!filesThere) {
+    SetRichText("File does not exists.", true);
+    AddLog("File does not exists." + std::string(kLineBreak));
+    Fail(1934, "File Does Not Exists");
+  }
+  m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
+  return m_Result;
+}
+
+std::int32_t ProgFlash::ForceUsingISP(const fs::path& tool) {
+  services::trace("ProgFlash::ForceUsingISP()");
+  m_Result = kResultPass;
+  if (m_LumivaneDevice == nullptr) return -1;
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  const bool access = MOD_EnableFlash() == 0;
+  if (!access) {
+    AddConsoleLine("Warning: Enable flash error !!");
+    Fail(1909, "Enable Flash  Error");
+  }
+  SetRichText("Check boot sector ...", true);
+  const bool bootOk = access && CheckBootSector();
+  if (bootOk) {
+    SetRichText("Erasing ...", true);
+    const bool erased = EraseRegion(flash::region::kFirstSector);
+    SetProgress(1, 100);
+    if (!erased) {
+      ConsoleErasing(flash::code::kRefused);
+      Fail(1903, "Erasing Parameters Error");
+    }
+  }
+  MOD_DisableFlash();
+  if (m_Result != kResultPass) return -1;
+
+  SetRichText("Reset Device ...", true);
+  EventTriggerConDisconButton.raise(*this);
+  services::sleepMs(500);
+  const platform::ProcessResult run =
+      RunImageTool(tool, ImageToolCall::Reset, "", platform::programFolder());
+  const std::string trouble = ImageToolTrouble(run);
+  if (!trouble.empty()) AddConsoleLine("Warning: " + tool.string() + ": " + trouble);
+  SetRichText("Reset Done ...", true);
+  services::sleepMs(2500);
+  EventTriggerConDisconButton.raise(*this);
+  // Passed only when the window has the controller back; a tool that did not
+  // end well did not reset it.
+  return trouble.empty() && device.RebootDevice() == lv_device::reboot::kDeviceBack ? 0 : -1;
+}
+
+}  // namespace testprogram::testitem

@@ -1,0 +1,310 @@
+// The external image update: the firmware item's "Update Obx", the forced ISP
+// step and the run engine's Obx step, with the stand-in tool built in the tree
+// (a real process) and with a fake tool that acts on the simulated controller.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/controller/controller_protocol.h"
+#include "device/flash/flash_map.h"
+#include "engine/items/image_tool.h"
+#include "engine/program/test_program.h"
+#include "engine/run/run_engine.h"
+#include "platform/process.h"
+#include "sim/restart.h"
+#include "tests/engine/items/firmware_fixture.h"
+#include "tests/engine/run/run_fixture.h"
+
+namespace testprogram::testitem::firmwaretest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = flash::layout;
+
+std::vector<std::string> fileLines(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The image tool as a test plays it on the simulated controller: "-r"
+// restarts the controller, "-v" writes a valid firmware and restarts it; the
+// verdict goes to Log.txt.
+class FakeImageTool final : public platform::ProcessRunner {
+ public:
+  explicit FakeImageTool(FirmwareFixture& f) : f_(f) {}
+  platform::ProcessResult run(std::span<const std::string> argv, const fs::path& folder,
+                              std::chrono::milliseconds) override {
+    std::string call;
+    for (std::size_t i = 1; i < argv.size(); ++i) call += (i > 1 ? " " : "") + argv[i];
+    calls.push_back(call);
+    vendorIds.push_back(f_.controller.core->profile().vendorId);
+    if (call != "-r") {
+      std::lock_guard lock(f_.controller.flash->mutex);
+      f_.controller.flash->nor.load(layout::kFirmwareBlockStart, sim::demoFirmware(0x9000, 3));
+    }
+    sim::restartController(f_.controller.core, f_.controller.state, f_.controller.flash);
+    if (call != "-r") std::ofstream(folder / "Log.txt") << log;
+    platform::ProcessResult result;
+    result.started = true;
+    result.exitCode = exitCode;
+    return result;
+  }
+  std::vector<std::string> calls;
+  std::vector<std::uint16_t> vendorIds;  // whom the tool found on the bus
+  std::string log = ">> PASS <<\r\n";
+  int exitCode = 0;
+
+ private:
+  FirmwareFixture& f_;
+};
+
+struct ObxFixture : FirmwareFixture {
+  void SetUp() override {
+    FirmwareFixture::SetUp();
+    fs::copy_file(LV_RQX_STANDIN, dir / "RQX_LV");
+    dir.write("image.obx", "an Obx image");
+    resetStatics();
+  }
+  void TearDown() override {
+    resetStatics();
+    FirmwareFixture::TearDown();
+  }
+  static void resetStatics() {
+    g_ImageToolTimeoutS = kImageToolTimeoutS;
+    TestProgram::m_DoPreTest = true;
+    TestProgram::m_UseRqxLv = false;
+    TestProgram::m_ForceUsingISP = false;
+  }
+  void standin(const std::string& settings) { dir.write("standin.ini", settings); }
+  std::vector<std::string> standinCalls() const { return fileLines(dir / "standin-calls.txt"); }
+  Bytes firmwareStart() const { return firmwareBlock(layout::kSectorBytes); }
+};
+
+struct ToolCase {
+  const char* what;
+  const char* settings;
+  bool passed;
+};
+std::ostream& operator<<(std::ostream& out, const ToolCase& c) { return out << c.what; }
+
+const std::vector<ToolCase>& toolCases() {
+  static const std::vector<ToolCase> cases{
+      {"pass", "log=pass\n", true},
+      {"FAIL line", "log=fail\n", false},
+      {"FAIL after PASS", "log=pass-then-fail\n", false},
+      {"PASS after FAIL", "log=fail-then-pass\n", true},
+      {"no Log.txt", "log=none\n", false},
+      {"non-zero exit", "log=pass\nexit=3\n", false},
+      {"hangs", "hang=1\n", false},
+  };
+  return cases;
+}
+
+struct ObxItemWithTool : ObxFixture, ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ObxItemWithTool, IsJudgedByExitStatusAndLog) {
+  const ToolCase& c = GetParam();
+  standin(c.settings);
+  g_ImageToolTimeoutS = 1;
+  // An old verdict must not count for this update.
+  dir.write("Log.txt", ">> PASS <<\r\n");
+  auto obx = item(2, "RQX_LV;image.obx;0");
+  run(*obx);
+  EXPECT_EQ(obx->getState() == t_TState::Pass, c.passed) << obx->getConsole();
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v image.obx"});
+  EXPECT_EQ(station->conDisconRequests(), 2) << "released and taken back";
+  EXPECT_TRUE(device.m_HidTouch->isDeviceAttached());
+  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle);
+  if (!c.passed) {
+    EXPECT_EQ(obx->get_Errorcode(), 1930u);
+    EXPECT_EQ(obx->get_ErrorMsg(), "Update Obx Error");
+    EXPECT_EQ(obx->getLogContent(), "Update Obx Fail.\r\n");
+    EXPECT_TRUE(consoleHas(*obx, "Update Obx Fail."));
+  }
+  EXPECT_TRUE(consoleHas(*obx, "Updating Obx Done"));
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIn, ObxItemWithTool, ::testing::ValuesIn(toolCases()), RowName());
+
+TEST_F(ObxFixture, AMissingToolOrImageStartsNothingAndErasesNothing) {
+  const Bytes start = firmwareStart();
+  for (const char* params : {";image.obx;0", "RQX_LV;;1", "RQX_LV;missing.obx;1", "missing;image.obx;1"}) {
+    SCOPED_TRACE(params);
+    auto obx = item(2, params);
+    run(*obx);
+    EXPECT_EQ(obx->getState(), t_TState::Fail);
+    EXPECT_EQ(obx->get_Errorcode(), 1934u);
+    EXPECT_EQ(obx->get_ErrorMsg(), "File Does Not Exists");
+    EXPECT_EQ(obx->getLogContent(), "File does not exists.\r\n");
+    EXPECT_FALSE(fs::exists(dir / "standin-calls.txt"));
+    EXPECT_EQ(station->conDisconRequests(), 0);
+    EXPECT_EQ(firmwareStart(), start);
+  }
+}
+
+TEST_F(ObxFixture, ForcedIspErasesTheFirmwareStartAndTheToolBringsTheControllerBack) {
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  auto obx = item(2, "RQX_LV;image.obx;1");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
+  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", "-v image.obx"}));
+  EXPECT_EQ(tool.vendorIds.back(), lv_device::protocol::kRecoveryVid)
+      << "after the forced ISP step the controller runs its boot loader";
+  EXPECT_EQ(station->conDisconRequests(), 4);
+  EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with the firmware the tool wrote";
+  for (const char* line : {"Check boot sector ...", "Erasing ...", "Reset Device ...", "Reset Done ...",
+                           "Updating Obx ...", "Updating Obx Done"}) {
+    EXPECT_TRUE(consoleHas(*obx, line)) << line;
+  }
+}
+
+TEST_F(ObxFixture, ForcedIspFailuresHaveTheirCodesAndStartNoTool) {
+  struct Case {
+    const char* what;
+    void (*knob)(sim::FlashSide&);
+    std::uint32_t code;
+    const char* message;
+    const char* console;
+  };
+  const Case table[] = {
+      {"flash access refused", [](sim::FlashSide& f) { f.refuseUnlock = true; }, 1909, "Enable Flash  Error",
+       "Warning: Enable flash error !!"},
+      {"boot area unreadable", [](sim::FlashSide& f) { f.refuseReads = true; }, 1931, "Read Boot Sector Error",
+       "Warning: Read boot sector error !!"},
+      {"erase refused", [](sim::FlashSide& f) { f.refuseErase = true; }, 1903, "Erasing Parameters Error",
+       "Warning: Error in erasing the parameters in Flash.\r\nError code = 6"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    FakeImageTool tool(*this);
+    platform::ScopedProcessRunner scoped(tool);
+    flashKnobs([&](sim::FlashSide& f) {
+      f.refuseUnlock = f.refuseReads = f.refuseErase = false;
+      c.knob(f);
+    });
+    auto obx = item(2, "RQX_LV;image.obx;1");
+    run(*obx);
+    EXPECT_EQ(obx->getState(), t_TState::Fail);
+    EXPECT_EQ(obx->get_Errorcode(), c.code);
+    EXPECT_EQ(obx->get_ErrorMsg(), c.message);
+    EXPECT_TRUE(consoleHas(*obx, c.console)) << obx->getConsole();
+    EXPECT_TRUE(tool.calls.empty());
+  }
+}
+
+TEST_F(ObxFixture, ForcedIspWithAWrongBootMarkerErasesNothingAndStartsNoTool) {
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  sim::setBootMarker(*controller.flash, {0, 0, 0, 0});
+  const Bytes start = firmwareStart();
+  auto obx = item(2, "RQX_LV;image.obx;1");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), t_TState::Fail);
+  EXPECT_EQ(obx->get_Errorcode(), 1932u);
+  EXPECT_TRUE(tool.calls.empty());
+  EXPECT_EQ(firmwareStart(), start);
+}
+
+TEST_F(ObxFixture, ARecoveryModeControllerIsUpdatedWithoutTheForcedStep) {
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  flashKnobs([](sim::FlashSide& f) {
+    f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
+  });
+  ASSERT_TRUE(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch));
+  clock.advance(std::chrono::seconds(2));
+  station->pump();
+  ASSERT_TRUE(station->connect());
+  ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+  auto obx = item(2, "RQX_LV;image.obx;1");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
+  EXPECT_EQ(tool.calls, std::vector<std::string>{"-v image.obx"});
+}
+
+// ---- the run engine's Obx step -------------------------------------------------
+
+struct ObxStep : ObxFixture {
+  TestProgram program;
+  std::shared_ptr<runtest::StubItem> stub;
+  void SetUp() override {
+    ObxFixture::SetUp();
+    TestProgram::m_DoPreTest = false;
+    TestProgram::m_UseRqxLv = true;
+    program.m_RqxLvName = "RQX_LV";
+    program.m_ObxFileName = "image.obx";
+    program.setLumivaneDevice(&device);
+    stub = std::make_shared<runtest::StubItem>("A", t_TState::Pass);
+    program.addBeforeTestItem(-1, stub);
+    program.DefProgress(bar, box);
+    program.StartLot("lot");
+    station->attach(program);
+  }
+  std::vector<std::string> datalog() const { return fileLines(dir / std::string(kDatalogFileName)); }
+  bool logHas(std::string_view start) const {
+    for (const auto& line : datalog())
+      if (line.starts_with(start)) return true;
+    return false;
+  }
+};
+
+struct ObxStepWithTool : ObxStep, ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(ObxStepWithTool, PassesOnlyOnAGoodUpdateAndOtherwiseRunsNoItem) {
+  const ToolCase& c = GetParam();
+  standin(c.settings);
+  g_ImageToolTimeoutS = 1;
+  dir.write("Log.txt", ">> PASS <<\r\n");
+  station->runProgram(program, false);
+  EXPECT_EQ(program.getState() == tPState::Passed, c.passed);
+  EXPECT_EQ(stub->runs, c.passed ? 1 : 0);
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v image.obx"});
+  const auto lines = datalog();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Update Obx Start.");
+  EXPECT_TRUE(logHas(c.passed ? ">>Update Obx Pass. " : ">>Update Obx Fail. ")) << ::testing::PrintToString(lines);
+  if (!c.passed) {
+    EXPECT_EQ(box->text(), "Update Obx Fail.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIn, ObxStepWithTool, ::testing::ValuesIn(toolCases()), RowName());
+
+TEST_F(ObxStep, TheForcedIspStepRunsBeforeTheUpdateAndFailsTheStepWhenItFails) {
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  TestProgram::m_ForceUsingISP = true;
+  station->runProgram(program, false);
+  EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
+  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", "-v image.obx"}));
+  EXPECT_TRUE(logHas(">>Update Obx Pass. "));
+
+  // A wrong boot marker: nothing erased, no tool, the step fails.
+  tool.calls.clear();
+  controller.core->unplug();
+  controller.core->plug();
+  station->pump();
+  ASSERT_TRUE(station->connect());
+  sim::setBootMarker(*controller.flash, {1, 2, 3, 4});
+  fs::remove(dir / std::string(kDatalogFileName));
+  station->runProgram(program, false);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_TRUE(tool.calls.empty());
+  EXPECT_TRUE(logHas("Force Using ISP Fail."));
+  EXPECT_TRUE(logHas(">>Update Obx Fail. "));
+}
+
+}  // namespace
+}  // namespace testprogram::testitem::firmwaretest
