@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/compiler_quirks.h"
 #include "platform/keys.h"
 #include "platform/ui_services.h"
 #include "support/scripted_ui.h"
@@ -256,7 +257,9 @@ TEST_F(DeviceParametersTest, ConversionNeededAndMissingGroups) {
 
 TEST_F(DeviceParametersTest, AnEleventhGroupFailsAndLeavesTheModelEmpty) {
   std::string ten;
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
   for (int g = 0; g < 10; ++g) ten += legacyParam("G" + std::to_string(g), "P" + std::to_string(g), 1, "0x1");
+  LV_GCC12_FALSE_POSITIVE_END
   ASSERT_EQ(load(document(ten + legacyParam("g3", "again", 1, "0x1"))), "");  // case-blind
   loader_.destroyConfig();
   EXPECT_NE(load(document(ten + legacyParam("G10", "P10", 1, "0x1"))), "");
