@@ -1,7 +1,8 @@
 // The controller configuration file kept for each firmware, enciphered as stored and
 // deciphered in memory, loaded into the controller's parameter model and random-access
 // table. A failed first load leaves the configuration empty; a file that loaded loads
-// again on a reconnection and leaves the same configuration.
+// again on a reconnection and leaves the same configuration and the same snapshot.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,11 @@ constexpr const char* kTypes[] = {"S", "T", "R", "U"};
 
 struct Configuration {
   std::vector<parameters::ConfigEntry> model;
+  std::vector<parameters::ConfigEntry> snapshot;
   std::vector<std::string> table;
 
-  static Configuration of(lv_device::LumivaneDevice& device) {
-    Configuration c{device.m_Parameters.getConfiguration(), {}};
+  static Configuration of(lv_device::LumivaneDevice& device, const DeviceParameters& loader) {
+    Configuration c{device.m_Parameters.getConfiguration(), loader.snapshot().getConfiguration(), {}};
     for (const auto& p : device.m_RandomAccessParameters) {
       c.table.push_back(p.Name() + "=" + p.Value() + "@" + std::to_string(p.Address()) + "/" +
                         std::to_string(p.NbBytes()));
@@ -30,12 +32,13 @@ struct Configuration {
   bool operator==(const Configuration&) const = default;
 };
 
-bool loads(DeviceParameters& loader, std::span<const std::uint8_t> document) {
+// Empty when the load passed, else its failure text.
+std::optional<std::string> loadFailure(DeviceParameters& loader, std::span<const std::uint8_t> document) {
   try {
     loader.LoadXML(document);
-    return true;
-  } catch (const ConfigurationLoadError&) {
-    return false;
+    return std::nullopt;
+  } catch (const ConfigurationLoadError& e) {
+    return e.failure();
   }
 }
 
@@ -58,14 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   device.set_ProtocolVersion(1);
   device.set_ControllerType(kTypes[mode & 3]);
   DeviceParameters loader(device);
-  if (!loads(loader, document)) {
+  if (loadFailure(loader, document)) {
     fuzz::check(device.m_Parameters.isEmpty() && device.m_RandomAccessParameters.empty(),
                 "a failed first load left a configuration behind");
     return 0;
   }
-  const Configuration first = Configuration::of(device);
-  fuzz::check(loads(loader, document), "a configuration that loaded fails to load again");
-  fuzz::check(Configuration::of(device) == first,
+  const Configuration first = Configuration::of(device, loader);
+  const auto again = loadFailure(loader, document);
+  fuzz::check(!again, "a configuration that loaded fails to load again: " + again.value_or(""));
+  fuzz::check(Configuration::of(device, loader) == first,
               "loading the same configuration again changed it");
   return 0;
 }

@@ -55,6 +55,8 @@ void checkRoundTrip(std::span<const std::uint8_t> document, const ReaderContext&
   for (const auto& r : image->random) {
     fuzz::check(r.Data.size() <= kMaxDataLength, "an identification value is longer than its field");
   }
+  // The codec refuses an image without parameters before anything else.
+  if (image->params.empty()) return;
   const std::string written = writeParameterDocument(*image, "", true);
   auto second = readParameterDocument(fuzz::asBytes(written), context);
   const auto* again = std::get_if<XXMLSTRUCT>(&second);

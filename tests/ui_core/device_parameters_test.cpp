@@ -144,6 +144,28 @@ TEST_F(DeviceParametersTest, ReloadChecksValuesAndUpdatesOnlyTheTable) {
   EXPECT_NE(load(replaced(fixture(), "<Data>0x12345</Data>", "<Data>0x80000000</Data>")), "");
 }
 
+TEST_F(DeviceParametersTest, ReloadMatchesEachOfTwoSameNamedParametersToItsOwnRecord) {
+  // The file's two "Reserved" entries (the XMLS ids) are two parameters: reloading
+  // the file that loaded checks each against its own record and changes nothing.
+  const std::string newGeneration = replaced(legacyParam("Identity", "Reserved", 4, "OFFSET"),
+      "</Protect>", "</Protect><DisplayName>d</DisplayName><AsHexa>0</AsHexa><UID>1</UID>");
+  const std::string files[] = {
+      document(legacyParam("Identity", "Reserved", 1, "0x1234") +
+               legacyParam("Identity", "Reserved", 1, "0x5678")),
+      // The first load passes over the second, of the newer generation, unrecorded.
+      document(legacyParam("Identity", "Reserved", 1, "0x1234") + newGeneration),
+  };
+  for (const std::string& file : files) {
+    loader_.destroyConfig();
+    ASSERT_EQ(load(file), "") << file;
+    const auto snapshot = loader_.snapshot().getConfiguration();
+    for (int reload = 0; reload < 2; ++reload) {
+      EXPECT_EQ(load(file), "") << file;
+      EXPECT_EQ(loader_.snapshot().getConfiguration(), snapshot) << file;
+    }
+  }
+}
+
 TEST_F(DeviceParametersTest, ReloadReportsUnknownParametersUnlessProtected) {
   ASSERT_EQ(load(fixture()), "");
   ui_.clear();

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <map>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -195,6 +196,8 @@ struct DeviceParameters::Load {
   std::vector<Recorded> randomAccess;
   bool firstLoad = false;
   bool reservedSeen = false;
+  // Elements of each file name met so far in this reload.
+  std::map<std::string, std::size_t> fileNamesMet;
   bool firstRenameAccepted = false;
   bool secondRenameAccepted = false;
   std::vector<std::string> groups;  // lower case
@@ -330,6 +333,14 @@ struct DeviceParameters::Load {
     return nullptr;
   }
 
+  // The `occurrence`-th record (from 0) of the file name `name`.
+  Recorded* findRecordedOccurrence(const std::string& name, std::size_t occurrence) {
+    for (Recorded& r : legacy) {
+      if (r.name == name && occurrence-- == 0) return &r;
+    }
+    return nullptr;
+  }
+
   Recorded* findRecordedInGroup(const std::string& name, const std::string& group) {
     for (Recorded& r : legacy) {
       if (r.name == name && r.group == group) return &r;
@@ -372,9 +383,15 @@ struct DeviceParameters::Load {
     }
 
     Recorded* found = findRecorded(name, display);
-    // A first load keeps the file's names, so the same file is found again by them.
-    if (found == nullptr && name != fileName && !firstRenameAccepted && !secondRenameAccepted) {
-      found = findRecorded(fileName, display);
+    // A first load keeps the file's names, so the same file is found again by them:
+    // the n-th element of a name that the first load took (fewer than 15 children)
+    // by the n-th record of it, since a file's two "Reserved" entries are two
+    // parameters.
+    const bool recorded = c.size() < 15;
+    const std::size_t occurrence = recorded ? fileNamesMet[fileName]++ : 0;
+    if (found == nullptr && recorded && name != fileName && !firstRenameAccepted &&
+        !secondRenameAccepted) {
+      found = findRecordedOccurrence(fileName, occurrence);
     }
     if (found == nullptr) {
       const std::string group = textOf(c[0]);
