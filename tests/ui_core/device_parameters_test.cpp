@@ -144,16 +144,21 @@ TEST_F(DeviceParametersTest, ReloadChecksValuesAndUpdatesOnlyTheTable) {
   EXPECT_NE(load(replaced(fixture(), "<Data>0x12345</Data>", "<Data>0x80000000</Data>")), "");
 }
 
-TEST_F(DeviceParametersTest, ReloadMatchesEachOfTwoSameNamedParametersToItsOwnRecord) {
+TEST_F(DeviceParametersTest, ReloadOfTheFileThatLoadedChecksEachElementAgainstItsOwnRecord) {
   // The file's two "Reserved" entries (the XMLS ids) are two parameters: reloading
   // the file that loaded checks each against its own record and changes nothing.
-  const std::string newGeneration = replaced(legacyParam("Identity", "Reserved", 4, "OFFSET"),
-      "</Protect>", "</Protect><DisplayName>d</DisplayName><AsHexa>0</AsHexa><UID>1</UID>");
+  // An element of the newer generation (15 children), which a first load passes over
+  // unless it stands first; this one's UIType is no number.
+  const auto newGeneration = [](std::string_view name) {
+    return replaced(replaced(legacyParam("Identity", name, 4, "OFFSET"), "<UIType>4", "<UIType>Sub"),
+                    "</Protect>", "</Protect><DisplayName>d</DisplayName><AsHexa>0</AsHexa><UID>1</UID>");
+  };
   const std::string files[] = {
       document(legacyParam("Identity", "Reserved", 1, "0x1234") +
                legacyParam("Identity", "Reserved", 1, "0x5678")),
-      // The first load passes over the second, of the newer generation, unrecorded.
-      document(legacyParam("Identity", "Reserved", 1, "0x1234") + newGeneration),
+      document(legacyParam("Identity", "Reserved", 1, "0x1234") + newGeneration("Reserved")),
+      // Nor does a reload check a passed-over element against another's record.
+      document(legacyParam("Identity", "GAIN", 1, "0x0001") + newGeneration("GAIN")),
   };
   for (const std::string& file : files) {
     loader_.destroyConfig();

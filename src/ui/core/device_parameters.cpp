@@ -359,6 +359,9 @@ struct DeviceParameters::Load {
 
   void reloadLegacy(const std::vector<pugi::xml_node>& c) {
     if (owner.device_.ControllerType() == "R") throw StopLoad{};
+    // The first load passed over the newer generation's elements without a record;
+    // checking them now would fail a file that loaded.
+    if (c.size() >= 15) return;
     if (c.size() < 8) {
       throw LoadFailure{missingChildText(c.size() > 2 ? trimmed(textOf(c[2])) : "", c.size())};
     }
@@ -384,13 +387,10 @@ struct DeviceParameters::Load {
 
     Recorded* found = findRecorded(name, display);
     // A first load keeps the file's names, so the same file is found again by them:
-    // the n-th element of a name that the first load took (fewer than 15 children)
-    // by the n-th record of it, since a file's two "Reserved" entries are two
-    // parameters.
-    const bool recorded = c.size() < 15;
-    const std::size_t occurrence = recorded ? fileNamesMet[fileName]++ : 0;
-    if (found == nullptr && recorded && name != fileName && !firstRenameAccepted &&
-        !secondRenameAccepted) {
+    // the n-th element of a name by the n-th record of it, since a file's two
+    // "Reserved" entries are two parameters.
+    const std::size_t occurrence = fileNamesMet[fileName]++;
+    if (found == nullptr && name != fileName && !firstRenameAccepted && !secondRenameAccepted) {
       found = findRecordedOccurrence(fileName, occurrence);
     }
     if (found == nullptr) {
