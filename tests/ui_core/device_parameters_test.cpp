@@ -145,8 +145,9 @@ TEST_F(DeviceParametersTest, ReloadChecksValuesAndUpdatesOnlyTheTable) {
 }
 
 TEST_F(DeviceParametersTest, ReloadOfTheFileThatLoadedChecksEachElementAgainstItsOwnRecord) {
-  // The file's two "Reserved" entries (the XMLS ids) are two parameters: reloading
-  // the file that loaded checks each against its own record and changes nothing.
+  // The file's two "Reserved" entries (the XMLS ids) are two parameters, as are any
+  // two of one name: reloading the file that loaded checks each against its own
+  // record and changes nothing.
   // An element of the newer generation (15 children), which a first load passes over
   // unless it stands first; this one's UIType is no number.
   const auto newGeneration = [](std::string_view name) {
@@ -159,6 +160,7 @@ TEST_F(DeviceParametersTest, ReloadOfTheFileThatLoadedChecksEachElementAgainstIt
       document(legacyParam("Identity", "Reserved", 1, "0x1234") + newGeneration("Reserved")),
       // Nor does a reload check a passed-over element against another's record.
       document(legacyParam("Identity", "GAIN", 1, "0x0001") + newGeneration("GAIN")),
+      document(legacyParam("Panel", "Phy_X0", 1, "0x0000") + legacyParam("Panel", "Phy_X0", 1, "0x0FFF")),
   };
   for (const std::string& file : files) {
     loader_.destroyConfig();

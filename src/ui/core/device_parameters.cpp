@@ -2,8 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
-#include <map>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -196,8 +196,8 @@ struct DeviceParameters::Load {
   std::vector<Recorded> randomAccess;
   bool firstLoad = false;
   bool reservedSeen = false;
-  // Elements of each file name met so far in this reload.
-  std::map<std::string, std::size_t> fileNamesMet;
+  // The records that elements of this reload have found already.
+  std::vector<const Recorded*> matched;
   bool firstRenameAccepted = false;
   bool secondRenameAccepted = false;
   std::vector<std::string> groups;  // lower case
@@ -323,20 +323,15 @@ struct DeviceParameters::Load {
     return fileName;
   }
 
+  // A record that no earlier element of this reload found: a file may hold two
+  // parameters of one name (the two "Reserved" entries), each with its own record.
   Recorded* findRecorded(const std::string& name, const std::string& display) {
     for (Recorded& r : legacy) {
+      if (std::find(matched.begin(), matched.end(), &r) != matched.end()) continue;
       if (r.name == name || r.displayName == name ||
           (!display.empty() && (r.name == display || r.displayName == display))) {
         return &r;
       }
-    }
-    return nullptr;
-  }
-
-  // The `occurrence`-th record (from 0) of the file name `name`.
-  Recorded* findRecordedOccurrence(const std::string& name, std::size_t occurrence) {
-    for (Recorded& r : legacy) {
-      if (r.name == name && occurrence-- == 0) return &r;
     }
     return nullptr;
   }
@@ -386,12 +381,9 @@ struct DeviceParameters::Load {
     }
 
     Recorded* found = findRecorded(name, display);
-    // A first load keeps the file's names, so the same file is found again by them:
-    // the n-th element of a name by the n-th record of it, since a file's two
-    // "Reserved" entries are two parameters.
-    const std::size_t occurrence = fileNamesMet[fileName]++;
+    // A first load keeps the file's names, so the same file is found again by them.
     if (found == nullptr && name != fileName && !firstRenameAccepted && !secondRenameAccepted) {
-      found = findRecordedOccurrence(fileName, occurrence);
+      found = findRecorded(fileName, display);
     }
     if (found == nullptr) {
       const std::string group = textOf(c[0]);
@@ -416,6 +408,7 @@ struct DeviceParameters::Load {
       }
     }
 
+    matched.push_back(found);
     const std::int32_t ui = uiTypeOf(c, fileName);
     const std::string data = textOf(c[7]);
     checkLegacyValue(ui, data, fileName);
