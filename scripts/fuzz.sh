@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (ASan and UBSan included) and
-# runs each for a fixed time on a copy of its seed corpus, several at once. Fails on
+# runs each for a fixed time on its seed corpus (and its dictionary of the format's
+# words, tests/fuzz/dict/), several at once. Fails on
 # any crash, leak, sanitizer report or failed check; the input that caused it is kept
 # under <build>/fuzz-findings/ and the fuzzer's output is printed.
 #   LV_FUZZ_BUILD_DIR  build folder (default build-fuzz/)
@@ -29,8 +30,10 @@ mkdir -p "$findings" "$work"
 run_one() {
   local name=$1 exe="$build/tests/fuzz/fuzz_$1" log="$work/$1.log"
   mkdir -p "$work/$name"
+  local dict=() file="$top/tests/fuzz/dict/$1.dict"
+  [ -f "$file" ] && dict=(-dict="$file")
   # New inputs go to the work folder; the checked-in seeds are only read.
-  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
       -artifact_prefix="$findings/$name-" "$work/$name" "$top/tests/fuzz/corpus/$name" \
       >"$log" 2>&1; then
     echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo done), no finding"
