@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds the station. LV_BUILD_DIR picks the build folder (default
-# build/), LV_SANITIZE=ON builds with AddressSanitizer and UBSan.
+# build/), LV_SANITIZE=ON builds with AddressSanitizer and UBSan, LV_BENCHMARKS=OFF
+# leaves the benchmarks out.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LV_BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -G Ninja -DLV_SANITIZE="${LV_SANITIZE:-OFF}" >/dev/null
+cmake -S "$top" -B "$build" -G Ninja -DLV_SANITIZE="${LV_SANITIZE:-OFF}" \
+  -DLV_BENCHMARKS="${LV_BENCHMARKS:-ON}" >/dev/null
 cmake --build "$build" -j"$(nproc)"

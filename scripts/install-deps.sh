@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs every Debian package the station's build and tests need. Safe to run again.
+# Installs every Debian package the station's build and tests need, and the extra
+# packages named as arguments (clang's sanitizer and libFuzzer runtimes for the race
+# and fuzz checks, dpkg-dev for the package). Safe to run again.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libpugixml-dev libssl-dev openssl libudev-dev libusb-1.0-0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "device/controller/controller_protocol.h"
 #include "device/controller/parameter_image.h"
 #include "device/controller/wire.h"
+#include "platform/compiler_quirks.h"
 #include "sim/parameter_store.h"
 
 namespace sim {
@@ -58,8 +59,12 @@ std::vector<std::uint8_t> nextStreamReport(LumivaneState& s) {
 
 std::vector<std::uint8_t> protocol2FrameReply(LumivaneState& s) {
   const auto f = takeFrame(s);
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Warray-bounds")
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Wstringop-overread")
   std::vector<std::uint8_t> r{p::kFrameMarker, 2};
   r.resize(6 + 2 * f.size(), 0);
+  LV_GCC12_FALSE_POSITIVE_END
+  LV_GCC12_FALSE_POSITIVE_END
   wire::put16be(r, 2, s.panel.width());
   wire::put16be(r, 4, s.panel.height());
   for (std::size_t i = 0; i < f.size(); ++i) wire::put16le(r, 6 + 2 * i, f[i]);

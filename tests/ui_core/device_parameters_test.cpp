@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/compiler_quirks.h"
 #include "platform/keys.h"
 #include "platform/ui_services.h"
 #include "support/scripted_ui.h"
@@ -143,6 +144,35 @@ TEST_F(DeviceParametersTest, ReloadChecksValuesAndUpdatesOnlyTheTable) {
   EXPECT_NE(load(replaced(fixture(), "<Data>0x12345</Data>", "<Data>0x80000000</Data>")), "");
 }
 
+TEST_F(DeviceParametersTest, ReloadOfTheFileThatLoadedChecksEachElementAgainstItsOwnRecord) {
+  // The file's two "Reserved" entries (the XMLS ids) are two parameters, as are any
+  // two of one name: reloading the file that loaded checks each against its own
+  // record and changes nothing.
+  // An element of the newer generation (15 children), which a first load passes over
+  // unless it stands first; this one's UIType is no number.
+  const auto newGeneration = [](std::string_view name) {
+    return replaced(replaced(legacyParam("Identity", name, 4, "OFFSET"), "<UIType>4", "<UIType>Sub"),
+                    "</Protect>", "</Protect><DisplayName>d</DisplayName><AsHexa>0</AsHexa><UID>1</UID>");
+  };
+  const std::string files[] = {
+      document(legacyParam("Identity", "Reserved", 1, "0x1234") +
+               legacyParam("Identity", "Reserved", 1, "0x5678")),
+      document(legacyParam("Identity", "Reserved", 1, "0x1234") + newGeneration("Reserved")),
+      // Nor does a reload check a passed-over element against another's record.
+      document(legacyParam("Identity", "GAIN", 1, "0x0001") + newGeneration("GAIN")),
+      document(legacyParam("Panel", "Phy_X0", 1, "0x0000") + legacyParam("Panel", "Phy_X0", 1, "0x0FFF")),
+  };
+  for (const std::string& file : files) {
+    loader_.destroyConfig();
+    ASSERT_EQ(load(file), "") << file;
+    const auto snapshot = loader_.snapshot().getConfiguration();
+    for (int reload = 0; reload < 2; ++reload) {
+      EXPECT_EQ(load(file), "") << file;
+      EXPECT_EQ(loader_.snapshot().getConfiguration(), snapshot) << file;
+    }
+  }
+}
+
 TEST_F(DeviceParametersTest, ReloadReportsUnknownParametersUnlessProtected) {
   ASSERT_EQ(load(fixture()), "");
   ui_.clear();
@@ -256,7 +286,9 @@ TEST_F(DeviceParametersTest, ConversionNeededAndMissingGroups) {
 
 TEST_F(DeviceParametersTest, AnEleventhGroupFailsAndLeavesTheModelEmpty) {
   std::string ten;
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
   for (int g = 0; g < 10; ++g) ten += legacyParam("G" + std::to_string(g), "P" + std::to_string(g), 1, "0x1");
+  LV_GCC12_FALSE_POSITIVE_END
   ASSERT_EQ(load(document(ten + legacyParam("g3", "again", 1, "0x1"))), "");  // case-blind
   loader_.destroyConfig();
   EXPECT_NE(load(document(ten + legacyParam("G10", "P10", 1, "0x1"))), "");

@@ -7,6 +7,7 @@
 
 #include "engine/core/text_functions.h"
 #include "engine/core/xml_elements.h"
+#include "platform/compiler_quirks.h"
 
 namespace testprogram {
 namespace {
@@ -23,8 +24,10 @@ std::string innerXml(const pugi::xml_node& node) {
 }
 
 std::string between(const std::string& inner, std::string_view tag) {
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
   const std::string open = "<" + std::string(tag) + ">";
   const std::string close = "</" + std::string(tag) + ">";
+  LV_GCC12_FALSE_POSITIVE_END
   const std::size_t start = inner.find(open);
   if (start == std::string::npos) return {};
   const std::size_t from = start + open.size();

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -195,6 +196,8 @@ struct DeviceParameters::Load {
   std::vector<Recorded> randomAccess;
   bool firstLoad = false;
   bool reservedSeen = false;
+  // The records that elements of this reload have found already.
+  std::vector<const Recorded*> matched;
   bool firstRenameAccepted = false;
   bool secondRenameAccepted = false;
   std::vector<std::string> groups;  // lower case
@@ -320,8 +323,11 @@ struct DeviceParameters::Load {
     return fileName;
   }
 
+  // A record that no earlier element of this reload found: a file may hold two
+  // parameters of one name (the two "Reserved" entries), each with its own record.
   Recorded* findRecorded(const std::string& name, const std::string& display) {
     for (Recorded& r : legacy) {
+      if (std::find(matched.begin(), matched.end(), &r) != matched.end()) continue;
       if (r.name == name || r.displayName == name ||
           (!display.empty() && (r.name == display || r.displayName == display))) {
         return &r;
@@ -348,6 +354,9 @@ struct DeviceParameters::Load {
 
   void reloadLegacy(const std::vector<pugi::xml_node>& c) {
     if (owner.device_.ControllerType() == "R") throw StopLoad{};
+    // The first load passed over the newer generation's elements without a record;
+    // checking them now would fail a file that loaded.
+    if (c.size() >= 15) return;
     if (c.size() < 8) {
       throw LoadFailure{missingChildText(c.size() > 2 ? trimmed(textOf(c[2])) : "", c.size())};
     }
@@ -399,6 +408,7 @@ struct DeviceParameters::Load {
       }
     }
 
+    matched.push_back(found);
     const std::int32_t ui = uiTypeOf(c, fileName);
     const std::string data = textOf(c[7]);
     checkLegacyValue(ui, data, fileName);

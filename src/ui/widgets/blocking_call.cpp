@@ -8,9 +8,53 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LV_THREAD_SANITIZER 1
+#endif
+#if defined(LV_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace LumivaneGUI {
 
 namespace {
+
+// The call as it travels through Qt's event queue. Qt orders its making before its
+// run on the object's thread, and its run before its destruction on whichever thread
+// lets go of it last; but Qt is not built with ThreadSanitizer, which cannot see that
+// order, so in a race-checking build the call states it at each of those steps.
+template <typename Work>
+class QueuedCall {
+ public:
+  explicit QueuedCall(Work work) : work_(std::move(work)) {}
+  QueuedCall(QueuedCall&& other) noexcept : work_(std::move(other.work_)) { passOn(); }
+  QueuedCall(const QueuedCall&) = delete;
+  QueuedCall& operator=(const QueuedCall&) = delete;
+  QueuedCall& operator=(QueuedCall&&) = delete;
+  ~QueuedCall() { takeOver(); }
+
+  void operator()() {
+    takeOver();
+    work_();
+    passOn();
+  }
+
+ private:
+#if defined(LV_THREAD_SANITIZER)
+  void passOn() { __tsan_release(this); }
+  void takeOver() { __tsan_acquire(this); }
+#else
+  void passOn() {}
+  void takeOver() {}
+#endif
+
+  Work work_;
+};
 
 // The caller's own handshake rather than Qt's blocking connection, so that
 // what the work wrote is plainly ordered before the caller reads it.
@@ -52,14 +96,14 @@ void callOnThreadOf(QObject* context, const std::function<void()>& work) {
   auto handshake = std::make_shared<Handshake>();
   {
     auto signal = std::make_shared<EndSignal>(handshake);
-    QMetaObject::invokeMethod(context, [&work, signal, handshake] {
+    QMetaObject::invokeMethod(context, QueuedCall([&work, signal, handshake] {
       try {
         work();
       } catch (...) {
         std::lock_guard lock(handshake->mutex);
         handshake->failure = std::current_exception();
       }
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
   }
   std::unique_lock lock(handshake->mutex);
   handshake->ended.wait(lock, [&] { return handshake->done; });

@@ -10,6 +10,7 @@
 #include "device/flash/flash_map.h"
 #include "device/flash/image_layout.h"
 #include "device/hid/wire_bytes.h"
+#include "platform/compiler_quirks.h"
 #include "platform/virtual_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
@@ -145,7 +146,9 @@ TEST_F(FlashFile, SectionTableAndTargets) {
                         {4, "U", 0}, {4, "S", 6}, {0, "S", 6}, {3, "T", 0}, {3, "X", 0}};
   int n = 0;
   for (const Case& c : cases) {
+    LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
     const auto p = dir.write("t" + std::to_string(n++) + ".bin", text(withTrailer(image, c.target, {{0, 0xFF, 1}})));
+    LV_GCC12_FALSE_POSITIVE_END
     programmer.ControllerType(c.letter);
     EXPECT_EQ(programmer.OpenFlashFile(p), c.code) << "target " << int(c.target) << " on " << c.letter;
   }
@@ -165,7 +168,9 @@ TEST_F(FlashFile, DamagedTrailerIsRefused) {
   damaged.push_back(withTrailer(pattern(100), 2, {{0, 0xFFFFFFFF, 1}}));
   int n = 0;
   for (const Bytes& file : damaged) {
+    LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
     const auto p = dir.write("d" + std::to_string(n++) + ".bin", text(file));
+    LV_GCC12_FALSE_POSITIVE_END
     EXPECT_EQ(programmer.OpenFlashFile(p), flash::code::kFileError) << "file " << n;
     EXPECT_FALSE(std::filesystem::exists(flash::checksumFilePath(p)));
   }

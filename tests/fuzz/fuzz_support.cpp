@@ -1,0 +1,109 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/clock.h"
+#include "platform/keys.h"
+#include "platform/paths.h"
+#include "platform/ui_services.h"
+#include "platform/virtual_clock.h"
+
+namespace fuzz {
+
+void fail(std::string_view what) {
+  std::fprintf(stderr, "fuzz check failed: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::abort();
+}
+
+std::uint8_t Input::byte() {
+  if (bytes_.empty()) return 0;
+  const std::uint8_t b = bytes_.front();
+  bytes_ = bytes_.subspan(1);
+  return b;
+}
+
+std::uint16_t Input::u16() {
+  const std::uint16_t low = byte();
+  return static_cast<std::uint16_t>(low | (byte() << 8));
+}
+
+std::string_view Input::piece() {
+  const auto end = std::find(bytes_.begin(), bytes_.end(), std::uint8_t{0});
+  const auto length = static_cast<std::size_t>(end - bytes_.begin());
+  const std::string_view text = asText(bytes_.first(length));
+  bytes_ = bytes_.subspan(std::min(length + 1, bytes_.size()));
+  return text;
+}
+
+std::span<const std::uint8_t> Input::rest() {
+  const auto all = bytes_;
+  bytes_ = {};
+  return all;
+}
+
+std::string_view Input::restText() { return asText(rest()); }
+
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::span<const std::uint8_t> asBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+namespace {
+
+struct Scratch {
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lv-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
+    path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace
+
+const std::filesystem::path& scratchFolder() {
+  static const Scratch scratch;
+  return scratch.path;
+}
+
+std::filesystem::path writeScratch(std::string_view name, std::span<const std::uint8_t> bytes) {
+  const auto file = scratchFolder() / name;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) fail("cannot write the scratch file " + file.string());
+  return file;
+}
+
+void setUpStation() {
+  static const bool done = [] {
+    static std::ostream nowhere(nullptr);
+    static platform::ConsoleUi quiet(nowhere);
+    static const platform::ScopedUi ui(quiet);
+    static platform::VirtualClock clock;
+    static const platform::ScopedClock scopedClock(clock);
+    platform::setProgramFolderForTesting(scratchFolder());
+    static const platform::Keys keys =
+        platform::Keys::fromFile(std::filesystem::path(LV_FIXTURES_DIR) / "keys" / "keys.ini");
+    static const platform::ScopedKeys scoped(keys);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace fuzz
