@@ -344,6 +344,11 @@ void Controller::setLatency(platform::Duration perReport) {
   latency_ = perReport;
 }
 
+Controller::WireUse Controller::wireUse() const {
+  std::lock_guard guard(mutex_);
+  return wireUse_;
+}
+
 std::vector<Controller::LoggedReport> Controller::log() const {
   std::lock_guard guard(mutex_);
   return log_;
@@ -367,6 +372,8 @@ void Controller::pauseForWire() {
   {
     std::lock_guard guard(mutex_);
     latency = latency_;
+    ++wireUse_.reports;
+    wireUse_.time += latency;
   }
   if (latency > platform::Duration::zero()) platform::clock().sleep(latency);
   if (stalled_) platform::clock().sleep(kStallTime);

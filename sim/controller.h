@@ -170,6 +170,14 @@ class Controller {
   static constexpr auto kStallTime = std::chrono::seconds(5);
   // A pause on the clock before each report, to model the USB wire.
   void setLatency(platform::Duration perReport);
+  // What the wire took since the controller was made: the reports that went
+  // over it (feature gets and sets, output reports) and the time they spent on
+  // the clock, so that a measurement can tell the station's own pauses from it.
+  struct WireUse {
+    std::uint64_t reports = 0;
+    platform::Duration time{0};
+  };
+  WireUse wireUse() const;
   void unplugAtReport(std::uint32_t nth);
   // The nth time (1 = the next) the firmware reaches `step` from now on, the
   // cable comes out instead: the controller leaves and the report that reached
@@ -252,6 +260,7 @@ class Controller {
   bool dropChunk_ = false;
   std::atomic<bool> stalled_{false};
   platform::Duration latency_{0};
+  WireUse wireUse_;
 
   std::atomic<bool> logging_{true};
   std::vector<LoggedReport> log_;

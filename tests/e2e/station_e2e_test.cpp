@@ -274,7 +274,7 @@ TEST_F(Station, AKeysFileOthersMayWriteIsRefusedAtStartUp) {
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {
   const auto keys = platform::Keys::fromFile(kSource / "data/keys.ini");
   platform::ScopedKeys scoped(keys);
-  for (const char* name : {"demo_pass.lvcf", "demo_fail.lvcf"}) {
+  for (const char* name : {"demo_pass.lvcf", "demo_fail.lvcf", "production.lvcf"}) {
     const auto content =
         LumivaneGUI::ReadProgramFile((kSource / "data/programs" / name).string() + ".encp");
     ASSERT_TRUE(content.has_value()) << name;

@@ -33,8 +33,14 @@ struct Knobs : ::testing::Test {
 TEST_F(Knobs, LatencyIsPaidOnTheClockForEachReport) {
   controller->setLatency(2ms);
   const auto before = clock.now();
+  const auto wireBefore = controller->wireUse();
+  const auto sleptBefore = clock.slept();
   ASSERT_TRUE(touch.receive_feature_report(0x64, buffer, 100));  // request + 2 chunks
   EXPECT_EQ(clock.now() - before, 6ms);
+  // The wire's share of the time is told apart from the station's own pauses.
+  EXPECT_EQ(controller->wireUse().reports - wireBefore.reports, 3u);
+  EXPECT_EQ(controller->wireUse().time - wireBefore.time, 6ms);
+  EXPECT_EQ(clock.slept() - sleptBefore, 6ms);
 }
 
 TEST_F(Knobs, StalledControllerFailsEachReportAfterTheStallTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -41,6 +42,57 @@ TEST(HidHostSelection, AnythingElseIsAClearErrorNotTheSimulator) {
       EXPECT_NE(std::string(e.what()).find("LUMIVANE_HID="), std::string::npos);
     }
   }
+}
+
+struct LatencyCase {
+  const char* value;
+  std::chrono::nanoseconds perReport;
+};
+
+class ReportLatencySetting : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P(ReportLatencySetting, IsMillisecondsPerReport) {
+  EXPECT_EQ(LumivaneGUI::reportLatencyFromSetting(GetParam().value), GetParam().perReport);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ReportLatencySetting,
+                         ::testing::Values(LatencyCase{"0", std::chrono::nanoseconds(0)},
+                                           LatencyCase{"1", std::chrono::milliseconds(1)},
+                                           LatencyCase{"0.5", std::chrono::microseconds(500)},
+                                           LatencyCase{"2.25", std::chrono::microseconds(2250)},
+                                           LatencyCase{"1000", std::chrono::seconds(1)}));
+
+TEST(ReportLatencySetting, AnythingElseIsAClearErrorNamingTheValue) {
+  for (const char* value : {"", "-1", "1000.5", "abc", "1ms", " 1", "1e3", "nan", "inf", "0x10"}) {
+    try {
+      LumivaneGUI::reportLatencyFromSetting(value);
+      ADD_FAILURE() << "'" << value << "' was taken";
+    } catch (const HidHostSelectionError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("LUMIVANE_SIM_REPORT_MS=") + value + " is not"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(ReportLatencySetting, TheSimulatedControllerPaysItOnTheClockForEachReport) {
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock(clock);
+  const auto host = makeHostFromSetting("sim", "2.5");
+  hid::ScopedHost useHost(*host);
+  UsbHid::usbHidCommunication touch(0, 2, 8, 65, 0);
+  touch.findDevice(0x29BD, 0x4101);
+  ASSERT_TRUE(touch.isDeviceAttached());
+  const auto before = clock.now();
+  bool answered = false;
+  touch.hid_get_feature(0xF3, answered);  // the wake probe, which a type S controller answers
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(clock.now() - before, std::chrono::microseconds(2500));
+}
+
+TEST(ReportLatencySetting, ABadValueStopsTheSimulatedStationButNotARealOne) {
+  EXPECT_THROW(makeHostFromSetting("sim", "fast"), HidHostSelectionError);
+  EXPECT_NO_THROW(makeHostFromSetting("hidraw", "fast"));
 }
 
 namespace {

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Remakes the files of the production demo program in data/programs/, for the
+# simulated controller only:
+#   production_fw.bin       a demo raw firmware (a banner, then bytes of a fixed
+#                           generator), and production_fw.bin.sig, its checksum
+#                           file: the checksum of the type S image the station
+#                           builds from it, worked out here on its own;
+#   production_panel.xmls   the panel's parameter file: the demo configuration of
+#                           data/conf-src with the simulated panel's hardware id,
+#                           enciphered under the demo XMLS key of data/keys.ini;
+#   production.lvcf.encp    the program, scrambled from production.lvcf.xml under
+#                           the demo keys' default station password (the build's
+#                           lv-write-program).
+# Usage: scripts/make-demo-production.sh [keys.ini]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+keys=${1:-$top/data/keys.ini}
+build=${LV_BUILD_DIR:-$top/build}
+programs=$top/data/programs
+
+# The value of `key` in section [section]; never printed.
+setting() {
+  awk -v want="$2" -v section="[$1]" '
+    /^\[/ { inside = ($0 == section) ; next }
+    inside && index($0, want "=") == 1 { sub(/^[^=]*=/, ""); gsub(/[ \t\r]/, ""); print; exit }
+  ' "$keys"
+}
+
+# ---- the firmware and its checksum file ----
+python3 - "$programs/production_fw.bin" "$programs/production_fw.bin.sig" <<'PYTHON'
+import os, sys
+
+raw_path, sig_path = sys.argv[1], sys.argv[2]
+SIZE = 0x9000
+
+def misr(data):
+    state = 0
+    for byte in data:
+        feedback = bin(state & 0x88B7).count("1") & 1
+        state = (((state << 1) | feedback) & 0xFFFF) ^ byte
+    return state
+
+def rotating(data):
+    c = 0xFFFFFFFF
+    for at in range(0, len(data) - len(data) % 4, 4):
+        feedback = ((c >> 31) ^ (c >> 21) ^ (c >> 1)) & 1
+        c = (((c << 1) | feedback) & 0xFFFFFFFF) ^ int.from_bytes(data[at:at + 4], "little")
+    return c
+
+# The checksums' known answers.
+assert misr(b"abc") == 0x0123
+assert rotating(b"abcd") == 0x9B9C9D9E
+
+raw = bytearray(b"Lumivane RQX441X demo firmware for the simulated controller; not for a real panel.\0")
+x = 0x2545F491
+while len(raw) < SIZE:
+    x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+    raw.append((x >> 16) & 0xFF)
+
+# The type S image: header, then the firmware padded to whole 28-byte blocks.
+padded = bytes(raw) + bytes(-len(raw) % 28)
+header = bytes([0xF5, 0x68, 0xE3, 0xA9]) + (len(padded) // 28).to_bytes(4, "little") \
+    + rotating(padded).to_bytes(4, "little") + b"\xff" * 20
+image = header + padded
+assert image[-4:] != bytes([0x10, 0x56, 0x19, 0x26]), "the image must not end in a section table"
+checksum = misr(image)
+assert checksum != 0
+
+for path, content in ((raw_path, bytes(raw)), (sig_path, ("%4X" % checksum).encode())):
+    with open(path + ".new", "wb") as out:
+        out.write(content)
+    os.replace(path + ".new", path)
+    print("wrote data/programs/" + os.path.basename(path))
+PYTHON
+
+# ---- the parameter file ----
+key=$(setting XMLS Key)
+iv=$(setting XMLS IV)
+if [[ ! $key =~ ^[0-9A-Fa-f]{32}$ || ! $iv =~ ^[0-9A-Fa-f]{20}$ ]]; then
+  echo "make-demo-production: [XMLS] Key (16 bytes) and IV (10 bytes) missing or malformed in $keys" >&2
+  exit 1
+fi
+plain=$(mktemp)
+trap 'rm -f "$plain"' EXIT
+sed -e '/<Name>Hardware ID<\/Name>/,/<\/Parameter>/ s|<Data>[^<]*</Data>|<Data>0x00A10B02</Data>|' \
+    -e 's|<MoreInfo>[^<]*</MoreInfo>|<MoreInfo>Parameter file of the simulated panel for the production demo; not for production.</MoreInfo>|' \
+    "$top/data/conf-src/Config-321921400.xml" >"$plain"
+grep -q '<Data>0x00A10B02</Data>' "$plain" || {
+  echo "make-demo-production: no Hardware ID entry in data/conf-src/Config-321921400.xml" >&2
+  exit 1
+}
+target=$programs/production_panel.xmls
+openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$plain" -out "$target.new"
+mv "$target.new" "$target"
+echo "wrote data/programs/production_panel.xmls"
+
+# ---- the program ----
+cmake --build "$build" --target lv-write-program >/dev/null
+"$build/tests/lv-write-program" "$keys" "$programs/production.lvcf.xml"
