@@ -6,8 +6,9 @@
 #                           file: the checksum of the type S image the station
 #                           builds from it, worked out here on its own;
 #   production_panel.xmls   the panel's parameter file: the demo configuration of
-#                           data/conf-src with the simulated panel's hardware id,
-#                           enciphered under the demo XMLS key of data/keys.ini;
+#                           data/conf-src with the simulated panel's hardware id
+#                           and without id entries of its own, enciphered under
+#                           the demo XMLS key of data/keys.ini;
 #   production.lvcf.encp    the program, scrambled from production.lvcf.xml under
 #                           the demo keys' default station password (the build's
 #                           lv-write-program).
@@ -82,13 +83,30 @@ if [[ ! $key =~ ^[0-9A-Fa-f]{32}$ || ! $iv =~ ^[0-9A-Fa-f]{20}$ ]]; then
 fi
 plain=$(mktemp)
 trap 'rm -f "$plain"' EXIT
-sed -e '/<Name>Hardware ID<\/Name>/,/<\/Parameter>/ s|<Data>[^<]*</Data>|<Data>0x00A10B02</Data>|' \
-    -e 's|<MoreInfo>[^<]*</MoreInfo>|<MoreInfo>Parameter file of the simulated panel for the production demo; not for production.</MoreInfo>|' \
-    "$top/data/conf-src/Config-321921400.xml" >"$plain"
-grep -q '<Data>0x00A10B02</Data>' "$plain" || {
-  echo "make-demo-production: no Hardware ID entry in data/conf-src/Config-321921400.xml" >&2
-  exit 1
-}
+# The panel's own hardware id; no id entries of its own, so that the station
+# stamps the file's XMLS ids from its digest, as it does for a file made so.
+python3 - "$top/data/conf-src/Config-321921400.xml" "$plain" <<'PYTHON'
+import re, sys
+
+text = open(sys.argv[1], encoding="utf-8").read()
+entry = re.compile(r"[ \t]*<Parameter>(?:(?!</Parameter>).)*?</Parameter>\r?\n", re.S)
+
+def edit(match):
+    block = match.group(0)
+    name = re.search(r"<Name>([^<]*)</Name>", block).group(1)
+    if name in ("XMLS_ID1", "XMLS_ID2"):
+        return ""
+    if name == "Hardware ID":
+        return re.sub(r"<Data>[^<]*</Data>", "<Data>0x00A10B02</Data>", block)
+    return block
+
+edited, entries = entry.subn(edit, text)
+edited = re.sub(r"<MoreInfo>[^<]*</MoreInfo>",
+                "<MoreInfo>Parameter file of the simulated panel for the production demo; not for production.</MoreInfo>",
+                edited)
+assert "<Data>0x00A10B02</Data>" in edited and "XMLS_ID1" not in edited, "unexpected demo configuration"
+open(sys.argv[2], "w", encoding="utf-8").write(edited)
+PYTHON
 target=$programs/production_panel.xmls
 openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$plain" -out "$target.new"
 mv "$target.new" "$target"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/clock.h"
@@ -15,6 +16,8 @@ namespace {
 // request: far beyond any test, so that a test that stops pumping fails
 // instead of hanging.
 constexpr auto kServeBound = std::chrono::seconds(20);
+// How often the window's thread, waiting for a run, looks for its requests.
+constexpr auto kRequestPoll = std::chrono::milliseconds(1);
 
 LumivaneGUI::ConnectionSettings settingsFor(std::filesystem::path folder) {
   LumivaneGUI::ConnectionSettings settings;
@@ -116,14 +119,67 @@ void StationDouble::runItem(testprogram::testitem::TestItem& item) {
 }
 
 void StationDouble::LockstepClock::sleep(platform::Duration d) {
-  if (station_.processGoing_.load() && !station_.isUiThread()) station_.onUiThread([] {});
+  if (station_.processGoing_.load() && !station_.isUiThread() && station_.windowHasWork()) {
+    // The window works while the run thread sleeps: what its pass took of the
+    // clock (a reconnect's pauses and reports) is part of this pause.
+    const platform::TimePoint before = base_.now();
+    station_.onUiThread([] {});
+    d -= std::min(d, base_.now() - before);
+  }
   base_.sleep(d);
+}
+
+bool StationDouble::LockstepClock::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                                             platform::TimePoint deadline, const std::function<bool()>& ready) {
+  if (!station_.waitingForRun() || !station_.isUiThread()) return base_.waitUntil(lock, cv, deadline, ready);
+  for (;;) {
+    if (ready()) return true;
+    if (base_.now() >= deadline) return false;
+    if (station_.requestsPending()) {
+      lock.unlock();
+      station_.serve();
+      lock.lock();
+      continue;
+    }
+    // Real time: a request of the run thread waits at most this long.
+    cv.wait_for(lock, kRequestPoll);
+  }
+}
+
+bool StationDouble::windowHasWork() {
+  const std::int32_t state = device_.RebootDevice();
+  if (state == lv_device::reboot::kRequested || state == lv_device::reboot::kWaiting) return true;
+  {
+    std::lock_guard lock(inbox_->mutex);
+    if (!inbox_->notices.empty()) return true;
+  }
+  std::lock_guard lock(mutex_);
+  return statesSeen_.empty() || statesSeen_.back() != state;
+}
+
+bool StationDouble::waitingForRun() {
+  // What the window does while it serves (connections, pauses) waits as on any clock.
+  std::lock_guard lock(mutex_);
+  return programRunning_ && !serving_;
+}
+
+bool StationDouble::requestsPending() {
+  std::lock_guard lock(mutex_);
+  return !work_.empty();
 }
 
 void StationDouble::runProgram(testprogram::TestProgram& program, bool batch, bool noStop) {
   processGoing_ = true;
   device_.set_RebootDevice(lv_device::reboot::kIdle);
+  {
+    std::lock_guard lock(mutex_);
+    programRunning_ = true;
+  }
   program.Execute(batch, noStop);
+  {
+    std::lock_guard lock(mutex_);
+    programRunning_ = false;
+  }
   serve();
   processGoing_ = false;
   tracker_.runEnded();

@@ -15,9 +15,16 @@
 //
 // On the virtual clock a run thread's sleep takes no real time, so the window
 // would never get its turn during a plain-sleep wait. While a run goes on, the
-// double therefore stands in for the clock: before each sleep of the run thread
+// double therefore stands in for the clock: before a sleep of the run thread
 // the window's thread serves once (pending requests, device notices, one plain
-// message), as the real window's loop would have in that time.
+// message), as the real window's loop would have in that time, whenever the
+// window has something to do (a notice, a reboot state to track or one it has
+// not seen yet); what that pass takes of the clock is taken out of the run
+// thread's sleep, which the real window's pass runs beside. And the window's
+// own wait for the run (TestProgram::Execute on this thread) serves the run's
+// requests as they come and lets the run thread alone move the clock: the
+// window waits beside the run, not before it, so a cycle's virtual time is
+// the run's own.
 
 #include <atomic>
 #include <condition_variable>
@@ -113,9 +120,7 @@ class StationDouble final : public LumivaneGUI::DeviceChangeWindow,
     void sleep(platform::Duration d) override;
     platform::LocalTime localTime() const override { return base_.localTime(); }
     bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   platform::TimePoint deadline, const std::function<bool()>& ready) override {
-      return base_.waitUntil(lock, cv, deadline, ready);
-    }
+                   platform::TimePoint deadline, const std::function<bool()>& ready) override;
     void callAt(platform::TimePoint at, std::function<void()> action) override {
       base_.callAt(at, std::move(action));
     }
@@ -130,6 +135,11 @@ class StationDouble final : public LumivaneGUI::DeviceChangeWindow,
   void onUiThread(std::function<void()> work);
   // What the window's thread does each time it pumps.
   void serve();
+  // Whether a pass of the window would do anything now.
+  bool windowHasWork();
+  bool requestsPending();
+  // The window's thread is in TestProgram::Execute's wait for the run thread.
+  bool waitingForRun();
   void subscribeNotices();
 
   lv_device::LumivaneDevice& device_;
@@ -164,6 +174,7 @@ class StationDouble final : public LumivaneGUI::DeviceChangeWindow,
   std::deque<std::shared_ptr<Work>> work_;
   std::vector<std::int32_t> statesSeen_;
   bool serving_ = false;
+  bool programRunning_ = false;
 
   std::atomic<int> connects_{0}, releases_{0}, monitorResets_{0}, conDiscon_{0};
 };

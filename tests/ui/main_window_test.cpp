@@ -16,10 +16,12 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -174,10 +176,6 @@ TEST_F(Window, StartShowsPassOnlyForAPassedRun) {
   EXPECT_EQ(window->program().getState(), testprogram::tPState::Passed);
   EXPECT_EQ(window->picture(), ResultPicture::Pass);
   EXPECT_TRUE(window->coverShown());
-
-  if (const char* shot = std::getenv("LV_MAIN_WINDOW_SCREENSHOT")) {
-    window->grab().save(QString::fromLocal8Bit(shot));
-  }
 
   addItem(t_TState::Fail);
   window->button_Start_Click();
@@ -385,6 +383,92 @@ TEST_F(StationWindow, AnInteractiveStartTakesTheWorkingProgramsItemsAndPassword)
   window->askPassword = [] { return std::optional<std::string>("Work5678"); };
   window->button_Advance_Click();
   EXPECT_FALSE(window->coverShown());
+}
+
+// On the virtual clock a run thread's sleep takes no real time, so the window
+// would not get its turn during the reset item's leave wait, whose sleeps let
+// no message through. This clock gives it: before each sleep of the run
+// thread, the window's thread pumps once, as the real window's loop would
+// have in that time.
+class PumpBeforeEachSleep final : public platform::Clock {
+ public:
+  PumpBeforeEachSleep(platform::Clock& base, std::thread::id uiThread) : base_(base), uiThread_(uiThread) {}
+  // The window's pump hook calls this after each pass.
+  void pumped() {
+    {
+      std::lock_guard lock(mutex_);
+      ++pumps_;
+    }
+    pumpedCv_.notify_all();
+  }
+  platform::TimePoint now() const override { return base_.now(); }
+  void sleep(platform::Duration d) override {
+    if (g_ProcessGoing.load() && std::this_thread::get_id() != uiThread_) {
+      std::unique_lock lock(mutex_);
+      const auto seen = pumps_;
+      // Real time, bounded: a window that does not pump fails the run, not the test run.
+      pumpedCv_.wait_for(lock, std::chrono::seconds(5), [&] { return pumps_ != seen; });
+    }
+    base_.sleep(d);
+  }
+  platform::LocalTime localTime() const override { return base_.localTime(); }
+  bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, platform::TimePoint deadline,
+                 const std::function<bool()>& ready) override {
+    return base_.waitUntil(lock, cv, deadline, ready);
+  }
+  void callAt(platform::TimePoint at, std::function<void()> action) override { base_.callAt(at, std::move(action)); }
+  std::uint64_t counterFrequency() const override { return base_.counterFrequency(); }
+
+ private:
+  platform::Clock& base_;
+  std::thread::id uiThread_;
+  std::mutex mutex_;
+  std::condition_variable pumpedCv_;
+  std::uint64_t pumps_ = 0;
+};
+
+// The demo's production program as the working program of a station laid out
+// as scripts/run-demo.sh lays it out: START runs every step to the PASS. With
+// LV_MAIN_WINDOW_SCREENSHOT naming a file, the window is saved there after the
+// run (docs/main-window.png).
+TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
+  const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
+  fs::copy_file(programs / "demo_config.ini", dir / "config.ini", fs::copy_options::overwrite_existing);
+  fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
+  for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
+    fs::copy_file(programs / own, dir / own);
+  PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
+  platform::ScopedClock useLockstep(lockstep);
+  makeWindow();
+  ui.setPumpHook([&] {
+    window->handleMessage({});
+    lockstep.pumped();
+  });
+  // The window outlives this test's clock: its pumps go back to the plain hook.
+  struct PlainHookAfter {
+    StationWindow& t;
+    ~PlainHookAfter() {
+      t.ui.setPumpHook([&t = t] { t.window->handleMessage({}); });
+    }
+  } plainHookAfter{*this};
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  ASSERT_EQ(window->program().getItemCount(), 5);
+  window->button_Start_Click();
+  settle();
+  EXPECT_EQ(window->program().getState(), testprogram::tPState::Passed)
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->pictureBox_pass->isVisible());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE") << "the controller is connected again after its reset";
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
+  for (const char* line : {">>ProgFlash, Program Firmware, PASS, 0000, (null), ",
+                           ">>ConnectDevice, Reset Device, PASS, 0000, (null), ", "\r\n>> PASS <<\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+  if (const char* shot = std::getenv("LV_MAIN_WINDOW_SCREENSHOT")) {
+    window->grab().save(QString::fromLocal8Bit(shot));
+  }
 }
 
 TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
