@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct ScriptCase {
   int exitCode;
   const char* lastLine;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.what; }
 
 class DemoScriptEnds : public DemoScript, public ::testing::WithParamInterface<ScriptCase> {};
 

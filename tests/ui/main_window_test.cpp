@@ -444,13 +444,15 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
     window->handleMessage({});
     lockstep.pumped();
   });
-  // The window outlives this test's clock: its pumps go back to the plain hook.
-  struct PlainHookAfter {
+  // The window's threads (its touch reader among them) use this test's clock:
+  // the window goes first.
+  struct WindowGoesFirst {
     StationWindow& t;
-    ~PlainHookAfter() {
-      t.ui.setPumpHook([&t = t] { t.window->handleMessage({}); });
+    ~WindowGoesFirst() {
+      t.window.reset();
+      t.ui.setPumpHook({});
     }
-  } plainHookAfter{*this};
+  } windowGoesFirst{*this};
   ASSERT_FALSE(window->startUp().has_value());
   window->show();
   ASSERT_EQ(window->program().getItemCount(), 5);

@@ -110,4 +110,13 @@ void callOnThreadOf(QObject* context, const std::function<void()>& work) {
   if (handshake->failure) std::rethrow_exception(handshake->failure);
 }
 
+void postToThreadOf(QObject* context, std::function<void()> work) {
+  if (context == nullptr) return;
+  if (QThread::currentThread() == context->thread()) {
+    work();
+    return;
+  }
+  QMetaObject::invokeMethod(context, QueuedCall(std::move(work)), Qt::QueuedConnection);
+}
+
 }  // namespace LumivaneGUI

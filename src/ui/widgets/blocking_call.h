@@ -13,4 +13,9 @@ namespace LumivaneGUI {
 // because `context` went away first. What `work` throws reaches the caller.
 void callOnThreadOf(QObject* context, const std::function<void()>& work);
 
+// Runs `work` at once when called on `context`'s thread; otherwise queues it
+// there and returns at once. Nothing runs when `context` is null or goes away
+// before the work's turn.
+void postToThreadOf(QObject* context, std::function<void()> work);
+
 }  // namespace LumivaneGUI

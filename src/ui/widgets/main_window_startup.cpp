@@ -286,18 +286,19 @@ void MainForm::attachViews() {
   progressModel_ = std::make_shared<testprogram::testitem::ProgressBar>();
   consoleModel_ = std::make_shared<testprogram::testitem::RichTextBox>();
   QPointer<QProgressBar> bar(progressBar_Main);
+  // The run thread changes the models; the widgets follow on the UI thread.
   progressModel_->setChangedHandler([bar](std::int32_t value, std::int32_t maximum) {
-    QMetaObject::invokeMethod(bar.data(), [bar, value, maximum] {
+    postToThreadOf(bar.data(), [bar, value, maximum] {
       if (!bar) return;
       bar->setMaximum(maximum);
       bar->setValue(value);
-    }, Qt::AutoConnection);
+    });
   });
   QPointer<QTextEdit> box(richTextBox_Console);
   consoleModel_->setChangedHandler([box](const std::string& text) {
-    QMetaObject::invokeMethod(box.data(), [box, text] {
+    postToThreadOf(box.data(), [box, text] {
       if (box) box->setPlainText(QString::fromStdString(text));
-    }, Qt::AutoConnection);
+    });
   });
 }
 
