@@ -37,7 +37,9 @@ class FreshFile {
       const auto suffix = crypto::randomBytes(8);
       if (!suffix.ok()) return {ReplaceStep::Create, suffix.error()};
       fs::path candidate = target;
-      candidate += "." + crypto::toHex(suffix.bytes()) + ".part";
+      candidate += ".";
+      candidate += crypto::toHex(suffix.bytes());
+      candidate += ".part";
       const int fd = ::open(candidate.c_str(), kNewFileFlags, kNewFileMode);
       if (fd >= 0) {
         fd_ = fd;

@@ -1,9 +1,9 @@
 #include "engine/items/calibration_values.h"
 
-
 #include "engine/core/text_functions.h"
 #include "engine/items/device_info.h"
 #include "engine/parameter_files/value_text.h"
+#include "platform/compiler_quirks.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -28,8 +28,11 @@ XXMLSTRUCT CalibrationCopyImage(const CalibrationValues& values, std::uint32_t f
                                 std::uint32_t serialNo) {
   XXMLSTRUCT image;
   image.header.FirmwareName = FirmwareText(firmwareId);
-  image.header.MoreInfo =
-      "Calibration of controller " + std::to_string(serialNo) + " before programming";
+  image.header.MoreInfo = "Calibration of controller ";
+  image.header.MoreInfo += std::to_string(serialNo);
+  image.header.MoreInfo += " before programming";
+  // GCC 12 at -O3 takes the one-character assignments below for overlapping copies.
+  LV_GCC12_FALSE_POSITIVE_BEGIN("-Wrestrict")
   for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
     XXMLPARAMS entry;
     entry.Group = "Controller";
@@ -46,6 +49,7 @@ XXMLSTRUCT CalibrationCopyImage(const CalibrationValues& values, std::uint32_t f
     entry.Protect = "false";
     image.params.push_back(std::move(entry));
   }
+  LV_GCC12_FALSE_POSITIVE_END
   image.parameterCount = static_cast<std::int32_t>(image.params.size());
   return image;
 }
