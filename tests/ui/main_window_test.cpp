@@ -463,6 +463,10 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
   EXPECT_EQ(window->picture(), ResultPicture::Pass);
   EXPECT_TRUE(window->pictureBox_pass->isVisible());
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE") << "the controller is connected again after its reset";
+  // The reset's removal, seen before the reboot was tracked, does not wipe the
+  // run's console once the tracked reconnect has taken the controller back.
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> PASS <<")))
+      << window->richTextBox_Console->toPlainText().toStdString();
   const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
   for (const char* line : {">>ProgFlash, Program Firmware, PASS, 0000, (null), ",
                            ">>ConnectDevice, Reset Device, PASS, 0000, (null), ", "\r\n>> PASS <<\r\n"})

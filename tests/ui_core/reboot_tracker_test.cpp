@@ -191,6 +191,37 @@ TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {
   EXPECT_FALSE(f.tracker.hasDeferredNotices());
 }
 
+// A reset item's controller may leave before the item has asked for the reboot:
+// that removal is held back, then the tracked reconnect takes the new controller.
+TEST(RebootTracker, ARemovalHeldBackIsDroppedOnceATrackedReconnectTookTheControllerBack) {
+  Fixture f;
+  f.running = true;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_TRUE(f.tracker.hasDeferredNotices());
+  f.reboot = 2;
+  f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 22);
+  EXPECT_FALSE(f.tracker.hasDeferredNotices());
+
+  f.window.log.clear();
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_TRUE(f.window.log.empty());
+  EXPECT_TRUE(f.window.attached);
+}
+
+// A failed reconnect leaves the held-back removal to be handled after the run.
+TEST(RebootTracker, ARemovalHeldBackStaysWhenTheTrackedReconnectFails) {
+  Fixture f;
+  f.running = true;
+  f.tracker.handle(removalOf(kControllerName));
+  f.window.reconnectSucceeds = false;
+  f.reboot = 2;
+  f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 23);
+  EXPECT_TRUE(f.tracker.hasDeferredNotices());
+}
+
 TEST(RemovalConcernsController, NameRule) {
   struct C {
     std::string name;

@@ -126,8 +126,12 @@ void RebootTracker::arrival(bool tracking) {
       window_.pauseMs(500);
     }
   }
-  g_Output_RebootDevice.store(window_.CheckDeviceConnect() ? reboot::kDeviceBack
-                                                           : reboot::kReconnectFailed);
+  const bool back = window_.CheckDeviceConnect();
+  g_Output_RebootDevice.store(back ? reboot::kDeviceBack : reboot::kReconnectFailed);
+  // A removal held back earlier in the run is stale once a tracked reboot has
+  // taken the controller back: replaying it after the run would release the live
+  // controller and wipe the run's console.
+  if (back && tracking) deferred_.clear();
 }
 
 void RebootTracker::runEnded() {
