@@ -1,7 +1,7 @@
 // The whole firmware item (programming with the parameter-flash backup before
 // and the restore after) on the simulated controller at 1 ms per report, on the
-// virtual clock. It reports the item's virtual time against what the Parts make
-// it take: the pauses they mandate (every pause the station takes is one of
+// virtual clock. It reports the item's virtual time against what the item must
+// take: the controller's mandated pauses (every pause the station takes is one of
 // them) plus 1 ms per report; a ratio above 1 is time the item spent waiting on
 // its own (time-outs, polls). And the station's CPU time against the virtual
 // time it stands for.
