@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
@@ -105,9 +106,16 @@ void callOnThreadOf(QObject* context, const std::function<void()>& work) {
       }
     }), Qt::QueuedConnection);
   }
-  std::unique_lock lock(handshake->mutex);
-  handshake->ended.wait(lock, [&] { return handshake->done; });
-  if (handshake->failure) std::rethrow_exception(handshake->failure);
+  std::exception_ptr failure;
+  {
+    std::unique_lock lock(handshake->mutex);
+    handshake->ended.wait(lock, [&] { return handshake->done; });
+    // Taken out of the handshake so that the caller alone holds the exception:
+    // the object's thread lets go of the handshake whenever it likes, and the
+    // exception's own reference count is not one the race checker can see.
+    failure = std::exchange(handshake->failure, nullptr);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void postToThreadOf(QObject* context, std::function<void()> work) {
