@@ -71,22 +71,28 @@ bool usbHidCommunication::isRegistered() const {
 }
 
 void usbHidCommunication::stopTouchInput() {
-  std::vector<std::unique_ptr<TouchInputReader>> readers;
+  std::vector<std::unique_ptr<TouchInputReader>> toJoin;
   {
     std::lock_guard guard(touchReaderMutex_);
     RidRunning = false;
-    readers.swap(selfStoppedReaders_);
-    if (touchReader_) readers.push_back(std::move(touchReader_));
+    if (touchReader_) selfStoppedReaders_.push_back(std::move(touchReader_));
+    // A reader stopped from its own handler stays parked here in the same hold
+    // of the lock that took it from touchReader_: a stop from another thread
+    // (the destructor's at the latest) must always find it, or this object
+    // could go while that handler still runs in it.
+    std::vector<std::unique_ptr<TouchInputReader>> parked;
+    for (auto& reader : selfStoppedReaders_) {
+      if (reader->onReaderThread()) {
+        reader->stop();  // does not wait for its own thread
+        parked.push_back(std::move(reader));
+      } else {
+        toJoin.push_back(std::move(reader));
+      }
+    }
+    selfStoppedReaders_ = std::move(parked);
   }
-  // Outside the lock: the reader's last handler may still ask isRegistered.
-  std::vector<std::unique_ptr<TouchInputReader>> stillRunning;
-  for (auto& reader : readers) {
-    reader->stop();
-    if (reader->onReaderThread()) stillRunning.push_back(std::move(reader));
-  }
-  if (stillRunning.empty()) return;
-  std::lock_guard guard(touchReaderMutex_);
-  for (auto& reader : stillRunning) selfStoppedReaders_.push_back(std::move(reader));
+  // Joined outside the lock: a reader's last handler may still ask isRegistered.
+  for (auto& reader : toJoin) reader->stop();
 }
 
 void usbHidCommunication::GetIF0Data(std::span<const std::uint8_t> report,

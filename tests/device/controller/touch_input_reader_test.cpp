@@ -209,13 +209,16 @@ TEST(TouchInputReader, AHandlerThatClosesTheInterfaceEndsItsOwnReader) {
   connect(s);
   auto& hid = *s.device.m_HidTouch;
   std::atomic<int> calls{0};
+  std::atomic<bool> closed{false};
   hid.add_EventNewData([&](UsbHid::usbHidCommunication& self) {
     ++calls;
     self.detachUsbDevice();
+    closed = true;
   });
   s.sim_.core->pushInput(0, sim::encodeTouch62(std::vector<sim::ScriptedContact>{{1, 10, 10}}));
   s.sim_.core->pushInput(0, sim::encodeTouch62(std::vector<sim::ScriptedContact>{{2, 10, 10}}));
-  for (int i = 0; i < 200 && calls == 0; ++i) settle();
+  for (int i = 0; i < 200 && !closed; ++i) settle();
+  ASSERT_TRUE(closed);
   EXPECT_TRUE(readerEnds(s));
   EXPECT_EQ(calls.load(), 1);
   EXPECT_FALSE(hid.isDeviceAttached());
