@@ -21,6 +21,9 @@ namespace {
 
 std::atomic<const Keys*> g_override{nullptr};
 
+// Far more than the few keys and the trailer constants a keys file holds.
+constexpr std::size_t kMaxKeysFileBytes = 64 * 1024;
+
 std::string octal(std::uint32_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -60,6 +63,14 @@ KeysFileText readKeysFile(const std::filesystem::path& file) {
     read.error = access.refusal;
     return read;
   }
+  // The size is the file's word: checked before it sizes a buffer, and the read is
+  // held to the same bound in case the file grows meanwhile.
+  const std::string tooLarge = "keys file " + file.string() + " cannot be read: it is larger than " +
+                               std::to_string(kMaxKeysFileBytes) + " bytes";
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxKeysFileBytes) {
+    read.error = tooLarge;
+    return read;
+  }
   // One buffer of the file's size, so that no grown copy of the text is left behind.
   read.text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char chunk[4096];
@@ -70,6 +81,10 @@ KeysFileText readKeysFile(const std::filesystem::path& file) {
       if (errno == EINTR) continue;
       read.error = "keys file " + file.string() + " cannot be read: " +
                    std::error_code(errno, std::generic_category()).message();
+    } else if (read.text.size() + static_cast<std::size_t>(n) > kMaxKeysFileBytes) {
+      read.error = tooLarge;
+    }
+    if (!read.error.empty()) {
       crypto::cleanse(read.text);
       read.text.clear();
       break;
