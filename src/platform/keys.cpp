@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "platform/crypto.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
@@ -40,20 +40,16 @@ struct KeysFileText {
 
 KeysFileText readKeysFile(const std::filesystem::path& file) {
   KeysFileText read;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     const int error = errno;
     read.error = error == ENOENT ? "keys file " + file.string() + " is missing"
                                  : "keys file " + file.string() + " cannot be read: " +
-                                       std::error_code(error, std::generic_category()).message();
+                                       errnoText(error);
     return read;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     read.error = "keys file " + file.string() + " cannot be read: it is not a plain file";
     return read;
   }
@@ -75,12 +71,11 @@ KeysFileText readKeysFile(const std::filesystem::path& file) {
   read.text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      read.error = "keys file " + file.string() + " cannot be read: " +
-                   std::error_code(errno, std::generic_category()).message();
+      read.error = "keys file " + file.string() + " cannot be read: " + errnoText(errno);
     } else if (read.text.size() + static_cast<std::size_t>(n) > kMaxKeysFileBytes) {
       read.error = tooLarge;
     }

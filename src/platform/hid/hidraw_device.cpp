@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "platform/hid/hid_trace.h"
 #include "platform/hid/report_descriptor.h"
 #include "platform/hid/usb_strings.h"
+#include "platform/system_calls.h"
 
 namespace hid {
 namespace {
@@ -28,8 +28,6 @@ template <typename T>
 std::span<std::uint8_t> asBytes(T& value) {
   return {reinterpret_cast<std::uint8_t*>(&value), sizeof value};
 }
-
-std::string errnoText(int error) { return std::generic_category().message(error); }
 
 class HidrawDevice final : public Device {
  public:
@@ -202,7 +200,7 @@ class HidrawDevice final : public Device {
 };
 
 std::string openFailure(std::string_view why, int error) {
-  return std::string(why) + errnoText(error);
+  return std::string(why) + platform::errnoText(error);
 }
 
 }  // namespace
