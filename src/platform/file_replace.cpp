@@ -4,16 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/crypto.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 // As any file the station makes: the user's umask decides who else may read it.
@@ -26,7 +24,7 @@ class FreshFile {
  public:
   FreshFile() = default;
   ~FreshFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
     if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
   }
   FreshFile(const FreshFile&) = delete;
@@ -40,9 +38,9 @@ class FreshFile {
       candidate += ".";
       candidate += crypto::toHex(suffix.bytes());
       candidate += ".part";
-      const int fd = ::open(candidate.c_str(), kNewFileFlags, kNewFileMode);
-      if (fd >= 0) {
-        fd_ = fd;
+      OwnedFd fd(::open(candidate.c_str(), kNewFileFlags, kNewFileMode));
+      if (fd.valid()) {
+        fd_ = std::move(fd);
         path_ = std::move(candidate);
         return {};
       }
@@ -53,7 +51,7 @@ class FreshFile {
 
   ReplaceResult write(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      const ssize_t n = ::write(fd_.get(), bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         return {ReplaceStep::Write, errnoText(errno)};
@@ -62,11 +60,9 @@ class FreshFile {
     }
     // On the disk before it replaces anything: a power cut must not leave the
     // target renamed to an empty file.
-    if (::fsync(fd_) != 0) return {ReplaceStep::Write, errnoText(errno)};
-    const int fd = fd_;
-    fd_ = -1;
+    if (::fsync(fd_.get()) != 0) return {ReplaceStep::Write, errnoText(errno)};
     // Data a failed close loses is a failed write too.
-    if (::close(fd) != 0) return {ReplaceStep::Write, errnoText(errno)};
+    if (!fd_.close()) return {ReplaceStep::Write, errnoText(errno)};
     return {};
   }
 
@@ -77,7 +73,7 @@ class FreshFile {
   }
 
  private:
-  int fd_ = -1;
+  OwnedFd fd_;
   fs::path path_;
   bool kept_ = false;
 };
@@ -96,12 +92,8 @@ ReplaceResult replaceFile(const fs::path& target, std::string_view text) {
 }
 
 bool createEmptyFile(const fs::path& file, std::string& why) {
-  const int fd = ::open(file.c_str(), kNewFileFlags, kNewFileMode);
-  if (fd < 0) {
-    why = errnoText(errno);
-    return false;
-  }
-  if (::close(fd) != 0) {
+  OwnedFd fd(::open(file.c_str(), kNewFileFlags, kNewFileMode));
+  if (!fd.valid() || !fd.close()) {
     why = errnoText(errno);
     return false;
   }

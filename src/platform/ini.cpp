@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/crypto.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
@@ -51,7 +52,7 @@ IniFile IniFile::load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ini.error_ = "cannot open " + file.string() + ": " +
-                 std::error_code(errno, std::generic_category()).message();
+                 errnoText(errno);
     return ini;
   }
   std::ostringstream content;

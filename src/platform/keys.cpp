@@ -9,17 +9,20 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "platform/crypto.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 namespace {
 
 std::atomic<const Keys*> g_override{nullptr};
+
+// Far more than the few keys and the trailer constants a keys file holds.
+constexpr std::size_t kMaxKeysFileBytes = 64 * 1024;
 
 std::string octal(std::uint32_t mode) {
   char text[8];
@@ -37,20 +40,16 @@ struct KeysFileText {
 
 KeysFileText readKeysFile(const std::filesystem::path& file) {
   KeysFileText read;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     const int error = errno;
     read.error = error == ENOENT ? "keys file " + file.string() + " is missing"
                                  : "keys file " + file.string() + " cannot be read: " +
-                                       std::error_code(error, std::generic_category()).message();
+                                       errnoText(error);
     return read;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     read.error = "keys file " + file.string() + " cannot be read: it is not a plain file";
     return read;
   }
@@ -60,16 +59,27 @@ KeysFileText readKeysFile(const std::filesystem::path& file) {
     read.error = access.refusal;
     return read;
   }
+  // The size is the file's word: checked before it sizes a buffer, and the read is
+  // held to the same bound in case the file grows meanwhile.
+  const std::string tooLarge = "keys file " + file.string() + " cannot be read: it is larger than " +
+                               std::to_string(kMaxKeysFileBytes) + " bytes";
+  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxKeysFileBytes) {
+    read.error = tooLarge;
+    return read;
+  }
   // One buffer of the file's size, so that no grown copy of the text is left behind.
   read.text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char chunk[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      read.error = "keys file " + file.string() + " cannot be read: " +
-                   std::error_code(errno, std::generic_category()).message();
+      read.error = "keys file " + file.string() + " cannot be read: " + errnoText(errno);
+    } else if (read.text.size() + static_cast<std::size_t>(n) > kMaxKeysFileBytes) {
+      read.error = tooLarge;
+    }
+    if (!read.error.empty()) {
       crypto::cleanse(read.text);
       read.text.clear();
       break;

@@ -83,8 +83,9 @@ class Keys {
   static constexpr std::size_t kTrailerSize = 512;
 
   // Reads `file`. Never throws: a missing, unreadable or refused file
-  // (judgeKeysFileAccess), or a malformed value, shows up as the error of the lookups
-  // concerned. The text read is wiped once the keys are taken.
+  // (judgeKeysFileAccess), one larger than any keys file (64 KiB), or a malformed
+  // value, shows up as the error of the lookups concerned. The text read is wiped
+  // once the keys are taken.
   static Keys fromFile(const std::filesystem::path& file);
   // Takes the keys from `text`, the content of `file`, and then overwrites every
   // byte of `text` with zeros.

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/system_calls.h"
+
 namespace platform {
 namespace {
 
@@ -38,8 +40,6 @@ std::optional<std::string> env(const char* name) {
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
 }
-
-std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 // A base for the private folder: an absolute, existing directory owned by us or by
 // root (the system temp folder is root's, with the sticky bit).

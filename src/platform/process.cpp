@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system_calls.h"
+
 extern char** environ;
 
 namespace platform {
@@ -23,25 +25,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 // How often a running program is checked for its exit while it prints nothing.
 constexpr std::chrono::milliseconds kExitCheck{20};
-
-std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 class SpawnActions {
  public:
@@ -160,8 +143,8 @@ ProcessResult runProcess(std::span<const std::string> argv,
     result.error = "cannot start " + program + ": no pipe: " + errnoText(errno);
     return result;
   }
-  Fd readEnd(pipeFds[0]);
-  Fd writeEnd(pipeFds[1]);
+  OwnedFd readEnd(pipeFds[0]);
+  OwnedFd writeEnd(pipeFds[1]);
 
   SpawnActions actions;
   SpawnAttributes attributes;

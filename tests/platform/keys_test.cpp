@@ -194,6 +194,18 @@ TEST(KeysTest, AnIncompleteFileNamesEachMissingKey) {
   EXPECT_TRUE(Keys::fromFile(kFixtures / "keys.ini").problems().empty());
 }
 
+TEST(KeysTest, AFileFarLargerThanAnyKeysFileIsRefusedUnread) {
+  KeysCopy copy(fs::perms::owner_read | fs::perms::owner_write);
+  // Sparse: a terabyte by its size, next to nothing on the disk. Taken at its
+  // word, the size alone asks for more memory than the station has.
+  fs::resize_file(copy.file, std::uintmax_t{1} << 40);
+  const Keys keys = Keys::fromFile(copy.file);
+  EXPECT_FALSE(keys.powerKey().ok());
+  ASSERT_EQ(keys.problems().size(), 1u);
+  EXPECT_EQ(keys.problems()[0],
+            "keys file " + copy.file.string() + " cannot be read: it is larger than 65536 bytes");
+}
+
 TEST(KeysTest, TheTextIsWipedOnceTheKeysAreTaken) {
   std::ifstream in(kFixtures / "keys.ini", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

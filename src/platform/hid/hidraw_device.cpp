@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <system_error>
 #include <vector>
 
 #include "platform/hid/hid_trace.h"
 #include "platform/hid/report_descriptor.h"
 #include "platform/hid/usb_strings.h"
+#include "platform/system_calls.h"
 
 namespace hid {
 namespace {
@@ -29,15 +29,14 @@ std::span<std::uint8_t> asBytes(T& value) {
   return {reinterpret_cast<std::uint8_t*>(&value), sizeof value};
 }
 
-std::string errnoText(int error) { return std::generic_category().message(error); }
-
 class HidrawDevice final : public Device {
  public:
-  HidrawDevice(HidrawSystem& system, int fd, int cancelFd, std::string path, std::size_t index,
-               const ReportDescriptor& descriptor, Access access, const UsbIdentity& id)
+  HidrawDevice(HidrawSystem& system, SystemFd fd, SystemFd cancelFd, std::string path,
+               std::size_t index, const ReportDescriptor& descriptor, Access access,
+               const UsbIdentity& id)
       : system_(system),
-        fd_(fd),
-        cancelFd_(cancelFd),
+        fd_(std::move(fd)),
+        cancelFd_(std::move(cancelFd)),
         path_(std::move(path)),
         index_(index),
         collection_(descriptor.collections[index]),
@@ -45,16 +44,12 @@ class HidrawDevice final : public Device {
         access_(access),
         strings_(system, id.busNumber, id.deviceAddress) {}
 
-  ~HidrawDevice() override {
-    system_.close(fd_);
-    system_.close(cancelFd_);
-  }
   HidrawDevice(const HidrawDevice&) = delete;
   HidrawDevice& operator=(const HidrawDevice&) = delete;
 
   // Read from the node each time, so that a node that went away answers none.
   std::optional<Capabilities> capabilities() override {
-    const auto bytes = readReportDescriptor(system_, fd_);
+    const auto bytes = readReportDescriptor(system_, fd_.get());
     if (!bytes) return std::nullopt;
     const auto descriptor = parseReportDescriptor(*bytes);
     if (index_ >= descriptor.collections.size()) return std::nullopt;
@@ -65,7 +60,7 @@ class HidrawDevice final : public Device {
     if (report.empty()) return false;
     const auto length = sendableLength(ReportKind::Feature, report, "get-feature");
     int n = -1;
-    if (length) n = system_.ioctl(fd_, HIDIOCGFEATURE(*length), report.data());
+    if (length) n = system_.ioctl(fd_.get(), HIDIOCGFEATURE(*length), report.data());
     const std::size_t kept = n < 0 ? 1 : static_cast<std::size_t>(n);
     std::fill(report.begin() + static_cast<std::ptrdiff_t>(std::min(kept, report.size())),
               report.end(), std::uint8_t{0});
@@ -79,7 +74,7 @@ class HidrawDevice final : public Device {
     if (!length) return false;
     // The ioctl takes a writable buffer; it does not change it.
     std::vector<std::uint8_t> copy(report.begin(), report.begin() + *length);
-    const int n = system_.ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
+    const int n = system_.ioctl(fd_.get(), HIDIOCSFEATURE(copy.size()), copy.data());
     traceExchange("set-feature", path_, copy, n);
     return n >= 0;
   }
@@ -95,7 +90,7 @@ class HidrawDevice final : public Device {
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.now());
       if (left.count() <= 0) return {ReadStatus::TimedOut, 0};
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {cancelFd_, POLLIN, 0}};
+      pollfd fds[2] = {{fd_.get(), POLLIN, 0}, {cancelFd_.get(), POLLIN, 0}};
       const int r = system_.poll(fds, static_cast<int>(left.count()));
       if (r < 0) {
         if (errno == EINTR) continue;
@@ -104,12 +99,12 @@ class HidrawDevice final : public Device {
       if (r == 0) return {ReadStatus::TimedOut, 0};
       if (fds[1].revents & POLLIN) {
         std::uint64_t count = 0;
-        [[maybe_unused]] const auto got = system_.read(cancelFd_, asBytes(count));
+        [[maybe_unused]] const auto got = system_.read(cancelFd_.get(), asBytes(count));
         return {ReadStatus::Cancelled, 0};
       }
       if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {ReadStatus::Gone, 0};
       if (!(fds[0].revents & POLLIN)) continue;
-      ssize_t n = system_.read(fd_, into);
+      ssize_t n = system_.read(fd_.get(), into);
       if (n < 0) {
         if (errno == EAGAIN || errno == EINTR) continue;
         // An unplugged node answers EIO (older kernels) or ENODEV.
@@ -140,7 +135,7 @@ class HidrawDevice final : public Device {
     const auto deadline = clock.now() + timeout;
     ssize_t n = -1;
     for (;;) {
-      n = system_.write(fd_, bytes);
+      n = system_.write(fd_.get(), bytes);
       if (n >= 0 || (errno != EINTR && errno != EAGAIN) || clock.now() >= deadline) break;
       if (errno == EAGAIN) clock.sleep(std::chrono::milliseconds(1));
     }
@@ -160,10 +155,7 @@ class HidrawDevice final : public Device {
     return ok;
   }
 
-  void cancelIo() override {
-    std::uint64_t one = 1;
-    [[maybe_unused]] const auto put = system_.write(cancelFd_, asBytes(one));
-  }
+  void cancelIo() override { signalEvent(system_, cancelFd_.get()); }
 
  private:
   // The length of the report in `report`: its own report id's, which the
@@ -191,8 +183,8 @@ class HidrawDevice final : public Device {
   }
 
   HidrawSystem& system_;
-  int fd_;
-  int cancelFd_;
+  SystemFd fd_;
+  SystemFd cancelFd_;
   std::string path_;
   std::size_t index_;
   TopLevelCollection collection_;
@@ -202,7 +194,7 @@ class HidrawDevice final : public Device {
 };
 
 std::string openFailure(std::string_view why, int error) {
-  return std::string(why) + errnoText(error);
+  return std::string(why) + platform::errnoText(error);
 }
 
 }  // namespace
@@ -260,24 +252,13 @@ OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, Collecti
     result.error = std::move(why);
     return std::move(result);
   };
-  const int fd = system.open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refuse(openFailure("", errno));
-  const int cancelFd = system.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (cancelFd < 0) {
-    const int error = errno;
-    system.close(fd);
-    return refuse(openFailure("no event descriptor: ", error));
-  }
-  const auto close = [&] {
-    system.close(fd);
-    system.close(cancelFd);
-  };
-  const auto bytes = readReportDescriptor(system, fd);
-  if (!bytes) {
-    const int error = errno;
-    close();
-    return refuse(openFailure("its report descriptor cannot be read: ", error));
-  }
+  // The reason is taken from errno before a failed open closes what it opened.
+  SystemFd fd(system, system.open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return refuse(openFailure("", errno));
+  SystemFd cancelFd(system, system.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!cancelFd.valid()) return refuse(openFailure("no event descriptor: ", errno));
+  const auto bytes = readReportDescriptor(system, fd.get());
+  if (!bytes) return refuse(openFailure("its report descriptor cannot be read: ", errno));
   const auto descriptor = parseReportDescriptor(*bytes);
   const auto& collections = descriptor.collections;
   std::size_t index = 0;
@@ -293,12 +274,9 @@ OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, Collecti
     index = collections.size();
     missing = "it has several top-level collections now; search again";
   }
-  if (index >= collections.size()) {
-    close();
-    return refuse(missing);
-  }
-  result.device = std::make_unique<HidrawDevice>(system, fd, cancelFd, name, index, descriptor,
-                                                 access, identity);
+  if (index >= collections.size()) return refuse(missing);
+  result.device = std::make_unique<HidrawDevice>(system, std::move(fd), std::move(cancelFd), name,
+                                                 index, descriptor, access, identity);
   return result;
 }
 

@@ -123,11 +123,9 @@ class HidrawHost final : public Host {
   // the node itself.
   std::optional<std::vector<std::uint8_t>> descriptorOf(const HidrawNode& node) {
     if (auto bytes = system_.reportDescriptorFile(node.syspath)) return bytes;
-    const int fd = system_.open(node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    auto bytes = readReportDescriptor(system_, fd);
-    system_.close(fd);
-    return bytes;
+    const SystemFd fd(system_, system_.open(node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    return readReportDescriptor(system_, fd.get());
   }
 
   // One interface per top-level collection when the node has several, as
@@ -179,10 +177,7 @@ class HidrawHost final : public Host {
       thread = std::move(monitorThread_);
       stopFd = stopFd_;
     }
-    std::uint64_t one = 1;
-    [[maybe_unused]] const auto put = system_.write(
-        stopFd, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&one),
-                                              sizeof one));
+    signalEvent(system_, stopFd);
     // Not under the lock: the thread reports its end under it.
     thread.join();
     system_.close(stopFd);

@@ -68,4 +68,11 @@ HidrawSystem& systemHidraw() {
   return real;
 }
 
+void signalEvent(HidrawSystem& system, int eventFd) {
+  const std::uint64_t one = 1;
+  // It fails only when the counter is full, and a full counter wakes the poller too.
+  [[maybe_unused]] const auto put = system.write(
+      eventFd, std::span(reinterpret_cast<const std::uint8_t*>(&one), sizeof one));
+}
+
 }  // namespace hid

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hid/hardware_id.h"
@@ -103,5 +104,29 @@ class HidrawSystem {
 
 // The real system.
 HidrawSystem& systemHidraw();
+
+// A descriptor of `system`, closed through it however its owner's scope ends.
+class SystemFd {
+ public:
+  SystemFd(HidrawSystem& system, int fd) : system_(&system), fd_(fd) {}
+  ~SystemFd() {
+    if (fd_ >= 0) system_->close(fd_);
+  }
+  SystemFd(SystemFd&& other) noexcept
+      : system_(other.system_), fd_(std::exchange(other.fd_, -1)) {}
+  SystemFd& operator=(SystemFd&&) = delete;
+  SystemFd(const SystemFd&) = delete;
+  SystemFd& operator=(const SystemFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  HidrawSystem* system_;
+  int fd_;
+};
+
+// Wakes whoever polls the event descriptor `eventFd` of `system`.
+void signalEvent(HidrawSystem& system, int eventFd);
 
 }  // namespace hid

@@ -91,6 +91,27 @@ TEST_F(HidrawCollections, PathsThatNameNoCollectionOfTheNodeDoNotOpen) {
   }
 }
 
+TEST_F(HidrawCollections, NoNodeStaysOpenAfterASearchAFailedOpenOrAClosedDevice) {
+  kernel.addNode(controllerNode("/dev/hidraw3", fakehid::kMouseTouchVendor, 0));
+  kernel.addNode(controllerNode("/dev/hidraw4", fakehid::kVendorWithoutIds, 1));
+  auto hidden = controllerNode("/dev/hidraw11", fakehid::kMouseTouchVendor, 0);
+  hidden.sysfsDescriptorReadable = false;
+  kernel.addNode(hidden);
+  // The search reads hidraw11's descriptor through the node itself.
+  EXPECT_EQ(host->enumerate().size(), 7u);
+  EXPECT_EQ(kernel.openNodeHandles(), 0);
+  for (const char* path : {"/dev/hidraw3", "/dev/hidraw3#col04"}) {
+    EXPECT_FALSE(host->open(path, hid::Access::Write)) << path;
+    EXPECT_EQ(kernel.openNodeHandles(), 0) << path;
+  }
+  EXPECT_FALSE(host->openTouchInput("/dev/hidraw4"));
+  EXPECT_EQ(kernel.openNodeHandles(), 0);
+  auto device = open("/dev/hidraw3#col02", hid::Access::Write);
+  EXPECT_EQ(kernel.openNodeHandles(), 1);
+  device.reset();
+  EXPECT_EQ(kernel.openNodeHandles(), 0);
+}
+
 TEST_F(HidrawCollections, FeatureAndOutputReportsGoWithTheLengthOfTheirOwnReportId) {
   kernel.addNode(controllerNode("/dev/hidraw3", fakehid::kMouseTouchVendor, 0));
   const auto touch = open("/dev/hidraw3#col02", hid::Access::Write);
