@@ -34,16 +34,6 @@ class Running {
 
 void pauseMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
-// The box's text, then the file it is about on a line of its own.
-std::string aboutFile(std::string_view text, std::string_view file) {
-  std::string message(text);
-  if (!file.empty()) {
-    message += '\n';
-    message += file;
-  }
-  return message;
-}
-
 bool isDefaultPassword(const ProgramPassword& password) {
   const auto& key = platform::Keys::station().powerKey();
   return key.ok() && key.value() == password;

@@ -21,6 +21,7 @@
 #include "ui/core/identity_texts.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/run_engine_bridge.h"
+#include "ui/core/station_messages.h"
 #include "ui/widgets/full_screen_window.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/password_entry.h"
@@ -391,7 +392,7 @@ void MainForm::button1_Click() {
     platform::ui().message("Change Password Successfully !!", "PASS");
     showAdvance(true);
   } else {
-    platform::ui().message("Warning: Fail change password !!", "Error Message");
+    platform::ui().message("Warning: Fail change password !!", kErrorCaption);
   }
 }
 
@@ -401,7 +402,7 @@ void MainForm::button_Config_Click() {
   if (coverShown()) return;
   refreshWindow(99);
   if (passwordIsDefault()) {
-    platform::ui().message("Warning: Change password first !!", "Error Message");
+    platform::ui().message(kChangePasswordFirst, kErrorCaption);
     return;
   }
   g_BackupStartBtn.store(button_Start->isEnabled());
