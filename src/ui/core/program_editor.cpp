@@ -291,18 +291,12 @@ void ProgramEditor::openProgram() {
   nameBox_ = m_TestProgram->getProgramName();
 }
 
-bool ProgramEditor::passwordIsDefault() const {
-  const auto& key = platform::Keys::station().powerKey();
-  // Without a readable default the station cannot tell, so saving stays refused.
-  return !key.ok() || key.value() == m_LumivaneDevice.DefinedPSW();
-}
-
 bool ProgramEditor::saveRefused() {
   if (nameBox_.empty()) {
     dialogs_.message(kProgramFileNull, kErrorCaption);
     return true;
   }
-  if (passwordIsDefault()) {
+  if (stationPasswordIsDefault(m_LumivaneDevice.DefinedPSW())) {
     dialogs_.message(kChangePasswordFirst, kErrorCaption);
     return true;
   }

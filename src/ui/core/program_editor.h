@@ -131,7 +131,6 @@ class ProgramEditor {
   bool saveRefused();
   std::optional<std::string> writeProgram(const std::string& chosenName);
   void replaceWorkingProgram(const std::string& savedPlainName, const std::string& xml);
-  bool passwordIsDefault() const;
 
   lv_device::LumivaneDevice& m_LumivaneDevice;
   EditorDialogs& dialogs_;

@@ -15,7 +15,6 @@
 
 #include "device/controller/lumivane_device.h"
 #include "platform/clock.h"
-#include "platform/keys.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/identity_texts.h"
@@ -369,12 +368,6 @@ void MainForm::button_Advance_Click() {
   }
 }
 
-bool MainForm::passwordIsDefault() const {
-  const auto& key = platform::Keys::station().powerKey();
-  // Without a readable default the station cannot tell, so editing stays refused.
-  return !key.ok() || key.value() == m_LumivaneDevice->DefinedPSW();
-}
-
 void MainForm::button1_Click() {
   if (coverShown()) return;
   refreshWindow(99);
@@ -401,7 +394,7 @@ Stavlo_Params* MainForm::editorWindow() const { return Stavlo_Params_wnd.data();
 void MainForm::button_Config_Click() {
   if (coverShown()) return;
   refreshWindow(99);
-  if (passwordIsDefault()) {
+  if (stationPasswordIsDefault(m_LumivaneDevice->DefinedPSW())) {
     platform::ui().message(kChangePasswordFirst, kErrorCaption);
     return;
   }
