@@ -26,14 +26,11 @@
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/password_form.h"
 #include "ui/widgets/program_editor_window.h"
+#include "ui/widgets/qt_text.h"
 
 namespace LumivaneGUI {
 
 namespace {
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* makePicture(QWidget* parent, const char* word, const char* colour) {
   auto* picture = new QLabel(QString::fromLatin1(word), parent);
