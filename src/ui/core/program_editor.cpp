@@ -109,10 +109,6 @@ void ProgramEditor::clearButtons() {
   sheet_.reset();
 }
 
-bool ProgramEditor::checkItemIndex() const {
-  return selected_.has_value() || m_TestProgram->getItemCount() == 0;
-}
-
 std::optional<std::int32_t> ProgramEditor::beginInsert() {
   if (!b_BypassPassword) {
     const auto typed = dialogs_.askPassword();
@@ -183,7 +179,7 @@ void ProgramEditor::selectionChanged(std::optional<std::int32_t> row) {
 }
 
 void ProgramEditor::deleteItem() {
-  if (!checkItemIndex() || !selected_) return;
+  if (!selected_) return;
   const std::int32_t i = *selected_;
   m_TestProgram->removeTestItem(i);
   // The shown rows were the deleted item's: they go with it, edited or not.
@@ -195,7 +191,7 @@ void ProgramEditor::deleteItem() {
 }
 
 void ProgramEditor::move(bool up) {
-  if (!checkItemIndex() || !selected_) return;
+  if (!selected_) return;
   const std::int32_t i = *selected_;
   const auto item = m_TestProgram->getTestItem(i);
   const bool moved = up ? m_TestProgram->moveUpTestItem(item) : m_TestProgram->moveDownTestItem(item);

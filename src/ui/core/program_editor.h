@@ -126,7 +126,6 @@ class ProgramEditor {
   void updateButtons();
   void clearButtons();
   void selectSheetRowAgain();
-  bool checkItemIndex() const;
   void move(bool up);
   bool saveRefused();
   std::optional<std::string> writeProgram(const std::string& chosenName);
