@@ -33,6 +33,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
 #include "sim/touch_script.h"
+#include "support/editor_station.h"
 #include "support/file_text.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
@@ -122,10 +123,7 @@ struct StationWindow : ::testing::Test {
   }
   // Writes the program X = `name` as X.encp under the demo keys.
   void writeProgram(const std::string& name, const std::string& xml, const std::string& password) {
-    ProgramPassword psw{};
-    std::copy(password.begin(), password.end(), psw.begin());
-    const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-    ASSERT_TRUE(WriteProgramFile((dir / name).string(), bytes, psw));
+    ASSERT_TRUE(testsupport::writeProgramFile(dir / name, xml, password));
   }
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -572,16 +570,6 @@ TEST_F(StationWindow, AfterADebugBatchRunTheWaitWindowStepsOnceASecondForThirtyS
 namespace LumivaneGUI {
 namespace {
 
-// The working program `window` reads, written as the editor saves it.
-void writeWorkingProgram(const fs::path& folder, const std::string& items) {
-  const std::string xml =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"Edited\">\r\n" + items +
-      "</TestProgram>\r\n";
-  const std::vector<std::uint8_t> bytes(xml.begin(), xml.end());
-  ASSERT_TRUE(WriteProgramFile((folder / "stavlo_config.lvcf").string(), bytes,
-                               {'S', 't', 'a', 't', 'i', 'o', 'n', '1'}));
-}
-
 std::string noiseItem() {
   return "  <TestItem>\r\n    <TestType>NoiseTest</TestType>\r\n"
          "    <TestName>ADC Level - Min</TestName>\r\n    <SubType>0</SubType>\r\n"
@@ -589,6 +577,13 @@ std::string noiseItem() {
 }
 
 struct Configuration : Window {
+  // The working program `window` reads, written as the editor saves it.
+  void writeWorkingProgram(const std::string& items) {
+    writeProgram("stavlo_config.lvcf",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TestProgram name=\"Edited\">\r\n" +
+                     items + "</TestProgram>\r\n",
+                 "Station1");
+  }
   void activateMainWindow() {
     QWidget other;
     other.show();
@@ -623,7 +618,7 @@ TEST_F(Configuration, ClosingTheEditorReloadsTheWorkingProgram) {
   platform::ScopedUi scope(scripted);
   window->device().set_DefinedPSW({'S', 't', 'a', 't', 'i', 'o', 'n', '1'});
   lowerCover();
-  writeWorkingProgram(dir.path(), noiseItem());
+  writeWorkingProgram(noiseItem());
   window->button_Config_Click();
   Stavlo_Params* editor = window->editorWindow();
   ASSERT_NE(editor, nullptr);
@@ -639,7 +634,7 @@ TEST_F(Configuration, ClosingTheEditorReloadsTheWorkingProgram) {
   EXPECT_EQ(window->program().getItemCount(), 0);
 
   // What a save in the editor leaves: a new working program.
-  writeWorkingProgram(dir.path(), noiseItem() + noiseItem());
+  writeWorkingProgram(noiseItem() + noiseItem());
   editor->close();
   settle();
   EXPECT_TRUE(g_UpdateConfig.load());
@@ -676,7 +671,7 @@ TEST_F(Configuration, AWorkingProgramThatCannotBeReadBackLeavesStartDisabled) {
   lowerCover();
   for (const auto& c : cases) {
     scripted.clear();
-    writeWorkingProgram(dir.path(), noiseItem());
+    writeWorkingProgram(noiseItem());
     window->button_Config_Click();
     ASSERT_NE(window->editorWindow(), nullptr);
     c.damage();

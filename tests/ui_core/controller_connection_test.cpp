@@ -20,6 +20,7 @@
 #include "support/hid_descriptors.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/station_hid_host.h"
 
@@ -27,19 +28,6 @@ namespace LumivaneGUI {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingWindow : public ConnectionWindow {
- public:
-  std::string console, openClose;
-  std::vector<int> statuses;
-  int identities = 0;
-  void setConsole(std::string_view text) override { console = text; }
-  void setOpenCloseText(std::string_view text) override { openClose = text; }
-  void updateModelStatus(int n) override { statuses.push_back(n); }
-  void showIdentity(const IdentityValues&) override { ++identities; }
-  void registerRawInput() override {}
-  void bringToFront() override {}
-};
 
 struct Connection : ::testing::Test {
   void SetUp() override {

@@ -13,6 +13,7 @@
 #include "platform/virtual_clock.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
+#include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/controller_connection.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/station_hid_host.h"
@@ -21,18 +22,6 @@ namespace LumivaneGUI {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingWindow : public ConnectionWindow {
- public:
-  std::string console;
-  int identities = 0;
-  void setConsole(std::string_view text) override { console = text; }
-  void setOpenCloseText(std::string_view) override {}
-  void updateModelStatus(int) override {}
-  void showIdentity(const IdentityValues&) override { ++identities; }
-  void registerRawInput() override {}
-  void bringToFront() override {}
-};
 
 struct ProfileCase {
   const char* profile;

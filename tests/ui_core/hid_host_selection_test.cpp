@@ -9,6 +9,7 @@
 #include "device/hid/usb_hid_communication.h"
 #include "platform/virtual_clock.h"
 #include "sim/host.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
 #include "ui/core/hid_host_selection.h"
 
@@ -97,25 +98,6 @@ TEST(ReportLatencySetting, ABadValueStopsTheSimulatedStationButNotARealOne) {
 
 namespace {
 
-// LUMIVANE_HID set for one test, restored after it.
-class ScopedHidVariable {
- public:
-  explicit ScopedHidVariable(const char* value) {
-    if (const char* old = std::getenv("LUMIVANE_HID")) previous_ = old;
-    ::setenv("LUMIVANE_HID", value, 1);
-  }
-  ~ScopedHidVariable() {
-    if (previous_) {
-      ::setenv("LUMIVANE_HID", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("LUMIVANE_HID");
-    }
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
 struct EnvironmentCase {
   const char* value;
   std::uint16_t vendorId;
@@ -137,7 +119,7 @@ TEST_P(HostFromEnvironment, EnumeratesAndIdentifiesTheProfile) {
   platform::ScopedClock useClock(clock);
   ScriptedUi ui;
   platform::ScopedUi useUi(ui);
-  ScopedHidVariable variable(c.value);
+  ScopedEnv variable("LUMIVANE_HID", c.value);
   const auto host = LumivaneGUI::makeHostFromEnvironment();
   ASSERT_TRUE(host);
   hid::ScopedHost useHost(*host);
@@ -188,7 +170,7 @@ TEST(HostFromEnvironment, RecoveryProfilePassesTheCheckAsTheBootLoader) {
   platform::ScopedClock useClock(clock);
   ScriptedUi ui;
   platform::ScopedUi useUi(ui);
-  ScopedHidVariable variable("sim:recovery");
+  ScopedEnv variable("LUMIVANE_HID", "sim:recovery");
   const auto host = LumivaneGUI::makeHostFromEnvironment();
   hid::ScopedHost useHost(*host);
   lv_device::LumivaneDevice device;
@@ -206,7 +188,7 @@ TEST(HostFromEnvironment, SleepingProfileAnswersNothingAndTheOperatorIsAsked) {
   platform::ScopedClock useClock(clock);
   ScriptedUi ui;
   platform::ScopedUi useUi(ui);
-  ScopedHidVariable variable("sim:sleeping");
+  ScopedEnv variable("LUMIVANE_HID", "sim:sleeping");
   const auto host = LumivaneGUI::makeHostFromEnvironment();
   hid::ScopedHost useHost(*host);
   lv_device::LumivaneDevice device;
@@ -220,7 +202,7 @@ TEST(HostFromEnvironment, SleepingProfileAnswersNothingAndTheOperatorIsAsked) {
 
 // "Device not found !" needs a station with nothing plugged in.
 TEST(HostFromEnvironment, NoneIsASimulatedHostWithoutAController) {
-  ScopedHidVariable variable("sim:none");
+  ScopedEnv variable("LUMIVANE_HID", "sim:none");
   const auto host = LumivaneGUI::makeHostFromEnvironment();
   ASSERT_TRUE(host);
   EXPECT_NE(dynamic_cast<sim::Host*>(host.get()), nullptr);

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -52,12 +51,6 @@ std::string switchText(std::string_view value) {
   return std::string(kFalse);
 }
 
-std::string hexText(std::uint32_t value) {
-  std::array<char, 9> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%08X", static_cast<unsigned>(value));
-  return buffer.data();
-}
-
 }  // namespace
 
 RowKind rowKindOf(std::string_view min, std::string_view max) {
@@ -78,7 +71,7 @@ EditEnd endEdit(std::string_view value, std::string_view min, std::string_view m
       const std::uint32_t v = testprogram::HexStr0x2Int(value);
       const std::uint32_t lo = testprogram::HexStr0x2Int(min);
       const std::uint32_t hi = testprogram::HexStr0x2Int(max);
-      return {hexText(std::clamp(v, lo, std::max(lo, hi))), true};
+      return {testprogram::UpperHex(std::clamp(v, lo, std::max(lo, hi)), 8), true};
     }
     case RowKind::Real: {
       const double v = testprogram::IsDouble(value) ? realValue(value) : 0.0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "engine/core/test_item.h"
@@ -42,12 +41,6 @@ double shownInRange(double value, const ShownRange& range) {
   if (value < static_cast<double>(range.low)) return static_cast<double>(range.belowShows);
   if (value > static_cast<double>(range.high)) return static_cast<double>(range.aboveShows);
   return value;
-}
-
-std::string hexDigits(std::uint32_t value) {
-  std::array<char, 9> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%08X", static_cast<unsigned>(value));
-  return buffer.data();
 }
 
 std::string upperCase(std::string text) {
@@ -206,7 +199,8 @@ std::string storedFieldText(const DetailRow& row) {
 std::string storedText(const DetailRow& row) {
   if (!row.edited && row.heldText) return *row.heldText;
   if (row.spec->display == RowDisplay::HexInteger) {
-    return hexDigits(static_cast<std::uint32_t>(testprogram::parseLimit(row.value).value_or(0)));
+    return testprogram::UpperHex(
+        static_cast<std::uint32_t>(testprogram::parseLimit(row.value).value_or(0)), 8);
   }
   return storedFieldText(row);
 }

@@ -1,5 +1,7 @@
 #include "ui/core/keys_report.h"
 
+#include "ui/core/station_messages.h"
+
 namespace LumivaneGUI {
 
 std::optional<KeysReport> keysStartupReport(const platform::Keys& keys) {
@@ -9,10 +11,10 @@ std::optional<KeysReport> keysStartupReport(const platform::Keys& keys) {
   for (const auto& problem : problems) report.text += problem + "\n";
   if (!keys.fileWarning().empty()) report.text += keys.fileWarning() + "\n";
   if (problems.empty()) {
-    report.caption = "Lumivane GUI - Message";
+    report.caption = kMessageCaption;
     report.text.pop_back();
   } else {
-    report.caption = "Lumivane GUI - Error";
+    report.caption = kStationErrorCaption;
     report.text += kKeysGoOnText;
   }
   return report;

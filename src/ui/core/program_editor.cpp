@@ -34,16 +34,6 @@ class Running {
 
 void pauseMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
-// The box's text, then the file it is about on a line of its own.
-std::string aboutFile(std::string_view text, std::string_view file) {
-  std::string message(text);
-  if (!file.empty()) {
-    message += '\n';
-    message += file;
-  }
-  return message;
-}
-
 bool isDefaultPassword(const ProgramPassword& password) {
   const auto& key = platform::Keys::station().powerKey();
   return key.ok() && key.value() == password;
@@ -119,10 +109,6 @@ void ProgramEditor::clearButtons() {
   sheet_.reset();
 }
 
-bool ProgramEditor::checkItemIndex() const {
-  return selected_.has_value() || m_TestProgram->getItemCount() == 0;
-}
-
 std::optional<std::int32_t> ProgramEditor::beginInsert() {
   if (!b_BypassPassword) {
     const auto typed = dialogs_.askPassword();
@@ -193,7 +179,7 @@ void ProgramEditor::selectionChanged(std::optional<std::int32_t> row) {
 }
 
 void ProgramEditor::deleteItem() {
-  if (!checkItemIndex() || !selected_) return;
+  if (!selected_) return;
   const std::int32_t i = *selected_;
   m_TestProgram->removeTestItem(i);
   // The shown rows were the deleted item's: they go with it, edited or not.
@@ -205,7 +191,7 @@ void ProgramEditor::deleteItem() {
 }
 
 void ProgramEditor::move(bool up) {
-  if (!checkItemIndex() || !selected_) return;
+  if (!selected_) return;
   const std::int32_t i = *selected_;
   const auto item = m_TestProgram->getTestItem(i);
   const bool moved = up ? m_TestProgram->moveUpTestItem(item) : m_TestProgram->moveDownTestItem(item);
@@ -301,18 +287,12 @@ void ProgramEditor::openProgram() {
   nameBox_ = m_TestProgram->getProgramName();
 }
 
-bool ProgramEditor::passwordIsDefault() const {
-  const auto& key = platform::Keys::station().powerKey();
-  // Without a readable default the station cannot tell, so saving stays refused.
-  return !key.ok() || key.value() == m_LumivaneDevice.DefinedPSW();
-}
-
 bool ProgramEditor::saveRefused() {
   if (nameBox_.empty()) {
     dialogs_.message(kProgramFileNull, kErrorCaption);
     return true;
   }
-  if (passwordIsDefault()) {
+  if (stationPasswordIsDefault(m_LumivaneDevice.DefinedPSW())) {
     dialogs_.message(kChangePasswordFirst, kErrorCaption);
     return true;
   }

@@ -20,6 +20,7 @@
 
 #include "ui/core/detail_row_rules.h"
 #include "ui/core/item_detail_sheet.h"
+#include "ui/core/station_messages.h"
 
 namespace lv_device {
 class LumivaneDevice;
@@ -51,17 +52,10 @@ class EditorDialogs {
   virtual void bringToFront() = 0;
 };
 
-inline constexpr std::string_view kErrorCaption = "Error Message";
-inline constexpr std::string_view kMessageCaption = "Lumivane GUI - Message";
 inline constexpr std::string_view kWrongPassword = "Warning: Wrong password !!";
 inline constexpr std::string_view kParametersChanged =
     "Warning: Parameters have changed, do you want to update it ? (Yes=PASS / No=FAIL)";
-inline constexpr std::string_view kDecodePswFileFail = "Warning: Decode Psw File is Fail !!";
-inline constexpr std::string_view kDecodeFileFail = "Warning: Decode File is Fail !!";
-inline constexpr std::string_view kEncodeFileFail = "Warning: Encode File is Fail !!";
-inline constexpr std::string_view kEncodePswFileFail = "Warning: Encode Psw File is Fail !!";
 inline constexpr std::string_view kProgramFileNull = "Warning: Program File is NULL !!";
-inline constexpr std::string_view kChangePasswordFirst = "Warning: Change password first !!";
 inline constexpr std::string_view kNewProgramName = "defaultProgram";
 
 class ProgramEditor {
@@ -132,12 +126,10 @@ class ProgramEditor {
   void updateButtons();
   void clearButtons();
   void selectSheetRowAgain();
-  bool checkItemIndex() const;
   void move(bool up);
   bool saveRefused();
   std::optional<std::string> writeProgram(const std::string& chosenName);
   void replaceWorkingProgram(const std::string& savedPlainName, const std::string& xml);
-  bool passwordIsDefault() const;
 
   lv_device::LumivaneDevice& m_LumivaneDevice;
   EditorDialogs& dialogs_;

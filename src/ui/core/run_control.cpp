@@ -1,6 +1,7 @@
 #include "ui/core/run_control.h"
 
 #include "device/controller/lumivane_device.h"
+#include "platform/keys.h"
 
 namespace LumivaneGUI {
 
@@ -75,6 +76,11 @@ bool passwordOpensCover(const std::optional<std::string>& typed,
     if (static_cast<std::uint8_t>((*typed)[i]) != stationPassword[i]) return false;
   }
   return true;
+}
+
+bool stationPasswordIsDefault(const std::array<std::uint8_t, 8>& stationPassword) {
+  const auto& key = platform::Keys::station().powerKey();
+  return !key.ok() || key.value() == stationPassword;
 }
 
 }  // namespace LumivaneGUI

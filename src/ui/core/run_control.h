@@ -74,4 +74,8 @@ class RunControl {
 bool passwordOpensCover(const std::optional<std::string>& typed,
                         const std::array<std::uint8_t, 8>& stationPassword);
 
+// The station password is still the default one (PowerKey of keys.ini), or keys.ini
+// holds no readable default to tell it by: editing and saving programs stay refused.
+bool stationPasswordIsDefault(const std::array<std::uint8_t, 8>& stationPassword);
+
 }  // namespace LumivaneGUI

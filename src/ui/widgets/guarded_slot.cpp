@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/ui_services.h"
+#include "ui/core/station_messages.h"
 
 namespace LumivaneGUI {
 
@@ -10,9 +11,9 @@ void runGuarded(const std::function<void()>& action) {
   try {
     action();
   } catch (const std::exception& e) {
-    platform::ui().message(e.what(), "Lumivane GUI - Error");
+    platform::ui().message(e.what(), kStationErrorCaption);
   } catch (...) {
-    platform::ui().message("An unknown error ended the operation.", "Lumivane GUI - Error");
+    platform::ui().message("An unknown error ended the operation.", kStationErrorCaption);
   }
 }
 

@@ -15,25 +15,22 @@
 
 #include "device/controller/lumivane_device.h"
 #include "platform/clock.h"
-#include "platform/keys.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/identity_texts.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/run_engine_bridge.h"
+#include "ui/core/station_messages.h"
 #include "ui/widgets/full_screen_window.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/password_form.h"
 #include "ui/widgets/program_editor_window.h"
+#include "ui/widgets/qt_text.h"
 
 namespace LumivaneGUI {
 
 namespace {
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QLabel* makePicture(QWidget* parent, const char* word, const char* colour) {
   auto* picture = new QLabel(QString::fromLatin1(word), parent);
@@ -368,12 +365,6 @@ void MainForm::button_Advance_Click() {
   }
 }
 
-bool MainForm::passwordIsDefault() const {
-  const auto& key = platform::Keys::station().powerKey();
-  // Without a readable default the station cannot tell, so editing stays refused.
-  return !key.ok() || key.value() == m_LumivaneDevice->DefinedPSW();
-}
-
 void MainForm::button1_Click() {
   if (coverShown()) return;
   refreshWindow(99);
@@ -391,7 +382,7 @@ void MainForm::button1_Click() {
     platform::ui().message("Change Password Successfully !!", "PASS");
     showAdvance(true);
   } else {
-    platform::ui().message("Warning: Fail change password !!", "Error Message");
+    platform::ui().message("Warning: Fail change password !!", kErrorCaption);
   }
 }
 
@@ -400,8 +391,8 @@ Stavlo_Params* MainForm::editorWindow() const { return Stavlo_Params_wnd.data();
 void MainForm::button_Config_Click() {
   if (coverShown()) return;
   refreshWindow(99);
-  if (passwordIsDefault()) {
-    platform::ui().message("Warning: Change password first !!", "Error Message");
+  if (stationPasswordIsDefault(m_LumivaneDevice->DefinedPSW())) {
+    platform::ui().message(kChangePasswordFirst, kErrorCaption);
     return;
   }
   g_BackupStartBtn.store(button_Start->isEnabled());

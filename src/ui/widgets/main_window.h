@@ -159,7 +159,6 @@ class MainForm : public QWidget,
   void MainForm_Activated();
   void shutdown();
   void rememberInterfaceNames();
-  bool passwordIsDefault() const;
   void setStatus(std::string_view text);
   void processEvents();
 

@@ -238,7 +238,7 @@ bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
   const std::string pswFile = p_FilePath_ + "p";
   const auto report = [&](std::string_view text) {
     if (reportFailures) {
-      platform::ui().message(std::string(text) + "\n" + pswFile, kErrorCaption);
+      platform::ui().message(aboutFile(text, pswFile), kErrorCaption);
     }
   };
   ProgramPassword password{};

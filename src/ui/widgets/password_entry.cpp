@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets/dialog_placement.h"
+#include "ui/widgets/qt_text.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -20,10 +21,6 @@ QLineEdit* passwordBox(QWidget* parent) {
   box->setAlignment(Qt::AlignHCenter);
   box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
   return box;
-}
-
-QString fromView(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -52,7 +49,7 @@ PasswordEntry::PasswordEntry(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   showFailure = [this](const QString& message) {
-    QMessageBox::critical(this, fromView(PasswordChangeRules::kFailCaption), message);
+    QMessageBox::critical(this, q(PasswordChangeRules::kFailCaption), message);
   };
   connect(button_ok, &QPushButton::clicked, this, &PasswordEntry::onOk);
   // Esc reaches QDialog::reject, which the Cancel path handles as well.
@@ -65,7 +62,7 @@ void PasswordEntry::setOldPassword(const QString& oldPassword) {
   rules_.setOldPassword(oldPassword.toStdString());
 }
 
-QString PasswordEntry::getPasswordText() const { return fromView(rules_.enteredPassword()); }
+QString PasswordEntry::getPasswordText() const { return q(rules_.enteredPassword()); }
 
 void PasswordEntry::onOk() {
   const auto outcome =
@@ -76,13 +73,13 @@ void PasswordEntry::onOk() {
       accept();
       return;
     case PasswordChangeOutcome::EntryPasswordWrong:
-      if (showFailure) showFailure(fromView(PasswordChangeRules::kEntryPasswordWrong));
+      if (showFailure) showFailure(q(PasswordChangeRules::kEntryPasswordWrong));
       textBox_NewPassword->clear();
       textBox_ConfirmPassword->clear();
       textBox_NewPassword->setFocus();
       return;
     case PasswordChangeOutcome::OldPasswordWrong:
-      if (showFailure) showFailure(fromView(PasswordChangeRules::kOldPasswordWrong));
+      if (showFailure) showFailure(q(PasswordChangeRules::kOldPasswordWrong));
       textBox_OldPassword->clear();
       textBox_OldPassword->setFocus();
       return;

@@ -24,14 +24,11 @@
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/password_form.h"
+#include "ui/widgets/qt_text.h"
 #include "ui/widgets/qt_ui_services.h"
 
 namespace LumivaneGUI {
 namespace {
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // With no operator to see a window (no display), a dialog counts as cancelled, as
 // the station's message boxes then take their default answer.

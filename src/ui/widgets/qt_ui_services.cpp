@@ -10,16 +10,9 @@
 
 #include "ui/widgets/bar_code_read.h"
 #include "ui/widgets/blocking_call.h"
+#include "ui/widgets/qt_text.h"
 
 namespace LumivaneGUI {
-
-namespace {
-
-QString q(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 QtUiServices::QtUiServices(bool interactive) : interactive_(interactive) {}
 
