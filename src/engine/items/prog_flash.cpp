@@ -100,16 +100,6 @@ bool ProgFlash::TakeRecoveryAsTypeS() {
   return true;
 }
 
-void ProgFlash::OpenDebugInterface() {
-  if (m_LumivaneDevice == nullptr) return;
-  m_LumivaneDevice->set_DebugInterfaceOpen(false);
-  m_LumivaneDevice->ControllerStartDebugInterface();
-}
-
-void ProgFlash::CloseDebugInterface() {
-  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->ControllerStopDebugInterface();
-}
-
 void ProgFlash::ConsoleErasing(std::int32_t code) {
   AddConsoleLine("Warning: Error in erasing the parameters in Flash." + std::string(kLineBreak) +
                  "Error code = " + std::to_string(code));

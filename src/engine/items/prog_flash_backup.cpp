@@ -57,24 +57,6 @@ std::optional<fs::path> freshTempFile(std::string_view prefix, std::uint32_t ser
 
 }  // namespace
 
-bool ProgFlash::EnableFlashForParameters() {
-  if (MOD_EnableFlash() == 0) return true;
-  AddConsoleLine("Enable Flash Error.");
-  Fail(1009, "Enable Flash Error");
-  return false;
-}
-
-bool ProgFlash::ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
-                                   std::int32_t code, std::string_view message) {
-  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
-  services::sleepMs(pauseMs);
-  // Any answer but 0 is a failure, "not supported" included.
-  if (answer == flash::code::kDone) return true;
-  AddConsoleLine(std::string(failureText) + std::string(kLineBreak) + "Error code = " + std::to_string(answer));
-  Fail(static_cast<std::uint32_t>(code), message);
-  return false;
-}
-
 bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   services::trace("TestItem::BackupConfig()");
   m_Result = kResultFail;
@@ -110,7 +92,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   }
 
   if (m_Result == kResultPass) {
-    if (EnableFlashForParameters()) {
+    if (FlashAccessGranted(MOD_EnableFlash())) {
       SetRichText("Reading Config ...", true);
       ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 15,
                          "Reading Parameters Error");
@@ -204,7 +186,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
       AddConsoleLine("Warning: P-Flash feature is not supported in this version.");
       Fail(1002, "Not support legacy model");
     } else {
-      if (EnableFlashForParameters()) {
+      if (FlashAccessGranted(MOD_EnableFlash())) {
         SetRichText("Erasing Config ...", true);
         if (ParameterFlashStep(flash::pflash::kErase, 20, "Warning: Error in erasing the parameters in Flash.",
                                codeBase + 23, "Erasing Parameters Error")) {
@@ -218,7 +200,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   }
 
   if (m_Result == kResultPass) {
-    if (EnableFlashForParameters()) {
+    if (FlashAccessGranted(MOD_EnableFlash())) {
       SetRichText("Reading Config ...", true);
       ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 27,
                          "Reading Parameters Error");

@@ -210,10 +210,7 @@ double ProgFlash::Compare() {
   if (loaded != flash::code::kDone) {
     AddConsoleLine("Warning: File error !! Path: " + resolved);
     Fail(2102, "Open File Error");
-  } else if (MOD_EnableFlash() != 0) {
-    AddConsoleLine("Enable Flash Error.");
-    Fail(1009, "Enable Flash Error");
-  } else {
+  } else if (FlashAccessGranted(MOD_EnableFlash())) {
     SetRichText("Verifying ...", true);
     std::uint16_t checksum = 0;
     const bool read = device.m_HidTouch &&

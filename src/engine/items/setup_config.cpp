@@ -60,13 +60,6 @@ void SetupConfig::SetupKind(std::uint32_t subType) {
   m_enLog = true;
 }
 
-void SetupConfig::OpenDebugInterface() {
-  m_LumivaneDevice->set_DebugInterfaceOpen(false);
-  m_LumivaneDevice->ControllerStartDebugInterface();
-}
-
-void SetupConfig::CloseDebugInterface() { m_LumivaneDevice->ControllerStopDebugInterface(); }
-
 void SetupConfig::Execute() {
   TestItem::Execute();
   // A sub-type without a run sequence must not end failed with code 0.

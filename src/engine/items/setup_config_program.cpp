@@ -23,7 +23,6 @@ namespace testprogram::testitem {
 namespace {
 
 constexpr std::uint32_t kErrorLegacyModel = 1002;
-constexpr std::uint32_t kErrorEnableFlash = 1009;
 constexpr std::uint32_t kErrorSendConfiguration = 1803;
 constexpr std::uint32_t kErrorErase = 1804;
 constexpr std::uint32_t kErrorWrite = 1805;
@@ -184,25 +183,13 @@ void SetupConfig::ReloadFromFlash(const StepCodes& codes) {
   MOD_DisableFlash();
 }
 
-bool SetupConfig::FlashAccessGranted(std::int32_t answer) {
-  if (answer == 0) return true;
-  AddConsoleLine("Enable Flash Error.");
-  Fail(kErrorEnableFlash, "Enable Flash Error");
-  return false;
-}
-
 bool SetupConfig::FlashOperation(std::int32_t operation, std::string_view status,
                                  std::string_view failureLine, std::uint32_t code,
                                  std::string_view message) {
   SetRichText(status, true);
-  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
-  services::sleepMs(20);
+  const bool done = ParameterFlashStep(operation, 20, failureLine, code, message);
   SetProgress(1, 100);
-  // Any answer but 0, "not supported" too, means the flash was not left as asked.
-  if (answer == 0) return true;
-  AddConsoleLine(std::string(failureLine) + "\r\nError code = " + std::to_string(answer));
-  Fail(code, message);
-  return false;
+  return done;
 }
 
 void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool withTrace) {
@@ -363,10 +350,7 @@ void SetupConfig::CheckCalibration() {
   CalibrationValues after{};
   if (!ReadCalibration(after)) return;
   if (after != *calibrationBackup_) Fail(kErrorCalibration, "Comparing Calib Data Error");
-  for (const std::string& line : CalibrationLines(after, *calibrationBackup_)) {
-    AddConsoleLine(line);
-    AddLog(line + std::string(kLineBreak));
-  }
+  for (const std::string& line : CalibrationLines(after, *calibrationBackup_)) AddConsoleAndLog(line);
   if (Succeeded()) ForgetKeptFile(calibrationCopy_);
 }
 
