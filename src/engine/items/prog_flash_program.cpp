@@ -11,6 +11,7 @@
 #include "engine/core/test_item_services.h"
 #include "engine/core/text_functions.h"
 #include "engine/items/prog_flash.h"
+#include "engine/items/reburn_count.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -230,8 +231,11 @@ double ProgFlash::Compare() {
   CloseDebugInterface();
 
   if (m_ReburnBINFileTimes <= 0 || m_Result != kResultFail) return m_Result;
+  std::string cut;
+  const std::int32_t count = ReburnAttempts(m_ReburnBINFileTimes, cut);
+  if (!cut.empty()) AddConsoleLine(cut);
   OpenDebugInterface();
-  for (std::int32_t attempts = 0; m_Result == kResultFail && attempts < m_ReburnBINFileTimes; ++attempts)
+  for (std::int32_t attempts = 0; m_Result == kResultFail && attempts < count; ++attempts)
     ProgramImage(m_BINFilePath, m_ReburnOption > 0, true);
   CloseDebugInterface();
   // The parameter flash that a re-burn erased gets its backup back.
