@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <system_error>
 
 #include "device/controller/lumivane_device.h"
@@ -18,6 +19,7 @@
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/setup_config.h"
 #include "engine/parameter_files/parameter_file_codec.h"
+#include "engine/parameter_files/xmls_ids.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -255,11 +257,11 @@ void SetupConfig::CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& cod
   const auto& d = fileImage.digest;
   bool same = false;
   if (device.ProtocolVersion() == 1) {
-    const std::uint32_t id1 = d[18] * 256u + d[19];
-    const std::uint32_t id2 = d[16] * 256u + d[17];
+    // The ids the file's load stamped into the model, as the controller now holds them.
+    const XmlsIds ids = xmlsIdsOfDigest(std::span<const std::uint8_t, 20>(d.data(), 20));
     try {
-      same = static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID1")) == id1 &&
-             static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID2")) == id2;
+      same = static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID1")) == ids.XMLS_ID1 &&
+             static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID2")) == ids.XMLS_ID2;
     } catch (const parameters::ParameterError& e) {
       AddConsoleLine("Warning: " + std::string(e.what()));
     }
