@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "device/controller/library_check.h"
 #include "device/controller/lumivane_device.h"

@@ -67,8 +67,8 @@ class ProgFlash : public TestItem {
   // True when every checked section's device checksum equals its file
   // checksum; otherwise the console names the last checked pair.
   bool SectionsMatch();
-  // Recovery mode: the controller is served as type S.
-  bool TakeRecoveryAsTypeS();
+  // Recovery mode (m_Recovery): the controller is served as type S.
+  void TakeRecoveryAsTypeS();
   // A backup still held when the item ends is named on the console.
   void NameKeptBackup();
   void ConsoleErasing(std::int32_t code);

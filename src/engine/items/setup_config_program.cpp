@@ -4,7 +4,6 @@
 // the restore file, compare, check the XMLS ids, and keep the panel's
 // calibration when asked.
 
-#include <algorithm>
 #include <array>
 #include <span>
 #include <system_error>
