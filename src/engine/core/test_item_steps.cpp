@@ -1,5 +1,5 @@
-// Steps that the firmware, parameter-file and reset items take alike, written
-// once so that their console lines and codes cannot drift apart.
+// Steps that the setup items (firmware, parameter file, reset, identity) take
+// alike, written once so that their console lines and codes cannot drift apart.
 
 #include <string>
 
