@@ -39,6 +39,7 @@ inline constexpr double kResultPass = 100.0;
 inline constexpr double kResultFail = 999.0;
 inline constexpr std::uint32_t kErrorOpenDevice = 1001;      // "Open Device Error"
 inline constexpr std::uint32_t kErrorUnsupportedModel = 1008;  // "Not support this model"
+inline constexpr std::uint32_t kErrorEnableFlash = 1009;       // "Enable Flash Error"
 // This station's own: a kind or sub-type it does not carry ("... is not
 // available on this station"), and a run that ended in an error before the
 // item had a code of its own. Neither is a code of the controller's maker.
@@ -257,6 +258,23 @@ class TestItem {
   // wrong marker (1932 "Boot Magic Number Error", with its log line, console
   // line and message box).
   bool CheckBootSector();
+
+  // ---- Steps the setup items share (test_item_steps.cpp) ----
+  // The debug interface: opening marks it closed first, so that it always
+  // starts the controller's debug stream, and closing always stops it.
+  void OpenDebugInterface();
+  void CloseDebugInterface();
+  // False, with the console line "Enable Flash Error." and kErrorEnableFlash
+  // "Enable Flash Error", for an answer of MOD_EnableFlash other than 0.
+  bool FlashAccessGranted(std::int32_t answer);
+  // One parameter-flash operation and the pause after it. Any answer but 0,
+  // "not supported" too, leaves the flash not as asked: the console gets
+  // `failureLine`, a line break and "Error code = <answer>", and the item fails
+  // with `code` and `message`.
+  bool ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureLine,
+                          std::uint32_t code, std::string_view message);
+  // `line` as a console line and as a log line.
+  void AddConsoleAndLog(std::string_view line);
 
   // For a kind or sub-type whose run this station does not carry: after the
   // prologue, fails with result 999, code kErrorNotAvailable, a "Warning: "

@@ -64,10 +64,9 @@ void ConnectDevice::Execute() {
         lv_device::LumivaneDevice& device = *m_LumivaneDevice;
         EventStartRun.raise(*this);
         m_Result = kResultPass;
-        device.set_DebugInterfaceOpen(false);
-        device.ControllerStartDebugInterface();
+        OpenDebugInterface();
         MOD_DisableFlash();
-        device.ControllerStopDebugInterface();
+        CloseDebugInterface();
         const RebootResult back = WaitForReboot(RebootWait::resetItem());
         device.set_RebootDevice(lv_device::reboot::kIdle);
         if (back.outcome == RebootOutcome::NeverLeft) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "device/controller/library_check.h"
 #include "device/controller/lumivane_device.h"
@@ -97,11 +96,6 @@ void DeviceInfo::Execute() {
       [this] { FullProgress(); });
 }
 
-void DeviceInfo::ConsoleAndLog(std::string_view line) {
-  AddConsoleLine(line);
-  AddLog(std::string(line) + std::string(kLineBreak));
-}
-
 double DeviceInfo::Check_FWID(std::uint32_t mask) {
   services::trace("DeviceInfo::Check_FWID()");
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
@@ -145,7 +139,7 @@ double DeviceInfo::Check_FWID(std::uint32_t mask) {
   bool differs = false;
   for (std::size_t f = 0; f < fields.size(); ++f) {
     if (!(mask & bits[f])) continue;
-    ConsoleAndLog(fields[f].line);
+    AddConsoleAndLog(fields[f].line);
     if (expected[f] != measured[f]) {
       differs = true;
       m_TestState = t_TState::Fail;
@@ -158,13 +152,13 @@ double DeviceInfo::Check_FWID(std::uint32_t mask) {
 double DeviceInfo::Get_HWSN(std::uint32_t mask) {
   services::trace("DeviceInfo::Get_HWSN()");
   const lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  if (mask & kListHardwareId) ConsoleAndLog("H/W ID(H)=" + UpperHex(device.hardwareId(), 8));
-  if (mask & kListSerial) ConsoleAndLog("SN=" + std::to_string(device.serialNo()));
-  if (mask & kListFirmware) ConsoleAndLog("F/W ID(H)=" + getFWID());
+  if (mask & kListHardwareId) AddConsoleAndLog("H/W ID(H)=" + UpperHex(device.hardwareId(), 8));
+  if (mask & kListSerial) AddConsoleAndLog("SN=" + std::to_string(device.serialNo()));
+  if (mask & kListFirmware) AddConsoleAndLog("F/W ID(H)=" + getFWID());
   // The model throws for a name its configuration lacks: the run then stops on it.
   for (const char* name : {"XMLS_ID1", "XMLS_ID2"}) {
     const auto value = static_cast<std::uint32_t>(device.m_Parameters.get(name));
-    ConsoleAndLog(std::string(name) + "(H)=" + UpperHex(value, 4));
+    AddConsoleAndLog(std::string(name) + "(H)=" + UpperHex(value, 4));
   }
   return kResultPass;
 }

@@ -38,7 +38,6 @@ class DeviceInfo : public TestItem {
 
  private:
   void SetupKind(std::uint32_t subType);
-  void ConsoleAndLog(std::string_view line);
 };
 
 // The firmware text of `firmwareId` as the identity listing shows it.

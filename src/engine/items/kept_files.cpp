@@ -17,8 +17,10 @@ std::filesystem::path KeptFilePath(std::string_view stem, std::uint32_t serialNo
   const std::string base = std::string(stem) + "-" + std::to_string(serialNo) + "-" + stamp;
   const std::filesystem::path folder = platform::privateTempFolder();
   std::filesystem::path path = folder / (base + std::string(extension));
+  // A link counts as taken even when it points nowhere, so that a save never
+  // writes through one.
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(path, ec); ++n)
+  for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, ec)); ++n)
     path = folder / (base + "-" + std::to_string(n) + std::string(extension));
   return path;
 }

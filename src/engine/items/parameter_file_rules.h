@@ -1,7 +1,7 @@
 #pragma once
 // The parameter-file item's rules that do not talk to the controller: which
-// firmware takes the new-way sequence, where a parameter file named in a program
-// lies, and what a re-burn count in a program is taken as.
+// firmware takes the new-way sequence and where a parameter file named in a
+// program lies.
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,5 @@ bool IsNewWayFirmware(std::uint32_t firmwareId);
 // name that begins with '/' is absolute; any other name, with or without a
 // leading '\', lies in the program folder.
 std::string ParameterFilePath(std::string_view name);
-
-// The most re-burn attempts one compare makes.
-inline constexpr std::int32_t kMaxReburns = 10;
 
 }  // namespace testprogram::testitem

@@ -92,22 +92,11 @@ void ProgFlash::Execute() {
 
 void ProgFlash::Dispose(bool disposing) { TestItem::Dispose(disposing); }
 
-bool ProgFlash::TakeRecoveryAsTypeS() {
-  if (m_LumivaneDevice == nullptr || !ShowsRecoveryIdentity(*m_LumivaneDevice)) return false;
+void ProgFlash::TakeRecoveryAsTypeS() {
+  if (m_LumivaneDevice == nullptr || !ShowsRecoveryIdentity(*m_LumivaneDevice)) return;
   m_LumivaneDevice->set_ControllerType("S");
   m_LumivaneDevice->m_Flash.ControllerType("S");
   m_Recovery = true;
-  return true;
-}
-
-void ProgFlash::OpenDebugInterface() {
-  if (m_LumivaneDevice == nullptr) return;
-  m_LumivaneDevice->set_DebugInterfaceOpen(false);
-  m_LumivaneDevice->ControllerStartDebugInterface();
-}
-
-void ProgFlash::CloseDebugInterface() {
-  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->ControllerStopDebugInterface();
 }
 
 void ProgFlash::ConsoleErasing(std::int32_t code) {

@@ -67,22 +67,14 @@ class ProgFlash : public TestItem {
   // True when every checked section's device checksum equals its file
   // checksum; otherwise the console names the last checked pair.
   bool SectionsMatch();
-  // Recovery mode: the controller is served as type S.
-  bool TakeRecoveryAsTypeS();
-  void OpenDebugInterface();
-  void CloseDebugInterface();
+  // Recovery mode (m_Recovery): the controller is served as type S.
+  void TakeRecoveryAsTypeS();
   // A backup still held when the item ends is named on the console.
   void NameKeptBackup();
   void ConsoleErasing(std::int32_t code);
   // Erases `region` of the serial flash, with serial-flash instructions in
   // recovery mode and with the controller's commands otherwise.
   bool EraseRegion(std::int32_t region);
-  // Backup and restore steps: flash access on (else 1009), and one
-  // parameter-flash operation and its pause (else the console text with the
-  // answer, and `code`).
-  bool EnableFlashForParameters();
-  bool ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
-                          std::int32_t code, std::string_view message);
 
   std::string m_BINFilePath;
   std::int32_t m_ReburnOption = 0;

@@ -4,7 +4,6 @@
 // afterwards. The file is deleted only once a restore of it has been read back
 // and compared equal.
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -13,10 +12,10 @@
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
 #include "engine/core/test_item_services.h"
+#include "engine/items/kept_files.h"
 #include "engine/items/prog_flash.h"
 #include "engine/parameter_files/configuration_files.h"
 #include "engine/parameter_files/parameter_file_codec.h"
-#include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
@@ -30,25 +29,11 @@ namespace fs = std::filesystem;
 // legacy model without a parameter flash.
 constexpr std::uint32_t kLegacyFirmwareId = 2;
 
-std::string timeStamp() {
-  const platform::LocalTime t = platform::clock().localTime();
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%03d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second, t.millisecond);
-  return text;
-}
-
-// A name no file has yet, in the private temp folder; nullopt with the reason
-// when the folder cannot be used.
-std::optional<fs::path> freshTempFile(std::string_view prefix, std::uint32_t serial, std::string& why) {
+// A kept file's name, or nullopt with the reason when the private temp folder
+// cannot be used.
+std::optional<fs::path> freshTempFile(std::string_view stem, std::uint32_t serial, std::string& why) {
   try {
-    const fs::path folder = platform::privateTempFolder();
-    const std::string base = std::string(prefix) + std::to_string(serial) + "-" + timeStamp();
-    fs::path path = folder / (base + ".xmls");
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)
-      path = folder / (base + "-" + std::to_string(n) + ".xmls");
-    return path;
+    return KeptFilePath(stem, serial, ".xmls");
   } catch (const std::exception& e) {
     why = e.what();
     return std::nullopt;
@@ -56,24 +41,6 @@ std::optional<fs::path> freshTempFile(std::string_view prefix, std::uint32_t ser
 }
 
 }  // namespace
-
-bool ProgFlash::EnableFlashForParameters() {
-  if (MOD_EnableFlash() == 0) return true;
-  AddConsoleLine("Enable Flash Error.");
-  Fail(1009, "Enable Flash Error");
-  return false;
-}
-
-bool ProgFlash::ParameterFlashStep(std::int32_t operation, std::int64_t pauseMs, std::string_view failureText,
-                                   std::int32_t code, std::string_view message) {
-  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
-  services::sleepMs(pauseMs);
-  // Any answer but 0 is a failure, "not supported" included.
-  if (answer == flash::code::kDone) return true;
-  AddConsoleLine(std::string(failureText) + std::string(kLineBreak) + "Error code = " + std::to_string(answer));
-  Fail(static_cast<std::uint32_t>(code), message);
-  return false;
-}
 
 bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   services::trace("TestItem::BackupConfig()");
@@ -110,7 +77,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   }
 
   if (m_Result == kResultPass) {
-    if (EnableFlashForParameters()) {
+    if (FlashAccessGranted(MOD_EnableFlash())) {
       SetRichText("Reading Config ...", true);
       ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 15,
                          "Reading Parameters Error");
@@ -142,7 +109,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
     const auto& authentication = platform::Keys::station().parameterFileAuthentication();
     std::string why = authentication ? "" : authentication.error();
     const std::optional<fs::path> target =
-        authentication ? freshTempFile("param-fw-", device.serialNo(), why) : std::nullopt;
+        authentication ? freshTempFile("param-fw", device.serialNo(), why) : std::nullopt;
     XXMLSTRUCT controllerImage;
     const bool saved = target &&
                        codec.SaveXMLSStruc(true, authentication.value(), fileImage, controllerImage) &&
@@ -204,7 +171,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
       AddConsoleLine("Warning: P-Flash feature is not supported in this version.");
       Fail(1002, "Not support legacy model");
     } else {
-      if (EnableFlashForParameters()) {
+      if (FlashAccessGranted(MOD_EnableFlash())) {
         SetRichText("Erasing Config ...", true);
         if (ParameterFlashStep(flash::pflash::kErase, 20, "Warning: Error in erasing the parameters in Flash.",
                                codeBase + 23, "Erasing Parameters Error")) {
@@ -218,7 +185,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   }
 
   if (m_Result == kResultPass) {
-    if (EnableFlashForParameters()) {
+    if (FlashAccessGranted(MOD_EnableFlash())) {
       SetRichText("Reading Config ...", true);
       ParameterFlashStep(flash::pflash::kLoad, 20, "Error in reading the parameters from Flash.", codeBase + 27,
                          "Reading Parameters Error");
@@ -242,7 +209,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     if (codec.SaveXMLSStruc(calibration, "", fileImage, controllerImage)) {
       // The check file is for the engineer; its fate does not count.
       std::string why;
-      if (const auto check = freshTempFile("tmpStavlo-", device.serialNo(), why))
+      if (const auto check = freshTempFile("tmpStavlo", device.serialNo(), why))
         codec.SaveXMLS(check->string(), "", controllerImage);
     } else {
       AddConsoleLine("Warning: SaveXmlFile error !!");

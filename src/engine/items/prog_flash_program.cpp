@@ -11,6 +11,7 @@
 #include "engine/core/test_item_services.h"
 #include "engine/core/text_functions.h"
 #include "engine/items/prog_flash.h"
+#include "engine/items/reburn_count.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -210,10 +211,7 @@ double ProgFlash::Compare() {
   if (loaded != flash::code::kDone) {
     AddConsoleLine("Warning: File error !! Path: " + resolved);
     Fail(2102, "Open File Error");
-  } else if (MOD_EnableFlash() != 0) {
-    AddConsoleLine("Enable Flash Error.");
-    Fail(1009, "Enable Flash Error");
-  } else {
+  } else if (FlashAccessGranted(MOD_EnableFlash())) {
     SetRichText("Verifying ...", true);
     std::uint16_t checksum = 0;
     const bool read = device.m_HidTouch &&
@@ -233,8 +231,11 @@ double ProgFlash::Compare() {
   CloseDebugInterface();
 
   if (m_ReburnBINFileTimes <= 0 || m_Result != kResultFail) return m_Result;
+  std::string cut;
+  const std::int32_t count = ReburnAttempts(m_ReburnBINFileTimes, cut);
+  if (!cut.empty()) AddConsoleLine(cut);
   OpenDebugInterface();
-  for (std::int32_t attempts = 0; m_Result == kResultFail && attempts < m_ReburnBINFileTimes; ++attempts)
+  for (std::int32_t attempts = 0; m_Result == kResultFail && attempts < count; ++attempts)
     ProgramImage(m_BINFilePath, m_ReburnOption > 0, true);
   CloseDebugInterface();
   // The parameter flash that a re-burn erased gets its backup back.

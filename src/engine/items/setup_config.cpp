@@ -5,6 +5,7 @@
 #include "engine/core/test_item_services.h"
 #include "engine/items/kind_setup.h"
 #include "engine/items/parameter_file_rules.h"
+#include "engine/items/reburn_count.h"
 #include "engine/parameter_files/parameter_file_codec.h"
 
 namespace testprogram::testitem {
@@ -59,13 +60,6 @@ void SetupConfig::SetupKind(std::uint32_t subType) {
   m_enConsole = true;
   m_enLog = true;
 }
-
-void SetupConfig::OpenDebugInterface() {
-  m_LumivaneDevice->set_DebugInterfaceOpen(false);
-  m_LumivaneDevice->ControllerStartDebugInterface();
-}
-
-void SetupConfig::CloseDebugInterface() { m_LumivaneDevice->ControllerStopDebugInterface(); }
 
 void SetupConfig::Execute() {
   TestItem::Execute();
@@ -169,14 +163,11 @@ double SetupConfig::CompareConfig(bool withCalib) {
   CloseDebugInterface();
   SettleRestoreFile("The compare's restore file");
 
-  std::int32_t count = m_ReburnXMLFileTimes;
-  if (m_Result == kResultFail && count > 0) {
+  if (m_Result == kResultFail && m_ReburnXMLFileTimes > 0) {
     SetRichText("Compare XML Fail. Reburn XML ...", true);
-    if (count > kMaxReburns) {
-      AddConsoleLine("Re-burn count " + std::to_string(count) + " taken as " +
-                     std::to_string(kMaxReburns) + ".");
-      count = kMaxReburns;
-    }
+    std::string cut;
+    const std::int32_t count = ReburnAttempts(m_ReburnXMLFileTimes, cut);
+    if (!cut.empty()) AddConsoleLine(cut);
     const bool newWay = IsNewWayFirmware(m_LumivaneDevice->firmwareId());
     const bool reburnWithCalib = m_ReburnOption != kOptionKeepCalibration;
     for (std::int32_t attempt = 0; m_Result == kResultFail && attempt < count; ++attempt) {

@@ -51,8 +51,6 @@ class SetupConfig : public TestItem {
 
   void SetupKind(std::uint32_t subType);
   bool Succeeded() const { return m_Result == kResultPass; }
-  void OpenDebugInterface();
-  void CloseDebugInterface();
 
   // Both programming sequences.
   double Program(bool withCalib, std::int32_t option, std::string_view name, bool newWay);
@@ -60,9 +58,7 @@ class SetupConfig : public TestItem {
   void EraseAndWrite(bool newWay);
   // Loads the parameter flash into the working parameters.
   void ReloadFromFlash(const StepCodes& codes);
-  // False, with "Enable Flash Error", for an answer of MOD_EnableFlash other than 0.
-  bool FlashAccessGranted(std::int32_t answer);
-  // One parameter-flash operation: its status line, the operation, 20 ms and a
+  // One parameter-flash operation: its status line, the step with 20 ms and a
   // progress step; any answer but 0 fails with `code`.
   bool FlashOperation(std::int32_t operation, std::string_view status,
                       std::string_view failureLine, std::uint32_t code, std::string_view message);

@@ -4,8 +4,8 @@
 // the restore file, compare, check the XMLS ids, and keep the panel's
 // calibration when asked.
 
-#include <algorithm>
 #include <array>
+#include <span>
 #include <system_error>
 
 #include "device/controller/lumivane_device.h"
@@ -18,12 +18,12 @@
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/setup_config.h"
 #include "engine/parameter_files/parameter_file_codec.h"
+#include "engine/parameter_files/xmls_ids.h"
 
 namespace testprogram::testitem {
 namespace {
 
 constexpr std::uint32_t kErrorLegacyModel = 1002;
-constexpr std::uint32_t kErrorEnableFlash = 1009;
 constexpr std::uint32_t kErrorSendConfiguration = 1803;
 constexpr std::uint32_t kErrorErase = 1804;
 constexpr std::uint32_t kErrorWrite = 1805;
@@ -184,25 +184,13 @@ void SetupConfig::ReloadFromFlash(const StepCodes& codes) {
   MOD_DisableFlash();
 }
 
-bool SetupConfig::FlashAccessGranted(std::int32_t answer) {
-  if (answer == 0) return true;
-  AddConsoleLine("Enable Flash Error.");
-  Fail(kErrorEnableFlash, "Enable Flash Error");
-  return false;
-}
-
 bool SetupConfig::FlashOperation(std::int32_t operation, std::string_view status,
                                  std::string_view failureLine, std::uint32_t code,
                                  std::string_view message) {
   SetRichText(status, true);
-  const std::int32_t answer = m_LumivaneDevice->PFlashOperation(operation);
-  services::sleepMs(20);
+  const bool done = ParameterFlashStep(operation, 20, failureLine, code, message);
   SetProgress(1, 100);
-  // Any answer but 0, "not supported" too, means the flash was not left as asked.
-  if (answer == 0) return true;
-  AddConsoleLine(std::string(failureLine) + "\r\nError code = " + std::to_string(answer));
-  Fail(code, message);
-  return false;
+  return done;
 }
 
 void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool withTrace) {
@@ -268,11 +256,11 @@ void SetupConfig::CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& cod
   const auto& d = fileImage.digest;
   bool same = false;
   if (device.ProtocolVersion() == 1) {
-    const std::uint32_t id1 = d[18] * 256u + d[19];
-    const std::uint32_t id2 = d[16] * 256u + d[17];
+    // The ids the file's load stamped into the model, as the controller now holds them.
+    const XmlsIds ids = xmlsIdsOfDigest(std::span<const std::uint8_t, 20>(d.data(), 20));
     try {
-      same = static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID1")) == id1 &&
-             static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID2")) == id2;
+      same = static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID1")) == ids.XMLS_ID1 &&
+             static_cast<std::uint32_t>(device.m_Parameters.get("XMLS_ID2")) == ids.XMLS_ID2;
     } catch (const parameters::ParameterError& e) {
       AddConsoleLine("Warning: " + std::string(e.what()));
     }
@@ -363,10 +351,7 @@ void SetupConfig::CheckCalibration() {
   CalibrationValues after{};
   if (!ReadCalibration(after)) return;
   if (after != *calibrationBackup_) Fail(kErrorCalibration, "Comparing Calib Data Error");
-  for (const std::string& line : CalibrationLines(after, *calibrationBackup_)) {
-    AddConsoleLine(line);
-    AddLog(line + std::string(kLineBreak));
-  }
+  for (const std::string& line : CalibrationLines(after, *calibrationBackup_)) AddConsoleAndLog(line);
   if (Succeeded()) ForgetKeptFile(calibrationCopy_);
 }
 

@@ -103,19 +103,21 @@ TEST_F(BackupTest, TheTemplateSearchGoesDownToRevisionZero) {
   ASSERT_TRUE(fw->BackupConfig(1900)) << fw->getConsole();
 }
 
-struct BackupCase {
+// One way a backup or a restore fails: what the knob breaks, and the code,
+// message and console line the failure carries.
+struct FailureCase {
   const char* what;
   std::function<void(BackupTest&)> knob;
   std::uint32_t code;
   const char* message;
   const char* console;
 };
-std::ostream& operator<<(std::ostream& out, const BackupCase& c) { return out << c.what; }
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.what; }
 
-struct BackupFailure : BackupTest, ::testing::WithParamInterface<BackupCase> {};
+struct BackupFailure : BackupTest, ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(BackupFailure, FailsWithItsCodeAndTouchesNoFile) {
-  const BackupCase& c = GetParam();
+  const FailureCase& c = GetParam();
   c.knob(*this);
   ui.clear();
   std::uint32_t loadsBefore = 0;
@@ -134,27 +136,27 @@ TEST_P(BackupFailure, FailsWithItsCodeAndTouchesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     CodeTable, BackupFailure,
     ::testing::Values(
-        BackupCase{"no template", [](BackupTest& t) { fs::remove(t.dir / "conf/Config-321921400"); }, 1912,
+        FailureCase{"no template", [](BackupTest& t) { fs::remove(t.dir / "conf/Config-321921400"); }, 1912,
                    "Open Default XML File Error", "Warning: Open Default XML File Error !!"},
-        BackupCase{"template not enciphered",
+        FailureCase{"template not enciphered",
                    [](BackupTest& t) { t.dir.write("conf/Config-321921400", "<Configuration/>"); }, 1913,
                    "Load Default XML File Error", ""},
-        BackupCase{"flash access refused",
+        FailureCase{"flash access refused",
                    [](BackupTest& t) { t.flashKnobs([](sim::FlashSide& f) { f.refuseUnlock = true; }); }, 1009,
                    "Enable Flash Error", "Enable Flash Error."},
-        BackupCase{"load refused",
+        FailureCase{"load refused",
                    [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseLoad = true; }); },
                    1915, "Reading Parameters Error",
                    "Error in reading the parameters from Flash.\r\nError code = 6"},
-        BackupCase{"parameter read refused",
+        FailureCase{"parameter read refused",
                    [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1916,
                    "Writing Configuration Error", "Warning: Configuration error !!"},
-        BackupCase{"random-access read refused", [](BackupTest& t) { t.refuseRandomAccess(true); }, 1917,
+        FailureCase{"random-access read refused", [](BackupTest& t) { t.refuseRandomAccess(true); }, 1917,
                    "Reading Identification Parameters Error",
                    "Warning: Reading Identification  Parameters Error After Updated !!"},
-        BackupCase{"no random-access table", [](BackupTest& t) { t.device.m_RandomAccessParameters.clear(); },
+        FailureCase{"no random-access table", [](BackupTest& t) { t.device.m_RandomAccessParameters.clear(); },
                    1918, "Identification Parameters Is Null", "Warning: Identification Parameters Is Null !!"},
-        BackupCase{"temp folder unusable",
+        FailureCase{"temp folder unusable",
                    [](BackupTest& t) {
                      t.dir.write("not-a-folder", "x");
                      platform::setTempBaseForTesting(t.dir / "not-a-folder");
@@ -170,19 +172,10 @@ TEST_F(BackupTest, ARefusedControllerIsNotBackedUp) {
   EXPECT_TRUE(fw->backupFile().empty());
 }
 
-struct RestoreCase {
-  const char* what;
-  std::function<void(BackupTest&)> knob;
-  std::uint32_t code;
-  const char* message;
-  const char* console;
-};
-std::ostream& operator<<(std::ostream& out, const RestoreCase& c) { return out << c.what; }
-
-struct RestoreFailure : BackupTest, ::testing::WithParamInterface<RestoreCase> {};
+struct RestoreFailure : BackupTest, ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(RestoreFailure, FailsWithItsCodeAndKeepsTheBackup) {
-  const RestoreCase& c = GetParam();
+  const FailureCase& c = GetParam();
   ASSERT_TRUE(fw->BackupConfig(1900));
   const fs::path file = fw->backupFile();
   c.knob(*this);
@@ -199,9 +192,9 @@ TEST_P(RestoreFailure, FailsWithItsCodeAndKeepsTheBackup) {
 INSTANTIATE_TEST_SUITE_P(
     CodeTable, RestoreFailure,
     ::testing::Values(
-        RestoreCase{"backup gone", [](BackupTest& t) { fs::remove(t.fw->backupFile()); }, 1921, "Open File Error",
+        FailureCase{"backup gone", [](BackupTest& t) { fs::remove(t.fw->backupFile()); }, 1921, "Open File Error",
                     "Warning: File error (file may be corrupted) !!"},
-        RestoreCase{"foreign file in its place",
+        FailureCase{"foreign file in its place",
                     [](BackupTest& t) {
                       ParameterFileCodec codec(ParameterFileTarget::of(t.device), false);
                       XXMLSTRUCT image;
@@ -209,30 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(codec.SaveXMLS(t.fw->backupFile().string(), "0000", image));
                     },
                     1921, "Open File Error", "Warning: File error (file may be corrupted) !!"},
-        RestoreCase{"parameter send refused",
+        FailureCase{"parameter send refused",
                     [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::WriteImage); }, 1925,
                     "Reading Configuration Error", "Error loading configuration to Lumivane device."},
-        RestoreCase{"random-access write refused", [](BackupTest& t) { t.refuseRandomAccess(false); }, 1922,
+        FailureCase{"random-access write refused", [](BackupTest& t) { t.refuseRandomAccess(false); }, 1922,
                     "Writing Identification Parameters Error", "Warning: Impossible to update parameter."},
-        RestoreCase{"legacy model", [](BackupTest& t) { t.device.set_firmwareId(2); }, 1002,
+        FailureCase{"legacy model", [](BackupTest& t) { t.device.set_firmwareId(2); }, 1002,
                     "Not support legacy model", "Warning: P-Flash feature is not supported in this version."},
-        RestoreCase{"flash access refused",
+        FailureCase{"flash access refused",
                     [](BackupTest& t) { t.flashKnobs([](sim::FlashSide& f) { f.refuseUnlock = true; }); }, 1009,
                     "Enable Flash Error", "Enable Flash Error."},
-        RestoreCase{"erase refused",
+        FailureCase{"erase refused",
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseErase = true; }); },
                     1923, "Erasing Parameters Error",
                     "Warning: Error in erasing the parameters in Flash.\r\nError code = 6"},
-        RestoreCase{"write refused",
+        FailureCase{"write refused",
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseWrite = true; }); },
                     1924, "Writing Parameters Error", "Error in writing the new parameters in Flash.\r\nError code = 6"},
-        RestoreCase{"load refused",
+        FailureCase{"load refused",
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseLoad = true; }); },
                     1927, "Reading Parameters Error", "Error in reading the parameters from Flash.\r\nError code = 6"},
-        RestoreCase{"read-back refused",
+        FailureCase{"read-back refused",
                     [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1928,
                     "Writing Configuration Error", "Warning: Configuration error !!"},
-        RestoreCase{"flash does not keep a value",
+        FailureCase{"flash does not keep a value",
                     [](BackupTest& t) {
                       t.parameterKnobs([](sim::ParameterStore& s) { s.changeByteOnLoad = 6 * 4 + 4; });
                     },

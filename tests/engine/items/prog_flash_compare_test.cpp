@@ -106,6 +106,18 @@ TEST_F(CompareTest, AChangedImageFailsOrIsReburnedUpToTheCount) {
   }
 }
 
+TEST_F(CompareTest, AReburnCountAboveTheCapMakesTenAttempts) {
+  // No such file: the compare and every re-burn fail at once, so only the cap ends them.
+  auto cmp = item(1, "missing.bin;0;50");
+  run(*cmp);
+  EXPECT_EQ(cmp->getState(), t_TState::Fail);
+  EXPECT_NE(cmp->get_Errorcode(), 0u);
+  EXPECT_EQ(cmp->get_ReburnBINFileTimes(), 50);
+  EXPECT_TRUE(consoleHas(*cmp, "Re-burn count 50 taken as 10.")) << cmp->getConsole();
+  EXPECT_EQ(occurrences(cmp->getConsole(), "Loading file ..."), 1u + 10u) << "the compare's load and ten re-burns";
+  EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN File Fail."));
+}
+
 TEST_F(CompareTest, AReburnWithBackupBacksUpOnceAndRestoresAfterTheAttemptThatPassed) {
   writeFirmware("old.bin", 0x2000, 41);
   programFirst("old.bin");
