@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Writing Configuration Error", "Warning: Configuration error !!"},
         RestoreCase{"flash does not keep a value",
                     [](BackupTest& t) {
-                      t.parameterKnobs([](sim::ParameterStore& s) { s.changeByteOnLoad = 6 * 4 + 4; });
+                      t.parameterKnobs([](sim::ParameterStore& s) { s.readBackChanged[4] = 0xBEEF; });
                     },
                     1931, "Comparing XML Error", "Warning: CompareXML error !!"}),
     RowName());
