@@ -8,7 +8,6 @@
 #include <string>
 
 #include "device/controller/random_access_parameter.h"
-#include "device/hid/hid_protocol.h"
 #include "engine/parameter_files/parameter_file_codec.h"
 #include "tests/engine/items/firmware_fixture.h"
 
@@ -16,7 +15,6 @@ namespace testprogram::testitem::firmwaretest {
 namespace {
 
 namespace fs = std::filesystem;
-namespace proto = UsbHid::protocol;
 
 struct BackupTest : FirmwareFixture {
   std::shared_ptr<ProgFlash> fw;
@@ -30,14 +28,6 @@ struct BackupTest : FirmwareFixture {
     OperationItem runner(device, [&] { answer = operation(); });
     station->runItem(runner);
     return answer;
-  }
-  void refuseParameterImage(proto::TransportCode code) {
-    if (code == proto::TransportCode::ReadImage) {
-      controller.core->addTransportReadHandler(
-          proto::code(code), [](const sim::TransportRead&) -> std::optional<Bytes> { return std::nullopt; });
-    } else {
-      controller.core->addTransportWriteHandler(proto::code(code), [](const sim::TransportWrite&) { return false; });
-    }
   }
   void refuseRandomAccess(bool reads) {
     controller.core->addFeatureHandler(
@@ -147,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1915, "Reading Parameters Error",
                    "Error in reading the parameters from Flash.\r\nError code = 6"},
         BackupCase{"parameter read refused",
-                   [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1916,
+                   [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageRead = true; }); }, 1916,
                    "Writing Configuration Error", "Warning: Configuration error !!"},
         BackupCase{"random-access read refused", [](BackupTest& t) { t.refuseRandomAccess(true); }, 1917,
                    "Reading Identification Parameters Error",
@@ -210,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1921, "Open File Error", "Warning: File error (file may be corrupted) !!"},
         RestoreCase{"parameter send refused",
-                    [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::WriteImage); }, 1925,
+                    [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageWrite = true; }); }, 1925,
                     "Reading Configuration Error", "Error loading configuration to Lumivane device."},
         RestoreCase{"random-access write refused", [](BackupTest& t) { t.refuseRandomAccess(false); }, 1922,
                     "Writing Identification Parameters Error", "Warning: Impossible to update parameter."},
@@ -230,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseLoad = true; }); },
                     1927, "Reading Parameters Error", "Error in reading the parameters from Flash.\r\nError code = 6"},
         RestoreCase{"read-back refused",
-                    [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1928,
+                    [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageRead = true; }); }, 1928,
                     "Writing Configuration Error", "Warning: Configuration error !!"},
         RestoreCase{"flash does not keep a value",
                     [](BackupTest& t) {
