@@ -29,11 +29,11 @@ struct BackupTest : FirmwareFixture {
     station->runItem(runner);
     return answer;
   }
+  // The random-access reads, or value writes, of the rest of the test are refused.
   void refuseRandomAccess(bool reads) {
-    controller.core->addFeatureHandler(
-        lv_device::random_access::kReport,
-        {[reads](int, std::span<std::uint8_t>) { return !reads; },
-         [reads](int, std::span<const std::uint8_t>) { return reads; }});
+    parameterKnobs([reads](sim::ParameterStore& s) {
+      (reads ? s.refuseRandomReadsUntil : s.refuseRandomWritesUntil) = platform::TimePoint::max();
+    });
   }
 
   class OperationItem : public TestItem {
