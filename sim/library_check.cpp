@@ -53,7 +53,6 @@ std::shared_ptr<LibrarySide> installLibraryCheck(Controller& c,
           if (side->wrongAnswer) answer[n - 1] ^= 0x01;
         }
         side->challenge.reset();
-        ++side->answers;
         return answer;
       });
   return side;

@@ -22,7 +22,6 @@ namespace sim {
 struct LibrarySide {
   mutable std::mutex mutex;
   std::optional<std::vector<std::uint8_t>> challenge;  // the last one taken
-  std::uint32_t answers = 0;                           // answers armed
   // Knobs.
   bool wrongAnswer = false;                            // one byte of the answer is off
   std::optional<platform::LibraryCheckValues> values;  // instead of the station's keys

@@ -112,8 +112,6 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
         case spi::kParameterFlashLoad:
           if (s->refuseLoad) return false;
           s->working = s->lasting;
-          if (s->changeByteOnLoad && *s->changeByteOnLoad < s->working.size())
-            s->working[*s->changeByteOnLoad] ^= 0x01;
           ++s->loads;
           return true;
         case spi::kParameterFlashWrite:

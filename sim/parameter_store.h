@@ -52,12 +52,10 @@ struct ParameterStore {
   // so a refusal is a span of time rather than a number of reports).
   platform::TimePoint refuseRandomWritesUntil{0};
   platform::TimePoint refuseRandomReadsUntil{0};
-  // Entry k's value word reads back as this (the image holds entry k in words
-  // 3k to 3k+2), whatever was written.
+  // Entry k's value word reads back (0x61) as this (the image holds entry k in
+  // words 3k to 3k+2), whatever was written: a controller that does not take a
+  // value, or a parameter flash that does not keep it.
   std::map<std::size_t, std::uint16_t> readBackChanged;
-  // A load hands back the parameter flash with this byte changed, as a
-  // parameter flash that does not keep what was written into it.
-  std::optional<std::size_t> changeByteOnLoad;
   std::uint32_t loads = 0, writes = 0, erases = 0;
 
   // After a restart the working parameters are those of the parameter flash,

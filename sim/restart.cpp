@@ -1,5 +1,6 @@
 #include "sim/restart.h"
 
+#include <chrono>
 #include <vector>
 
 #include "device/controller/controller_protocol.h"
@@ -12,6 +13,10 @@ namespace sim {
 namespace p = lv_device::protocol;
 
 namespace {
+
+// A watchdog reset drops the controller off the bus at once: this long after
+// the reset.
+constexpr auto kLeavesTheBusAfter = std::chrono::milliseconds(5);
 
 struct Parts {
   std::shared_ptr<Controller> core;
@@ -96,7 +101,7 @@ void restartController(std::weak_ptr<Controller> core, std::weak_ptr<LumivaneSta
     auto& c = platform::clock();
     const auto now = c.now();
     auto pulled = std::make_shared<bool>(false);
-    c.callAt(now + knobs.gone, [core, state, flash, pulled] {
+    c.callAt(now + kLeavesTheBusAfter, [core, state, flash, pulled] {
       const Parts gone = lock(core, state, flash);
       if (!gone) return;
       // A cable pulled while the controller restarts: it never comes back.

@@ -21,8 +21,6 @@ struct FlashSide;
 struct LumivaneState;
 
 struct RestartKnobs {
-  // A watchdog reset drops the controller off the bus at once.
-  platform::Duration gone{std::chrono::milliseconds(5)};     // from the reset to leaving the bus
   platform::Duration back{std::chrono::milliseconds(1500)};  // from the reset to coming back
   bool neverLeave = false;   // the reset is ignored: the controller stays on the bus
   bool neverReturn = false;  // it leaves and stays away

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "device/controller/random_access_parameter.h"
-#include "device/hid/hid_protocol.h"
 #include "engine/parameter_files/parameter_file_codec.h"
 #include "tests/engine/items/firmware_fixture.h"
 
@@ -16,7 +15,6 @@ namespace testprogram::testitem::firmwaretest {
 namespace {
 
 namespace fs = std::filesystem;
-namespace proto = UsbHid::protocol;
 
 struct BackupTest : FirmwareFixture {
   std::shared_ptr<ProgFlash> fw;
@@ -31,19 +29,11 @@ struct BackupTest : FirmwareFixture {
     station->runItem(runner);
     return answer;
   }
-  void refuseParameterImage(proto::TransportCode code) {
-    if (code == proto::TransportCode::ReadImage) {
-      controller.core->addTransportReadHandler(
-          proto::code(code), [](const sim::TransportRead&) -> std::optional<Bytes> { return std::nullopt; });
-    } else {
-      controller.core->addTransportWriteHandler(proto::code(code), [](const sim::TransportWrite&) { return false; });
-    }
-  }
+  // The random-access reads, or value writes, of the rest of the test are refused.
   void refuseRandomAccess(bool reads) {
-    controller.core->addFeatureHandler(
-        lv_device::random_access::kReport,
-        {[reads](int, std::span<std::uint8_t>) { return !reads; },
-         [reads](int, std::span<const std::uint8_t>) { return reads; }});
+    parameterKnobs([reads](sim::ParameterStore& s) {
+      (reads ? s.refuseRandomReadsUntil : s.refuseRandomWritesUntil) = platform::TimePoint::max();
+    });
   }
 
   class OperationItem : public TestItem {
@@ -149,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1915, "Reading Parameters Error",
                    "Error in reading the parameters from Flash.\r\nError code = 6"},
         FailureCase{"parameter read refused",
-                   [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1916,
+                   [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageRead = true; }); }, 1916,
                    "Writing Configuration Error", "Warning: Configuration error !!"},
         FailureCase{"random-access read refused", [](BackupTest& t) { t.refuseRandomAccess(true); }, 1917,
                    "Reading Identification Parameters Error",
@@ -203,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1921, "Open File Error", "Warning: File error (file may be corrupted) !!"},
         FailureCase{"parameter send refused",
-                    [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::WriteImage); }, 1925,
+                    [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageWrite = true; }); }, 1925,
                     "Reading Configuration Error", "Error loading configuration to Lumivane device."},
         FailureCase{"random-access write refused", [](BackupTest& t) { t.refuseRandomAccess(false); }, 1922,
                     "Writing Identification Parameters Error", "Warning: Impossible to update parameter."},
@@ -223,11 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseLoad = true; }); },
                     1927, "Reading Parameters Error", "Error in reading the parameters from Flash.\r\nError code = 6"},
         FailureCase{"read-back refused",
-                    [](BackupTest& t) { t.refuseParameterImage(proto::TransportCode::ReadImage); }, 1928,
+                    [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageRead = true; }); }, 1928,
                     "Writing Configuration Error", "Warning: Configuration error !!"},
         FailureCase{"flash does not keep a value",
                     [](BackupTest& t) {
-                      t.parameterKnobs([](sim::ParameterStore& s) { s.changeByteOnLoad = 6 * 4 + 4; });
+                      t.parameterKnobs([](sim::ParameterStore& s) { s.readBackChanged[4] = 0xBEEF; });
                     },
                     1931, "Comparing XML Error", "Warning: CompareXML error !!"}),
     RowName());
