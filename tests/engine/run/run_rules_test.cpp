@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/test_item.h"
+#include "engine/items/image_tool.h"
 #include "engine/run/run_engine.h"
 #include "engine/run/run_obx_tool.h"
 #include "support/temp_dir.h"
