@@ -3,12 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash_map.h"
 #include "engine/core/test_item.h"
+#include "engine/core/text_functions.h"
 #include "platform/ui_services.h"
 
 namespace testprogram::testitem {
@@ -16,12 +16,6 @@ namespace testprogram::testitem {
 namespace {
 
 constexpr std::uint32_t kBootSectorLast = 31;
-
-std::string hexByte(std::uint8_t b) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(b));
-  return text;
-}
 
 }  // namespace
 
@@ -40,7 +34,7 @@ bool TestItem::CheckBootSector() {
   std::string line;
   for (std::size_t i = 0; i < marker.size(); ++i) {
     if (i > 0) line += " ";
-    line += "buffer[" + std::to_string(i) + "] : " + hexByte(buffer[i]);
+    line += "buffer[" + std::to_string(i) + "] : " + UpperHex(buffer[i], 1);
   }
   AddLog(line + std::string(kLineBreak));
   AddConsoleLine("Stop: boot magic number error !!");

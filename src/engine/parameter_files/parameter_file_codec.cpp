@@ -85,32 +85,33 @@ bool ParameterFileCodec::LoadXMLS(const std::string& path, bool calibration, boo
                           expectedAuthenticationHash, image);
 }
 
-bool ParameterFileCodec::LoadXMLSDocument(std::span<const std::uint8_t> storedBytes, bool enciphered,
+bool ParameterFileCodec::LoadXMLSDocument(std::span<const std::uint8_t> stored, bool enciphered,
                                           const std::string& path, bool calibration, bool stamping,
                                           std::string_view expectedAuthenticationHash,
                                           XXMLSTRUCT& image) {
   if (target_.model == nullptr || target_.model->isEmpty()) return false;
-  const platform::crypto::Result stored = platform::crypto::Result::success(
-      std::vector<std::uint8_t>(storedBytes.begin(), storedBytes.end()));
-  platform::crypto::Result plain = stored;
+  // The document is the stored bytes themselves unless they are enciphered.
+  platform::crypto::Result plain = platform::crypto::Result::success({});
+  std::span<const std::uint8_t> document = stored;
   if (enciphered) {
     const auto& key = platform::Keys::station().xmlsKey();
-    plain = key ? decipherXmls(stored.bytes(), key.value())
+    plain = key ? decipherXmls(stored, key.value())
                 : platform::crypto::Result::failure(key.error());
     if (!plain) {
       platform::ui().message("Read failed with error: " + plain.error(), kReadErrorCaption);
       return false;
     }
+    document = plain.bytes();
   }
   m_Chk_XMLSID = true;
 
-  auto read = readParameterDocument(plain.bytes(), target_.controller);
+  auto read = readParameterDocument(document, target_.controller);
   if (const auto* failure = std::get_if<ReadFailure>(&read)) {
     platform::ui().message(failure->text, failure->caption);
     return false;
   }
   XXMLSTRUCT loaded = std::move(std::get<XXMLSTRUCT>(read));
-  const auto digest = platform::crypto::sha1(stored.bytes());
+  const auto digest = platform::crypto::sha1(stored);
   std::copy(digest.begin(), digest.end(), loaded.digest.begin());
 
   if (loaded.params.empty()) {

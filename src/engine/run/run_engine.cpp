@@ -25,13 +25,12 @@
 
 namespace testprogram {
 
+using testitem::kLineBreak;
 using testitem::t_TState;
 using testitem::TestItem;
 using testitem::TouchPanel;
 
 namespace {
-
-constexpr std::string_view kNewLine = "\r\n";
 
 std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
 
@@ -99,7 +98,7 @@ void RunEngine::ShowConsole() {
 }
 
 void RunEngine::ConsoleLine(std::string_view text) {
-  p_.appendConsole(std::string(text) + std::string(kNewLine));
+  p_.appendConsole(std::string(text) + std::string(kLineBreak));
 }
 
 void RunEngine::FailSetup(std::string message) {
@@ -181,14 +180,13 @@ bool RunEngine::ObxStep() {
     }
     LogWriteOpen("Update Obx Start.");
     request.call = ObxToolCall::Update;
-    const bool toolRan = RunObxTool(request) == 0;
+    const bool updated = RunObxTool(request) == 0;
     if (device_->RebootDevice() != lv_device::reboot::kDeviceBack) {
       LogWriteOpen("Connection Timout After Updating Obx.");
       failLine();
       failed = true;
     } else {
-      // A tool that did not run leaves no verdict of its own: never a pass.
-      failed = !toolRan || !ObxLogPassed(folder / kObxLogFileName);
+      failed = !updated;
       LogWriteOpen(std::string(failed ? ">>Update Obx Fail. " : ">>Update Obx Pass. ") +
                    GetTimeNow(true, 1));
       LogWriteOpen("Update Obx End.");
@@ -244,7 +242,7 @@ void RunEngine::PreTest(TouchPanel& pre) {
     FailSetup(text);
   }
   if (!d_.m_RunBatchFile && setupWell_) {
-    p_.appendConsole(std::string(kNewLine) + "Please don't touch the TP." + std::string(kNewLine));
+    p_.appendConsole(std::string(kLineBreak) + "Please don't touch the TP." + std::string(kLineBreak));
     ShowConsole();
     p_.EventChangeRichTextBoxColor.raise(p_);
     sleepMs(500);
@@ -254,7 +252,7 @@ void RunEngine::PreTest(TouchPanel& pre) {
   d_.m_GlobalReferenceBeSet = 1;
   const bool current = device_ != nullptr && IsCurrentFirmware(device_->firmwareId());
   if (current && setupWell_) {
-    p_.appendConsole(std::string(kNewLine) + "Initializing ....." + std::string(kNewLine));
+    p_.appendConsole(std::string(kLineBreak) + "Initializing ....." + std::string(kLineBreak));
     ShowConsole();
     // Raised by an earlier run's time-out it would fail every run that follows.
     testitem::dftLocalMinTimeout.store(false);
@@ -267,8 +265,8 @@ void RunEngine::PreTest(TouchPanel& pre) {
     // end well (a time-out, or a mode this station cannot run) must not let the
     // run go on to a verdict as if the panel had been prepared.
     if (testitem::dftLocalMinTimeout.load() || pre.getState() != t_TState::Pass) {
-      p_.appendConsole(std::string(kNewLine) + "Warning : Initializing tool error." +
-                       std::string(kNewLine));
+      p_.appendConsole(std::string(kLineBreak) + "Warning : Initializing tool error." +
+                       std::string(kLineBreak));
       ShowConsole();
       LogWrite("Initializing tool error.", false);
       FailSetup("");
@@ -349,8 +347,8 @@ void RunEngine::Verdict() {
   const bool passed = setupWell_ && passed_ && !d_.m_LogLineLost;
   verdict_ = std::string(passed ? kVerdictPass : kVerdictFail);
   p_.setState(passed ? tPState::Passed : tPState::Failed);
-  if (!setupWell_) verdict_ += std::string(kNewLine) + failureMessage_;
-  if (d_.m_RunBatchFile) verdict_ += std::string(kNewLine) + std::string(kBatchEndLine);
+  if (!setupWell_) verdict_ += std::string(kLineBreak) + failureMessage_;
+  if (d_.m_RunBatchFile) verdict_ += std::string(kLineBreak) + std::string(kBatchEndLine);
 }
 
 void RunEngine::Finish() {
@@ -368,7 +366,7 @@ void RunEngine::Finish() {
         ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + why);
     }
   }
-  p_.appendConsole(std::string(kNewLine) + verdict_ + std::string(kNewLine));
+  p_.appendConsole(std::string(kLineBreak) + verdict_ + std::string(kLineBreak));
 
   const std::filesystem::path tool = platform::programFolder() / kDispatchToolName;
   std::error_code error;
@@ -407,7 +405,7 @@ void RunEngine::Run() {
 
   if (d_.m_RunBatchFile && LogOpen()) {
     WriteFile.store(true);
-    LogWriteOpen(std::string(kBatchStartLine) + std::string(kNewLine) + std::string(kVersionLine));
+    LogWriteOpen(std::string(kBatchStartLine) + std::string(kLineBreak) + std::string(kVersionLine));
     d_.m_Datalog.Close();
   }
 
@@ -504,14 +502,14 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
       if (!run.m_Datalog.Write(item.getLogContent() + line)) {
         const std::string why = run.m_Datalog.lastError();
         ConsoleShow("TestProgram::TestItemReport() " + why);
-        appendConsole("Warning: " + why + std::string(kNewLine));
+        appendConsole("Warning: " + why + std::string(kLineBreak));
         run.m_LogLineLost = true;
       }
       run.m_Datalog.Close();
     }
   }
   if (item.get_enConsole())
-    appendConsole(item.getConsole() + line + std::string(kNewLine));
+    appendConsole(item.getConsole() + line + std::string(kLineBreak));
 }
 
 bool TestProgram::CheckTPExist() {

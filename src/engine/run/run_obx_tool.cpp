@@ -1,6 +1,7 @@
 #include "engine/run/run_obx_tool.h"
 
 #include "engine/core/console_trace.h"
+#include "engine/items/image_tool.h"
 #include "engine/items/prog_flash.h"
 #include "platform/clock.h"
 
@@ -25,7 +26,9 @@ std::int32_t RunObxTool(const ObxToolRequest& request) {
     ConsoleShow("TestProgram::RunObxTool() " + request.tool.string() + ": " + trouble);
   platform::clock().sleepMs(2500);
   if (request.requestConDiscon) request.requestConDiscon();
-  return run.succeeded() ? 0 : -1;
+  // Judged here by the rule the firmware item uses; the caller counts it only
+  // once the controller is back.
+  return ImageUpdatePassed(run, request.programFolder) ? 0 : -1;
 }
 
 }  // namespace testprogram

@@ -1,8 +1,8 @@
 #pragma once
 // The external image tool's share of the run's Obx update step: the forced ISP
-// step and the tool run that writes the Obx image. The run engine frames the
-// step (lock, datalog lines, reboot check, verdict of Log.txt); what touches
-// the tool and the controller's flash is behind RunObxTool alone.
+// step and the tool run that writes the Obx image, judged by its exit status and
+// Log.txt. The run engine frames the step (lock, datalog lines, reboot check);
+// what touches the tool and the controller's flash is behind RunObxTool alone.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "engine/core/test_item_views.h"
-#include "engine/items/image_tool.h"
 
 namespace lv_device {
 class LumivaneDevice;
@@ -42,8 +41,8 @@ struct ObxToolRequest {
 };
 
 // 0 done, -1 failed. ForceIsp: the forced ISP step passed (the controller is
-// back, reboot state 22). Update: the tool ran and ended with exit status 0; the
-// caller then checks the reboot state and judges Log.txt.
+// back, reboot state 22). Update: the tool ended with exit status 0 and its
+// Log.txt passes; the caller then checks the reboot state before it counts that.
 std::int32_t RunObxTool(const ObxToolRequest& request);
 
 }  // namespace testprogram

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/host.h"
 #include "sim/lumivane_controller.h"
+#include "support/file_text.h"
 #include "support/scripted_ui.h"
 #include "support/temp_dir.h"
 
@@ -64,12 +63,7 @@ class StubItem : public testitem::TestItem {
   std::string message_;
 };
 
-inline std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string readAll(const std::filesystem::path& file) { return testsupport::readText(file); }
 
 inline std::vector<std::string> crlfLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/test_item.h"
+#include "engine/items/image_tool.h"
 #include "engine/run/run_engine.h"
 #include "engine/run/run_obx_tool.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {
 namespace {
 
 using testitem::t_TState;
+using testsupport::readText;
 
 // An item whose outcome the test sets.
 class ReportedItem : public testitem::TestItem {
@@ -172,20 +173,13 @@ TEST(Dispatch, CompanyWordVerdictAndTheBarCodeAsItsOwnArgument) {
   EXPECT_EQ(DispatchArguments(false, ""), (std::vector<std::string>{"Kelmoray", "FAIL"}));
 }
 
-std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(DatalogMove, ReplacesAnOlderFileAndLeavesAnEmptyLog) {
   TempDir dir;
   const auto log = dir.write("stavlo_testlog.txt", "run lines\r\n");
   dir.write("ABC.txt", "older run\r\n");
   std::string why;
   ASSERT_TRUE(MoveDatalogToBarCodeFile(log, "ABC", why)) << why;
-  EXPECT_EQ(readAll(dir / "ABC.txt"), "run lines\r\n");
+  EXPECT_EQ(readText(dir / "ABC.txt"), "run lines\r\n");
   ASSERT_TRUE(std::filesystem::exists(log));
   EXPECT_EQ(std::filesystem::file_size(log), 0u);
 }
@@ -202,8 +196,8 @@ TEST(DatalogMove, AnUnsafeBarCodeOrAFailedMoveKeepsTheLog) {
   why.clear();
   EXPECT_FALSE(MoveDatalogToBarCodeFile(log, "DIR", why));
   EXPECT_FALSE(why.empty());
-  EXPECT_EQ(readAll(log), "run lines\r\n");
-  EXPECT_EQ(readAll(dir / "DIR.txt/keep"), "keep");
+  EXPECT_EQ(readText(log), "run lines\r\n");
+  EXPECT_EQ(readText(dir / "DIR.txt/keep"), "keep");
 }
 
 TEST(DatalogMove, ABarCodeNamingAStationFileLeavesEveryFileAsItWas) {
@@ -235,10 +229,10 @@ TEST(DatalogMove, ABarCodeNamingAStationFileLeavesEveryFileAsItWas) {
     std::string why;
     EXPECT_FALSE(MoveDatalogToBarCodeFile(log, c.code, why)) << c.what;
     EXPECT_NE(why.find("station's own file"), std::string::npos) << c.what << ": " << why;
-    EXPECT_EQ(readAll(log), "run lines\r\n") << c.what;
-    EXPECT_EQ(readAll(dir / "Log.txt"), ">> FAIL <<\r\n") << c.what;
-    EXPECT_EQ(readAll(dir / "keys.ini"), "[Station]\r\n") << c.what;
-    EXPECT_EQ(readAll(dir / "config.ini"), "[Test]\r\n") << c.what;
+    EXPECT_EQ(readText(log), "run lines\r\n") << c.what;
+    EXPECT_EQ(readText(dir / "Log.txt"), ">> FAIL <<\r\n") << c.what;
+    EXPECT_EQ(readText(dir / "keys.ini"), "[Station]\r\n") << c.what;
+    EXPECT_EQ(readText(dir / "config.ini"), "[Test]\r\n") << c.what;
   }
 }
 
