@@ -1,17 +1,11 @@
 #include "engine/core/datalog.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "engine/core/text_functions.h"
+#include "platform/system_calls.h"
 
 namespace testprogram::datalog {
-namespace {
-
-std::string systemReason(int error) { return std::strerror(error); }
-
-}  // namespace
-
 std::string ToAscii7(std::string_view text) {
   const std::u16string wide = TextToWideBuffer(text);
   std::string out;
@@ -45,7 +39,7 @@ bool Datalog::Open() {
   std::FILE* f = m_FileName.empty() ? nullptr : std::fopen(m_FileName.c_str(), "ab");
   if (f == nullptr) {
     const int error = m_FileName.empty() ? ENOENT : errno;
-    m_LastError = "Cannot open the datalog file \"" + m_FileName + "\": " + systemReason(error);
+    m_LastError = "Cannot open the datalog file \"" + m_FileName + "\": " + platform::errnoText(error);
     if (m_OpenFailureNotice) m_OpenFailureNotice(m_LastError, kOpenErrorCaption);
     return false;
   }
@@ -65,7 +59,7 @@ bool Datalog::Write(std::string_view text) {
   const bool written = std::fwrite(line.data(), 1, line.size(), f) == line.size();
   const bool flushed = std::fflush(f) == 0;
   if (written && flushed) return true;
-  m_LastError = "Cannot write the datalog file \"" + m_FileName + "\": " + systemReason(errno);
+  m_LastError = "Cannot write the datalog file \"" + m_FileName + "\": " + platform::errnoText(errno);
   std::clearerr(f);
   return false;
 }
@@ -74,7 +68,7 @@ bool Datalog::Close() {
   if (!m_DlogWriter) return false;
   errno = 0;
   const bool closed = std::fclose(m_DlogWriter.release()) == 0;
-  if (!closed) m_LastError = "Cannot close the datalog file \"" + m_FileName + "\": " + systemReason(errno);
+  if (!closed) m_LastError = "Cannot close the datalog file \"" + m_FileName + "\": " + platform::errnoText(errno);
   return closed;
 }
 

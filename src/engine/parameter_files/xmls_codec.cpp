@@ -1,11 +1,11 @@
 #include "engine/parameter_files/xmls_codec.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "engine/parameter_files/parameter_names.h"
+#include "platform/system_calls.h"
 
 namespace testprogram {
 namespace {
@@ -35,7 +35,7 @@ Result decipherXmls(std::span<const std::uint8_t> stored, const platform::Triple
 Result readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return Result::failure("cannot open " + path + ": " + std::strerror(errno));
+    return Result::failure("cannot open " + path + ": " + platform::errnoText(errno));
   }
   platform::crypto::Bytes bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};

@@ -1,7 +1,6 @@
 #include "ui/core/program_file_scrambling.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_replace.h"
+#include "platform/system_calls.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -40,8 +40,6 @@ bool presentAfter(std::size_t pos, std::size_t anchor) {
   return present(pos) && pos > anchor;
 }
 
-std::string systemError() { return std::strerror(errno); }
-
 bool isFile(const std::string& name) {
   std::error_code ec;
   return !name.empty() && fs::is_regular_file(fs::path(name), ec);
@@ -52,13 +50,13 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& name,
                                                        std::string* error) {
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    if (error) *error = systemError();
+    if (error) *error = platform::errnoText(errno);
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
   if (in.bad()) {
-    if (error) *error = systemError();
+    if (error) *error = platform::errnoText(errno);
     return std::nullopt;
   }
   return bytes;
