@@ -18,6 +18,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-$top/data/keys.ini}
 build=${LV_BUILD_DIR:-$top/build}
 programs=$top/data/programs
+# The firmware and the parameter file are worked out in Python.
+"$top/scripts/install-deps.sh" python3
 
 source "$top/scripts/demo-keys.sh"
 demo_cipher make-demo-production "$keys" XMLS
