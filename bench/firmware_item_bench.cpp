@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
@@ -23,6 +22,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/host.h"
 #include "sim/lumivane_controller.h"
+#include "support/temp_dir.h"
 #include "ui/core/controller_connection.h"
 #include "ui/core/device_parameters.h"
 
@@ -53,17 +53,35 @@ double threadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// A station folder with the demo controller configuration and a firmware file,
+// the station's folder and its private temp base while the benchmark runs, on
+// every way out of it.
+class StationFolder {
+ public:
+  StationFolder() {
+    fs::create_directories(dir_ / "conf");
+    fs::create_directories(dir_ / "tmp");
+    fs::copy_file(fs::path(LV_SOURCE_DIR) / "data/conf/Config-321921400", dir_ / "conf/Config-321921400");
+    std::vector<char> raw(0x9000);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    dir_.write("fw.bin", {raw.data(), raw.size()});
+    platform::setProgramFolderForTesting(dir_.path());
+    platform::setTempBaseForTesting(dir_ / "tmp");
+  }
+  ~StationFolder() {
+    platform::setTempBaseForTesting(std::nullopt);
+    platform::setProgramFolderForTesting(std::nullopt);
+  }
+  StationFolder(const StationFolder&) = delete;
+  StationFolder& operator=(const StationFolder&) = delete;
+  const fs::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+};
+
 void FirmwareItemWithBackupAndRestore(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / "lv_firmware_item_bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder / "conf");
-  fs::create_directories(folder / "tmp");
-  fs::copy_file(fs::path(LV_SOURCE_DIR) / "data/conf/Config-321921400", folder / "conf/Config-321921400");
-  std::vector<char> raw(0x9000);
-  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>((i * 131) ^ (i >> 9));
-  std::ofstream(folder / "fw.bin", std::ios::binary).write(raw.data(), static_cast<std::streamsize>(raw.size()));
-  platform::setProgramFolderForTesting(folder);
-  platform::setTempBaseForTesting(folder / "tmp");
+  const StationFolder folder;
   const auto keys = platform::Keys::fromFile(fs::path(LV_SOURCE_DIR) / "data/keys.ini");
   platform::ScopedKeys scopedKeys(keys);
   SilentTrace silent;
@@ -78,7 +96,7 @@ void FirmwareItemWithBackupAndRestore(benchmark::State& state) {
   LumivaneGUI::DeviceParameters loader(device);
   SilentWindow window;
   LumivaneGUI::ConnectionSettings settings;
-  settings.programFolder = folder;
+  settings.programFolder = folder.path();
   settings.makerVid1 = sim::kDemoVendorId;
   LumivaneGUI::ControllerConnection connection(device, loader, window, settings);
   if (!connection.CheckDeviceConnect()) {
@@ -117,9 +135,6 @@ void FirmwareItemWithBackupAndRestore(benchmark::State& state) {
   state.counters["ratio"] = expectedMs > 0 ? virtualMs / runs / expectedMs : 0;
   state.counters["station_cpu_ms"] = cpuSeconds / runs * 1e3;
   state.counters["cpu_pct_of_virtual"] = virtualMs > 0 ? 100.0 * cpuSeconds * 1e3 / virtualMs : 0;
-  platform::setTempBaseForTesting(std::nullopt);
-  platform::setProgramFolderForTesting(std::nullopt);
-  fs::remove_all(folder);
 }
 
 BENCHMARK(FirmwareItemWithBackupAndRestore)->Unit(benchmark::kMillisecond)->Iterations(3);

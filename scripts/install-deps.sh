@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the station's build and tests need, and the extra
 # packages named as arguments (clang's sanitizer and libFuzzer runtimes for the race
-# and fuzz checks, dpkg-dev for the package). Safe to run again.
+# and fuzz checks, dpkg-dev and file for the package). Safe to run again.
 #   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 packages=(

@@ -11,26 +11,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-$top/data/keys.ini}
 sources=$top/data/conf-src
 
-# The value of `key` in section [ConfigFile]; never printed.
-setting() {
-  awk -v want="$1" '
-    /^\[/ { section = ($0 == "[ConfigFile]") ; next }
-    section && index($0, want "=") == 1 { sub(/^[^=]*=/, ""); gsub(/[ \t\r]/, ""); print; exit }
-  ' "$keys"
-}
+source "$top/scripts/demo-keys.sh"
+demo_cipher make-demo-config "$keys" ConfigFile
 
-key=$(setting Key)
-iv=$(setting IV)
-if [[ ! $key =~ ^[0-9A-Fa-f]{32}$ || ! $iv =~ ^[0-9A-Fa-f]{20}$ ]]; then
-  echo "make-demo-config: [ConfigFile] Key (16 bytes) and IV (10 bytes) missing or malformed in $keys" >&2
-  exit 1
-fi
-
-# encipher PLAIN NAME: writes data/conf/NAME whole or not at all.
+# encipher PLAIN NAME: writes data/conf/NAME.
 encipher() {
-  local target="$top/data/conf/$2"
-  openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$1" -out "$target.tmp"
-  mv "$target.tmp" "$target"
+  demo_encipher "$1" "$top/data/conf/$2"
   echo "wrote data/conf/$2"
 }
 

@@ -18,14 +18,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 keys=${1:-$top/data/keys.ini}
 build=${LV_BUILD_DIR:-$top/build}
 programs=$top/data/programs
+# The firmware and the parameter file are worked out in Python.
+"$top/scripts/install-deps.sh" python3
 
-# The value of `key` in section [section]; never printed.
-setting() {
-  awk -v want="$2" -v section="[$1]" '
-    /^\[/ { inside = ($0 == section) ; next }
-    inside && index($0, want "=") == 1 { sub(/^[^=]*=/, ""); gsub(/[ \t\r]/, ""); print; exit }
-  ' "$keys"
-}
+source "$top/scripts/demo-keys.sh"
+demo_cipher make-demo-production "$keys" XMLS
 
 # ---- the firmware and its checksum file ----
 python3 - "$programs/production_fw.bin" "$programs/production_fw.bin.sig" <<'PYTHON'
@@ -75,12 +72,6 @@ for path, content in ((raw_path, bytes(raw)), (sig_path, ("%4X" % checksum).enco
 PYTHON
 
 # ---- the parameter file ----
-key=$(setting XMLS Key)
-iv=$(setting XMLS IV)
-if [[ ! $key =~ ^[0-9A-Fa-f]{32}$ || ! $iv =~ ^[0-9A-Fa-f]{20}$ ]]; then
-  echo "make-demo-production: [XMLS] Key (16 bytes) and IV (10 bytes) missing or malformed in $keys" >&2
-  exit 1
-fi
 plain=$(mktemp)
 trap 'rm -f "$plain"' EXIT
 # The panel's own hardware id; no id entries of its own, so that the station
@@ -107,9 +98,7 @@ edited = re.sub(r"<MoreInfo>[^<]*</MoreInfo>",
 assert "<Data>0x00A10B02</Data>" in edited and "XMLS_ID1" not in edited, "unexpected demo configuration"
 open(sys.argv[2], "w", encoding="utf-8").write(edited)
 PYTHON
-target=$programs/production_panel.xmls
-openssl enc -des-ede-cbc -K "$key" -iv "${iv:0:16}" -in "$plain" -out "$target.new"
-mv "$target.new" "$target"
+demo_encipher "$plain" "$programs/production_panel.xmls"
 echo "wrote data/programs/production_panel.xmls"
 
 # ---- the program ----

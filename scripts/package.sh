@@ -6,8 +6,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LV_PACKAGE_BUILD_DIR:-$top/build-package}
-# dpkg-shlibdeps (dpkg-dev) finds the runtime packages; fakeroot gives root-owned files.
-"$top/scripts/install-deps.sh" dpkg-dev fakeroot
+# CPack finds the station's runtime packages with file and dpkg-shlibdeps (dpkg-dev);
+# it writes the package's files as root's itself.
+"$top/scripts/install-deps.sh" dpkg-dev file
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLV_BENCHMARKS=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lumivane-station

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/demo_station.h"
+#include "support/demo_station.h"
 #include "support/file_text.h"
+#include "support/temp_dir.h"
+#include "tests/e2e/station_fixture.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class ControllerSearch : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(ControllerSearch, FindsTheControllerOnlyByTheIdsItWasGiven) {
   const SearchCase c = GetParam();
   TempDir dir;
-  e2e::layOutDemoStation(dir, "demo_pass.lvcf.encp");
+  testsupport::layOutDemoStation(dir.path(), "demo_pass");
   // No maker id but the one a case names: the simulated controller is found
   // through that source or not at all.
   dir.write("config.ini", std::string("[Connection]\r\nFastConnection=True\r\nConnectionDelay=10\r\n") +
@@ -32,7 +34,7 @@ TEST_P(ControllerSearch, FindsTheControllerOnlyByTheIdsItWasGiven) {
   std::vector<std::string> args{"demo_pass.lvcf.encp", "MSG"};
   if (!c.ids.empty()) args.emplace_back("");
   args.insert(args.end(), c.ids.begin(), c.ids.end());
-  const auto result = e2e::runStation(dir, "sim", args);
+  const auto result = lv_e2e::runStation(dir.path(), "sim", args);
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output.find("Device not found !") == std::string::npos, c.found) << result.output;

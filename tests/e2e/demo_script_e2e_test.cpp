@@ -3,6 +3,7 @@
 // the chosen demo expects, and otherwise names the reason on its last line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -11,12 +12,12 @@
 #include "platform/process.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
+#include "tests/e2e/station_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kSource = LV_SOURCE_DIR;
+using lv_e2e::kSource;
 
 struct DemoScript : ::testing::Test {
   TempDir dir;
@@ -25,16 +26,13 @@ struct DemoScript : ::testing::Test {
   // of the test's own; `environment` adds NAME=value entries.
   platform::ProcessResult run(const std::vector<std::string>& args,
                               const std::vector<std::string>& environment = {}) {
-    std::vector<std::string> argv{"/usr/bin/env",
-                                  "LV_BUILD_DIR=" + fs::path(LV_STATION_EXE).parent_path().string(),
-                                  "LV_DEMO_STATION=" + (dir / "station").string(),
-                                  "QT_QPA_PLATFORM=offscreen",
-                                  "XDG_RUNTIME_DIR=" + dir.path().string()};
-    argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.push_back("bash");
-    argv.push_back((kSource / "scripts/run-demo.sh").string());
-    argv.insert(argv.end(), args.begin(), args.end());
-    return platform::runProcess(argv, dir.path(), std::chrono::seconds(100));
+    std::vector<std::string> settings{"LV_BUILD_DIR=" + fs::path(LV_STATION_EXE).parent_path().string(),
+                                      "LV_DEMO_STATION=" + (dir / "station").string(),
+                                      "XDG_RUNTIME_DIR=" + dir.path().string()};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    std::vector<std::string> command{"bash", (kSource / "scripts/run-demo.sh").string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return lv_e2e::runWithEnvironment(settings, command, dir.path(), std::chrono::seconds(100));
   }
   std::string datalog() const { return testsupport::readText(dir / "station/stavlo_testlog.txt"); }
 };

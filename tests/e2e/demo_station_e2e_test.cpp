@@ -3,17 +3,14 @@
 // in batch mode on simulated profiles.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "e2e/demo_station.h"
+#include "support/demo_station.h"
 #include "support/file_text.h"
+#include "support/temp_dir.h"
+#include "tests/e2e/station_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const fs::path kSource = LV_SOURCE_DIR;
 
 struct DemoCase {
   const char* hid;
@@ -27,11 +24,9 @@ class DemoStation : public ::testing::TestWithParam<DemoCase> {};
 TEST_P(DemoStation, BatchRunOfAShippedProgramReachesItsItem) {
   const DemoCase c = GetParam();
   TempDir dir;
-  const std::string program = std::string(c.program) + ".lvcf.encp";
-  e2e::layOutDemoStation(dir, program);
-  fs::copy_file(kSource / "data/programs/demo_config.ini", dir / "config.ini");
+  testsupport::layOutDemoStation(dir.path(), c.program);
 
-  const auto result = e2e::runStation(dir, c.hid, {program, "MSG"});
+  const auto result = lv_e2e::runStation(dir.path(), c.hid, {std::string(c.program) + ".lvcf.encp", "MSG"});
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output.find("Device not found !"), std::string::npos) << result.output;

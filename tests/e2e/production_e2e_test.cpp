@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/process.h"
+#include "support/file_text.h"
 #include "tests/e2e/station_fixture.h"
 
 namespace {
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 
 // A value of section [section] of the demo keys.ini, as scripts/make-demo-config.sh reads it.
 std::string demoKey(const std::string& section, const std::string& key) {
-  std::istringstream text(lv_e2e::readAll(kSource / "data/keys.ini"));
+  std::istringstream text(testsupport::readText(kSource / "data/keys.ini"));
   bool inSection = false;
   for (std::string line; std::getline(text, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

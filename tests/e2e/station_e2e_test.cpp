@@ -2,18 +2,18 @@
 // a private station folder (keys, configuration files, config.ini, a program)
 // and starts lumivane-station in it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/program/test_program.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/virtual_clock.h"
+#include "support/file_text.h"
 #include "support/scripted_editor_dialogs.h"
 #include "support/temp_dir.h"
 #include "tests/e2e/station_fixture.h"
@@ -26,7 +26,6 @@ namespace {
 using lv_e2e::kDemoConfig;
 using lv_e2e::kSource;
 using lv_e2e::programXml;
-using lv_e2e::readAll;
 using lv_e2e::Station;
 namespace fs = std::filesystem;
 
@@ -153,8 +152,8 @@ TEST_F(Station, ANamedProgramLeavesTheUsersFilesAsTheyWere) {
   EXPECT_EQ(log.rfind("##Batch File Start##\r\nRQX441X-Stavlo V1.0.8.3\r\n>>NoiseTest, ADC Level - Min, FAIL, ", 0), 0u)
       << log;
   EXPECT_NE(log.find("\r\n>> FAIL <<\r\n##Batch File End##\r\n"), std::string::npos) << log;
-  EXPECT_EQ(readAll(dir / "prog.lvcf"), "the user's own plain program");
-  EXPECT_EQ(readAll(dir / "prog.lvcf.enc"), "the user's own file");
+  EXPECT_EQ(testsupport::readText(dir / "prog.lvcf"), "the user's own plain program");
+  EXPECT_EQ(testsupport::readText(dir / "prog.lvcf.enc"), "the user's own file");
   EXPECT_TRUE(fs::exists(dir / "prog.lvcf.encp"));
 }
 
@@ -212,7 +211,7 @@ TEST_F(Station, AProgramMadeInTheEditorRunsInBatchMode) {
 TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", program("p", 65535));
-  dir.write("config.ini", readAll(dir / "config.ini") + "[Trunvex]\r\nUseTrunvex=True\r\n");
+  dir.write("config.ini", testsupport::readText(dir / "config.ini") + "[Trunvex]\r\nUseTrunvex=True\r\n");
   const fs::path tool = dir / "Trunvex.exe";
   fs::copy_file(fs::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
   fs::permissions(tool, fs::perms::owner_all);
@@ -220,12 +219,12 @@ TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
       run("sim", {"p.lvcf", "MSG"}, {}, dir.path().filename().string(), dir.path().parent_path());
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_NE(datalog().find(">> FAIL <<"), std::string::npos) << result.output;
-  EXPECT_EQ(readAll(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
+  EXPECT_EQ(testsupport::readText(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
 }
 
 // The demo keys without the lines of one section.
 std::string keysWithout(const std::string& section) {
-  std::istringstream in(readAll(kSource / "data/keys.ini"));
+  std::istringstream in(testsupport::readText(kSource / "data/keys.ini"));
   std::string kept, line;
   bool skipping = false;
   while (std::getline(in, line)) {
@@ -279,7 +278,7 @@ TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {
         LumivaneGUI::ReadProgramFile((kSource / "data/programs" / name).string() + ".encp");
     ASSERT_TRUE(content.has_value()) << name;
     const std::string plain(content->plain.begin(), content->plain.end());
-    EXPECT_EQ(plain, readAll(kSource / "data/programs" / (std::string(name) + ".xml"))) << name;
+    EXPECT_EQ(plain, testsupport::readText(kSource / "data/programs" / (std::string(name) + ".xml"))) << name;
   }
 }
 

@@ -1,19 +1,21 @@
 #pragma once
-// The station executable end to end on the simulated controller: each test makes
-// a private station folder (keys, configuration files, config.ini, a program)
-// and starts lumivane-station in it.
+// The station executable end to end on the simulated controller: a station
+// folder of a test's own (keys, configuration files, config.ini, a program) and
+// lumivane-station started in it.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
 #include "platform/process.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "ui/core/program_file_scrambling.h"
 
@@ -24,11 +26,31 @@ namespace fs = std::filesystem;
 inline const fs::path kSource = LV_SOURCE_DIR;
 inline constexpr const char* kDemoConfig = "Config-321921400";  // firmware 0x13302178
 
-inline std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// `command` in `folder` without a display (Qt offscreen), with the NAME=value
+// entries of `environment` added to this process's environment.
+inline platform::ProcessResult runWithEnvironment(const std::vector<std::string>& environment,
+                                                  const std::vector<std::string>& command,
+                                                  const fs::path& folder, std::chrono::seconds timeout) {
+  std::vector<std::string> argv{"/usr/bin/env", "QT_QPA_PLATFORM=offscreen"};
+  argv.insert(argv.end(), environment.begin(), environment.end());
+  argv.insert(argv.end(), command.begin(), command.end());
+  return platform::runProcess(argv, folder, timeout);
+}
+
+// lumivane-station with `args` on LUMIVANE_HID=`hid`, for the station folder
+// `station`; `environment` adds NAME=value entries. The station starts in
+// `startIn` (the station folder unless given) with the station folder named as
+// `stationDir` (its absolute name unless given).
+inline platform::ProcessResult runStation(const fs::path& station, const std::string& hid,
+                                          const std::vector<std::string>& args,
+                                          std::vector<std::string> environment = {},
+                                          std::optional<std::string> stationDir = std::nullopt,
+                                          std::optional<fs::path> startIn = std::nullopt) {
+  environment.insert(environment.begin(), {"LUMIVANE_HID=" + hid,
+                                           "LUMIVANE_STATION_DIR=" + stationDir.value_or(station.string())});
+  std::vector<std::string> command{LV_STATION_EXE};
+  command.insert(command.end(), args.begin(), args.end());
+  return runWithEnvironment(environment, command, startIn.value_or(station), std::chrono::seconds(60));
 }
 
 // One item of a test program as its file writes it.
@@ -79,28 +101,17 @@ class Station : public ::testing::Test {
                                               {'D', 'e', 'm', 'o', '1', '2', '3', '4'}));
   }
 
-  // `environment` adds NAME=value entries to the station's environment. The
-  // station starts in `startIn` (the station folder unless given) with the
-  // station folder named as `stationDir` (its absolute name unless given).
-  platform::ProcessResult run(const std::string& hid, std::vector<std::string> args,
+  // lumivane-station in this test's station folder (runStation).
+  platform::ProcessResult run(const std::string& hid, const std::vector<std::string>& args,
                               std::vector<std::string> environment = {},
                               std::optional<std::string> stationDir = std::nullopt,
                               std::optional<fs::path> startIn = std::nullopt) {
-    std::vector<std::string> argv{"/usr/bin/env", "LUMIVANE_HID=" + hid,
-                                  "LUMIVANE_STATION_DIR=" + stationDir.value_or(dir.path().string()),
-                                  "QT_QPA_PLATFORM=offscreen"};
-    argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.insert(argv.end(), extraEnv.begin(), extraEnv.end());
-    argv.push_back(LV_STATION_EXE);
-    argv.insert(argv.end(), args.begin(), args.end());
-    return platform::runProcess(argv, startIn.value_or(dir.path()), std::chrono::seconds(60));
+    return runStation(dir.path(), hid, args, std::move(environment), std::move(stationDir), std::move(startIn));
   }
 
-  std::string datalog() const { return readAll(dir / "stavlo_testlog.txt"); }
+  std::string datalog() const { return testsupport::readText(dir / "stavlo_testlog.txt"); }
 
   TempDir dir;
-  // NAME=value entries every run of the test adds to the station's environment.
-  std::vector<std::string> extraEnv;
 };
 
 }  // namespace lv_e2e

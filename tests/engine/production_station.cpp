@@ -8,6 +8,7 @@
 #include "engine/core/settings.h"
 #include "engine/core/test_item.h"
 #include "platform/paths.h"
+#include "support/demo_station.h"
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/run_engine_bridge.h"
 
@@ -17,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kPrograms = fs::path(LV_SOURCE_DIR) / "data/programs";
 constexpr const char* kProgram = "production";
 
 double processCpuSeconds() {
@@ -26,20 +26,9 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The station folder of scripts/run-demo.sh: the demo keys (as a production
-// station keeps them), every demo controller configuration, the demo settings,
-// the program and its own files (named after it).
+// The station folder of scripts/run-demo.sh, and a private temp folder.
 void layOut(const fs::path& folder) {
-  const fs::path source = LV_SOURCE_DIR;
-  fs::copy_file(source / "data/keys.ini", folder / "keys.ini");
-  fs::permissions(folder / "keys.ini", fs::perms::owner_read | fs::perms::owner_write);
-  fs::copy(source / "data/conf", folder / "conf");
-  fs::copy_file(kPrograms / "demo_config.ini", folder / "config.ini");
-  for (const auto& entry : fs::directory_iterator(kPrograms)) {
-    const std::string name = entry.path().filename().string();
-    if (name == std::string(kProgram) + ".lvcf.encp" || name.starts_with(std::string(kProgram) + "_"))
-      fs::copy_file(entry.path(), folder / name);
-  }
+  layOutDemoStation(folder, kProgram);
   fs::create_directories(folder / "run");
   fs::permissions(folder / "run", fs::perms::owner_all);
 }

@@ -1,20 +1,16 @@
 #include "fuzz_support.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <memory>
+#include <cstdlib>
 #include <ostream>
-#include <stdexcept>
-#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "platform/virtual_clock.h"
+#include "support/temp_dir.h"
 
 namespace fuzz {
 
@@ -61,33 +57,17 @@ std::span<const std::uint8_t> asBytes(std::string_view text) {
 
 namespace {
 
-struct Scratch {
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lv-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
-    path = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::filesystem::path path;
-};
+const TempDir& scratch() {
+  static const TempDir folder;
+  return folder;
+}
 
 }  // namespace
 
-const std::filesystem::path& scratchFolder() {
-  static const Scratch scratch;
-  return scratch.path;
-}
+const std::filesystem::path& scratchFolder() { return scratch().path(); }
 
 std::filesystem::path writeScratch(std::string_view name, std::span<const std::uint8_t> bytes) {
-  const auto file = scratchFolder() / name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) fail("cannot write the scratch file " + file.string());
-  return file;
+  return scratch().write(name, asText(bytes));
 }
 
 void setUpStation() {

@@ -29,7 +29,6 @@ class Input {
   std::string_view piece();
   std::span<const std::uint8_t> rest();
   std::string_view restText();
-  bool empty() const { return bytes_.empty(); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -38,10 +37,11 @@ class Input {
 std::string_view asText(std::span<const std::uint8_t> bytes);
 std::span<const std::uint8_t> asBytes(std::string_view text);
 
-// A folder of this fuzzer's own, made on first use and removed when it ends. It is
+// A folder of this fuzzer's own (a TempDir), made on first use and removed when it ends. It is
 // also the station folder (program folder) the parsers see.
 const std::filesystem::path& scratchFolder();
-// Writes `bytes` to `scratchFolder() / name`, replacing what stood there.
+// Writes `bytes` to `scratchFolder() / name`, replacing what stood there; a
+// file that cannot be written throws, which stops the fuzzer.
 std::filesystem::path writeScratch(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // Once per process: message boxes go nowhere and questions are answered no, pauses
