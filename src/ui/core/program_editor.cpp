@@ -299,7 +299,7 @@ bool ProgramEditor::saveRefused() {
   return false;
 }
 
-std::optional<std::string> ProgramEditor::writeProgram(const std::string& chosenName) {
+std::optional<std::vector<std::uint8_t>> ProgramEditor::writeProgram(const std::string& chosenName) {
   const std::string plain = Dec_fileName(chosenName);
   if (plain.empty()) {
     dialogs_.message(aboutFile(kEncodeFileFail, chosenName), kErrorCaption);
@@ -312,22 +312,23 @@ std::optional<std::string> ProgramEditor::writeProgram(const std::string& chosen
     dialogs_.message(aboutFile(kEncodeFileFail, target), kErrorCaption);
     return std::nullopt;
   }
-  std::string xml = out.str();
+  const std::string xml = out.str();
   pauseMs(500);
-  if (!EncryptProgramBytes(bytesOf(xml)).ok()) {
+  auto des = EncryptProgramBytes(bytesOf(xml));
+  if (!des.ok()) {
     dialogs_.message(aboutFile(kEncodeFileFail, target), kErrorCaption);
     return std::nullopt;
   }
   pauseMs(1000);
-  if (!WriteProgramFile(plain, bytesOf(xml), m_LumivaneDevice.DefinedPSW())) {
+  if (!WriteEncipheredProgramFile(plain, des.bytes(), m_LumivaneDevice.DefinedPSW())) {
     dialogs_.message(aboutFile(kEncodePswFileFail, target), kErrorCaption);
     return std::nullopt;
   }
-  return xml;
+  return std::move(des).bytes();
 }
 
 void ProgramEditor::replaceWorkingProgram(const std::string& savedPlainName,
-                                          const std::string& xml) {
+                                          std::span<const std::uint8_t> desForm) {
   pauseMs(200);
   const std::string working = Dec_fileName(m_FileName);
   if (working.empty()) {
@@ -336,7 +337,7 @@ void ProgramEditor::replaceWorkingProgram(const std::string& savedPlainName,
   }
   // Saved onto the working program itself: it is already in place.
   if (sameFile(working + ".encp", savedPlainName + ".encp")) return;
-  if (!WriteProgramFile(working, bytesOf(xml), m_LumivaneDevice.DefinedPSW())) {
+  if (!WriteEncipheredProgramFile(working, desForm, m_LumivaneDevice.DefinedPSW())) {
     dialogs_.message(aboutFile(kEncodePswFileFail, working + ".encp"), kErrorCaption);
   }
 }
@@ -346,8 +347,8 @@ void ProgramEditor::save() {
   Running running(saveRunning_);
   const bool opened = !m_NewFileName.empty();
   const std::string& source = opened ? m_NewFileName : m_FileName;
-  const auto xml = writeProgram(source);
-  if (xml && opened) replaceWorkingProgram(Dec_fileName(source), *xml);
+  const auto des = writeProgram(source);
+  if (des && opened) replaceWorkingProgram(Dec_fileName(source), *des);
 }
 
 void ProgramEditor::saveAs() {
@@ -356,7 +357,7 @@ void ProgramEditor::saveAs() {
   const auto chosen = dialogs_.chooseProgramToSave(testprogram::GetCurrentPath());
   dialogs_.bringToFront();
   if (!chosen) return;
-  if (const auto xml = writeProgram(*chosen)) replaceWorkingProgram(Dec_fileName(*chosen), *xml);
+  if (const auto des = writeProgram(*chosen)) replaceWorkingProgram(Dec_fileName(*chosen), *des);
 }
 
 // ---- closing ---------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,8 +129,10 @@ class ProgramEditor {
   void selectSheetRowAgain();
   void move(bool up);
   bool saveRefused();
-  std::optional<std::string> writeProgram(const std::string& chosenName);
-  void replaceWorkingProgram(const std::string& savedPlainName, const std::string& xml);
+  // The program's DES form as saved, which the working program then takes too.
+  std::optional<std::vector<std::uint8_t>> writeProgram(const std::string& chosenName);
+  void replaceWorkingProgram(const std::string& savedPlainName,
+                             std::span<const std::uint8_t> desForm);
 
   lv_device::LumivaneDevice& m_LumivaneDevice;
   EditorDialogs& dialogs_;

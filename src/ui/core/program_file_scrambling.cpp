@@ -220,10 +220,16 @@ bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t
                       const ProgramPassword& password) {
   if (plainName.empty()) return false;
   const auto des = EncryptProgramBytes(plain);
-  if (!des.ok()) return false;
+  return des.ok() && WriteEncipheredProgramFile(plainName, des.bytes(), password);
+}
+
+bool WriteEncipheredProgramFile(const std::string& plainName,
+                                std::span<const std::uint8_t> desForm,
+                                const ProgramPassword& password) {
+  if (plainName.empty()) return false;
   const auto trailer = makeTrailer(password);
   if (!trailer) return false;
-  std::vector<std::uint8_t> bytes = des.bytes();
+  std::vector<std::uint8_t> bytes(desForm.begin(), desForm.end());
   bytes.insert(bytes.end(), trailer->begin(), trailer->end());
   if (!platform::replaceFile(plainName + ".encp", bytes).ok()) return false;
   platform::clock().sleepMs(10);

@@ -63,6 +63,10 @@ platform::crypto::Result DecryptProgramBytes(std::span<const std::uint8_t> desFo
 // disk, and the old X.encp is only replaced once the new one is completely written.
 bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t> plain,
                       const ProgramPassword& password);
+// The same from the DES form `desForm` already made by EncryptProgramBytes.
+bool WriteEncipheredProgramFile(const std::string& plainName,
+                                std::span<const std::uint8_t> desForm,
+                                const ProgramPassword& password);
 
 // Reads the password form `encpName` and deciphers it in memory.
 std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName);
