@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/reboot_wait.h"
+
 namespace testprogram {
+
+// How long the image tool may run before it is killed, in seconds.
+inline constexpr std::int32_t kImageToolTimeoutS = 300;
 
 inline constexpr std::string_view kSettingsFileName = "config.ini";
 
@@ -22,7 +27,7 @@ struct StationSettings {
   std::int32_t defaultLocalMinThreshold = 100;  // DefaultLocalMinThreshold
   bool cleanLogBeforeTest = false;              // CleanLogBeforeTest
   bool enableButtonNeedRePlugin = false;        // EnableButtonNeedRePlugin
-  std::int32_t batchRebootPolls = 31;           // BatchRebootPolls: a batch run's reboot wait, 2 s each
+  std::int32_t batchRebootPolls = testitem::kRebootPolls;  // BatchRebootPolls: a batch run's reboot wait, 2 s each
   // [Device]
   bool saveIdInLog = false;  // SaveIDInLog
   // [Trunvex]
@@ -32,7 +37,7 @@ struct StationSettings {
   std::string rqxLvName;     // RqxLvName
   std::string obxFileName;   // ObxFileName
   bool forceUsingIsp = false;  // ForceUsingISP
-  std::int32_t toolTimeoutS = 300;  // ToolTimeout: seconds before the image tool is killed
+  std::int32_t toolTimeoutS = kImageToolTimeoutS;  // ToolTimeout: seconds before the image tool is killed
 
   bool operator==(const StationSettings&) const = default;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/settings.h"
 #include "platform/process.h"
 
 namespace testprogram {
@@ -18,7 +19,6 @@ namespace testprogram {
 inline constexpr std::string_view kObxLogFileName = "Log.txt";
 
 // How long the tool may run before it is killed ([RQX_LV] ToolTimeout, seconds).
-inline constexpr std::int32_t kImageToolTimeoutS = 300;
 inline std::atomic<std::int32_t> g_ImageToolTimeoutS{kImageToolTimeoutS};
 
 enum class ImageToolCall {
