@@ -2,7 +2,7 @@
 
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
-#include "engine/run/run_engine.h"
+#include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"
 
 namespace testprogram::testitem {

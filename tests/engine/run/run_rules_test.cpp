@@ -7,7 +7,11 @@
 
 #include "engine/core/test_item.h"
 #include "engine/items/image_tool.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
+#include "engine/program/run_data.h"
+#include "engine/items/bar_code_rule.h"
+#include "engine/run/run_engine_rules.h"
+#include "panel/touch/firmware_generation.h"
 #include "engine/run/run_obx_tool.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
