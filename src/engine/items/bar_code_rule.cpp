@@ -2,24 +2,17 @@
 
 namespace testprogram {
 
-bool IsSafeBarCode(std::string_view barCode, std::string& why) {
-  if (barCode.empty()) {
-    why = "the bar code is empty";
-    return false;
-  }
-  if (barCode.front() == '.') {
-    why = "the bar code begins with a dot";
-    return false;
-  }
+platform::Result<void> IsSafeBarCode(std::string_view barCode) {
+  using Answer = platform::Result<void>;
+  if (barCode.empty()) return Answer::failure("the bar code is empty");
+  if (barCode.front() == '.') return Answer::failure("the bar code begins with a dot");
   for (const char c : barCode) {
     const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                          c == '.' || c == '_' || c == '-';
-    if (!allowed) {
-      why = "the bar code holds characters other than letters, digits, '.', '_' and '-'";
-      return false;
-    }
+    if (!allowed)
+      return Answer::failure("the bar code holds characters other than letters, digits, '.', '_' and '-'");
   }
-  return true;
+  return Answer::success();
 }
 
 }  // namespace testprogram

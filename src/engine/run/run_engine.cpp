@@ -374,9 +374,9 @@ void RunEngine::Finish() {
   const std::filesystem::path tool = platform::programFolder() / kDispatchToolName;
   std::error_code error;
   if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
-    std::string why;
-    if (!d_.m_BarCode.empty() && !IsSafeBarCode(d_.m_BarCode, why)) {
-      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + why);
+    const platform::Result<void> safe = IsSafeBarCode(d_.m_BarCode);
+    if (!d_.m_BarCode.empty() && !safe) {
+      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
     } else {
       std::vector<std::string> argv{tool.string()};
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))

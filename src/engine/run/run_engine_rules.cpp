@@ -83,7 +83,10 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
 
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why) {
-  if (!IsSafeBarCode(barCode, why)) return false;
+  if (const platform::Result<void> safe = IsSafeBarCode(barCode); !safe) {
+    why = safe.error();
+    return false;
+  }
   const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
   if (NamesAStationFile(datalog, target)) {
     why = "the bar code names the station's own file " + target.filename().string();

@@ -14,6 +14,7 @@
 #include "engine/parameter_files/xml_parameter_file.h"
 #include "engine/parameter_files/xmls_codec.h"
 #include "platform/keys.h"
+#include "platform/number_text.h"
 #include "platform/ui_services.h"
 
 namespace LumivaneGUI {
@@ -35,12 +36,7 @@ using testprogram::placeOf;
 // one ConfigurationLoadError.
 using LoadFailure = ConfigurationReadError;
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(platform::trimBlanks(text)); }
 
 std::string asciiUpper(std::string_view text) {
   std::string upper(text);
@@ -50,25 +46,14 @@ std::string asciiUpper(std::string_view text) {
   return upper;
 }
 
-// A whole text of decimal digits with an optional leading minus, in 64 bits.
+// A whole text of at most twelve decimal digits with an optional leading minus.
 std::optional<std::int64_t> decimal(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && digits.front() == '-') {
-    negative = true;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.size() > 12 || !testprogram::IsDigital(digits)) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return negative ? -value : value;
+  const std::size_t digits = text.size() - (text.starts_with('-') ? 1 : 0);
+  if (digits > 12) return std::nullopt;
+  return platform::parseNumber<std::int64_t>(text);
 }
 
-std::string hex4Upper(std::uint16_t value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "0x%04X", static_cast<unsigned>(value));
-  return buffer;
-}
+std::string hex4Upper(std::uint16_t value) { return "0x" + testprogram::UpperHex(value, 4); }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;

@@ -252,7 +252,7 @@ bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
     report(kDecodeFileFail);
     return false;
   }
-  std::istringstream in(std::string(plain.bytes().begin(), plain.bytes().end()));
+  std::istringstream in(std::string(plain.value().begin(), plain.value().end()));
   m_TestProgram->loadProgram(in);
   if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
   return true;

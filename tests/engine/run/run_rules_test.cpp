@@ -166,9 +166,9 @@ TEST(BarCode, OnlyPlainNamesMayNameAFileOrGoOnACommandLine) {
                {".hidden", false}, {"../x", false},    {"a/b", false},      {"a b", false},
                {"a;rm", false},    {"\xc3\xa9", false}, {"a\\b", false}};
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_EQ(IsSafeBarCode(c.code, why), c.safe) << c.code;
-    EXPECT_EQ(why.empty(), c.safe) << c.code;
+    const platform::Result<void> safe = IsSafeBarCode(c.code);
+    EXPECT_EQ(safe.ok(), c.safe) << c.code;
+    EXPECT_EQ(safe.error().empty(), c.safe) << c.code;
   }
 }
 
