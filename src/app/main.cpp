@@ -16,6 +16,7 @@
 #include "platform/ui_services.h"
 #include "ui/core/command_line.h"
 #include "ui/core/hid_host_selection.h"
+#include "ui/core/identity_texts.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/qt_ui_services.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     return LumivaneGUI::exitCodeFor(line.runBatchFile);
   }
   hid::ScopedHost scopedHost(*host);
+  // Whatever the trace options, a simulated start is never silent.
+  if (LumivaneGUI::hostIsSimulated()) std::cerr << LumivaneGUI::kSimulatedTraceText << '\n';
 
   QApplication app(argc, argv);
   const QString platformName = QGuiApplication::platformName();

@@ -358,7 +358,10 @@ void RunEngine::Finish() {
   if (WriteFile.load() && !LogOpen()) {
     Verdict();
   } else if (WriteFile.load()) {
-    if (!LogWriteOpen(verdict_)) Verdict();
+    const std::string logged = SimulatedController.load()
+                                   ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
+                                   : verdict_;
+    if (!LogWriteOpen(logged)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       std::string why;

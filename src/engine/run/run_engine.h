@@ -29,6 +29,9 @@ inline constexpr std::string_view kBatchEndLine = "##Batch File End##";
 inline constexpr std::string_view kVersionLine = "RQX441X-Stavlo V1.0.8.3";
 inline constexpr std::string_view kVerdictPass = ">> PASS <<";
 inline constexpr std::string_view kVerdictFail = ">> FAIL <<";
+// The datalog line above the verdict of a run on the simulated controller.
+inline constexpr std::string_view kSimulatedLogLine =
+    "The controller was simulated (LUMIVANE_HID): no real panel was tested.";
 inline constexpr std::string_view kDispatchToolName = "Trunvex.exe";
 
 // The longest the run waits for the dispatch tool to end.
@@ -37,6 +40,10 @@ inline constexpr std::chrono::milliseconds kDispatchTimeout{120000};
 // Set when this run has written to the datalog; the verdict line goes there
 // only then. Cleared at the start of each run.
 inline std::atomic<bool> WriteFile{false};
+
+// Set by the main window when the station runs on the simulated controller, so
+// that no test log takes a simulated verdict for a panel's.
+inline std::atomic<bool> SimulatedController{false};
 
 // What the program keeps for its runs. The reference images live until the
 // next run replaces them; the shared integer is handed to the items by address.

@@ -18,6 +18,7 @@
 #include "device/timed_pauses.h"
 #include "engine/core/console_trace.h"
 #include "engine/core/settings.h"
+#include "engine/run/run_engine.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/keys.h"
@@ -70,9 +71,10 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
-  // A station on the simulated controller says so, on the trace and in the status
-  // line; its datalog stays as the station writes every datalog.
+  // A station on the simulated controller says so, on the trace, in the status
+  // line and in the datalog above each verdict.
   simulated_ = hostIsSimulated();
+  testprogram::SimulatedController.store(simulated_);
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();

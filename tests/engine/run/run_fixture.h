@@ -127,6 +127,7 @@ struct RunFixture : ::testing::Test {
     TestProgram::m_UseTrunvex = false;
     TestProgram::m_UseRqxLv = false;
     TestProgram::m_ForceUsingISP = false;
+    SimulatedController = false;
   }
 
   // Connects with the given firmware revision.
