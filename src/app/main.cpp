@@ -3,6 +3,7 @@
 // console with their default answer, since no operator can see them.
 #include <QApplication>
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "engine/core/console_trace.h"
+#include "platform/core_dumps.h"
 #include "platform/hid/host.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 #include "platform/trace_sink.h"
 #include "platform/ui_services.h"
 #include "ui/core/command_line.h"
@@ -28,6 +31,9 @@ bool hasDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+constexpr std::string_view kOutOfCoreDumpsTrace =
+    "The station is kept out of core dumps: its memory holds keys.";
+
 // Without "DEBUG" or "MSG" the console trace goes nowhere.
 class SilentTrace final : public platform::TraceSink {
  public:
@@ -37,6 +43,12 @@ class SilentTrace final : public platform::TraceSink {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything reads the keys.
+  const bool keptOutOfCoreDumps = platform::keepOutOfCoreDumps();
+  if (!keptOutOfCoreDumps) {
+    std::cerr << "Warning: a core dump of the station would hold its keys: "
+              << platform::errnoText(errno) << '\n';
+  }
   if (!hasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -66,6 +78,7 @@ int main(int argc, char** argv) {
   SilentTrace silent;
   std::optional<platform::ScopedTraceSink> quiet;
   if (!line.debug && !(line.msg && line.runBatchFile)) quiet.emplace(silent);
+  if (keptOutOfCoreDumps) testprogram::ConsoleShow(kOutOfCoreDumpsTrace);
 
   int code = LumivaneGUI::exitCodeFor(line.runBatchFile);
   try {

@@ -35,4 +35,15 @@ TEST_F(StationStart, EveryStartOnTheSimulatedControllerSaysSoOnStandardError) {
   EXPECT_EQ(real.output.find("imulated"), std::string::npos) << real.output;
 }
 
+// The station holds its keys and the station password: it keeps itself out of
+// core dumps before it reads them, and its trace says the system agreed.
+TEST_F(StationStart, TheStationIsKeptOutOfCoreDumps) {
+  addProgram("pass.lvcf", programXml("pass", {{"TouchPanel", "Use Global Reference Image"}}));
+  const auto result = run("sim:none", {"pass.lvcf", "DEBUG"});
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_NE(result.output.find("The station is kept out of core dumps: its memory holds keys. - "),
+            std::string::npos)
+      << result.output;
+}
+
 }  // namespace
