@@ -130,9 +130,10 @@ class HidrawDevice final : public Device {
   }
 
   // hidraw offers no write readiness (kernels before 2020 never report POLLOUT,
-  // later ones always do), so the report is written at once; the kernel bounds
-  // the USB transfer behind the call. An interrupted or refused-for-now call is
-  // tried again until `timeout` has passed.
+  // later ones always do), so the report is written at once. The call blocks
+  // for the USB transfer behind it, which the kernel bounds at its USB time-out
+  // of 5 s whatever `timeout` says, and which cancelIo cannot end. An
+  // interrupted or refused-for-now call is tried again until `timeout` has passed.
   bool writeOutput(std::span<const std::uint8_t> report, platform::Duration timeout) override {
     if (access_ != Access::Write || report.empty()) return false;
     const auto length = sendableLength(ReportKind::Output, report, "output");
