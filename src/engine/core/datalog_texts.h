@@ -12,5 +12,8 @@ inline constexpr std::string_view kBatchEndLine = "##Batch File End##";
 inline constexpr std::string_view kVersionLine = "RQX441X-Stavlo V1.0.8.3";
 inline constexpr std::string_view kVerdictPass = ">> PASS <<";
 inline constexpr std::string_view kVerdictFail = ">> FAIL <<";
+// The datalog line above the verdict of a run on the simulated controller.
+inline constexpr std::string_view kSimulatedLogLine =
+    "The controller was simulated (LUMIVANE_HID): no real panel was tested.";
 
 }  // namespace testprogram

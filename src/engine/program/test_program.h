@@ -116,6 +116,9 @@ class TestProgram {
   static inline std::atomic<bool> m_UseTrunvex{false};
   static inline std::atomic<bool> m_UseRqxLv{false};
   static inline std::atomic<bool> m_ForceUsingISP{false};
+  // Set by the main window on the simulated controller: no test log may take a
+  // simulated verdict for a panel's.
+  static inline std::atomic<bool> m_SimulatedController{false};
 
   // Modified flag the program editor keeps here; the program never reads it.
   bool m_UpdateStatus = false;

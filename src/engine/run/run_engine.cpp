@@ -361,7 +361,10 @@ void RunEngine::Finish() {
   if (d_.WriteFile.load() && !LogOpen()) {
     Verdict();
   } else if (d_.WriteFile.load()) {
-    if (!LogWriteOpen(verdict_)) Verdict();
+    const std::string logged = TestProgram::m_SimulatedController.load()
+                                   ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
+                                   : verdict_;
+    if (!LogWriteOpen(logged)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       std::string why;

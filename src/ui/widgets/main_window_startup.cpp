@@ -70,9 +70,10 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
-  // A station on the simulated controller says so, on the trace and in the status
-  // line; its datalog stays as the station writes every datalog.
+  // A station on the simulated controller says so, on the trace, in the status
+  // line and in the datalog above each verdict.
   simulated_ = hid::host().simulated();
+  testprogram::TestProgram::m_SimulatedController.store(simulated_);
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();

@@ -129,6 +129,7 @@ struct RunFixture : ::testing::Test {
     TestProgram::m_UseTrunvex = false;
     TestProgram::m_UseRqxLv = false;
     TestProgram::m_ForceUsingISP = false;
+    TestProgram::m_SimulatedController = false;
   }
 
   // Connects with the given firmware revision.

@@ -68,6 +68,27 @@ TEST_F(RunOutputs, ABarCodeNamingTheDatalogItselfLeavesItWhole) {
       << program.getConsole();
 }
 
+// No test log may take a simulated verdict for a panel's; a real controller's
+// log is written as it always was.
+TEST_F(RunOutputs, ARunOnTheSimulatedControllerSaysSoAboveItsVerdict) {
+  addStub("Measure", t_TState::Pass);
+  TestProgram::m_SimulatedController = true;
+  run(true);
+  TestProgram::m_SimulatedController = false;
+  run(true);
+  const auto lines = logLinesWithoutStamps();
+  const std::vector<std::string> oneRun = {
+      "##Batch File Start##", "RQX441X-Stavlo V1.0.8.3", "stub log of Measure",
+      ">>StubItem, Stub Measure, PASS, 0000, (null)"};
+  std::vector<std::string> expected = oneRun;
+  expected.insert(expected.end(),
+                  {"The controller was simulated (LUMIVANE_HID): no real panel was tested.",
+                   ">> PASS <<", "##Batch File End##"});
+  expected.insert(expected.end(), oneRun.begin(), oneRun.end());
+  expected.insert(expected.end(), {">> PASS <<", "##Batch File End##"});
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(RunOutputs, TheDispatchToolGetsTheVerdictAndTheBarCode) {
   installDispatchTool();
   scan("SN-42.a");
