@@ -42,6 +42,8 @@ class RunControlWindow {
   virtual void function_GetXMLID() = 0;
   // A run has ended: device notices held back during it are handled now.
   virtual void runEnded() = 0;
+  // A step after the run failed: the datalog must not keep only the run's verdict.
+  virtual void logFailureAfterRun(std::string_view step, std::string_view why) = 0;
 };
 
 class RunControl {
