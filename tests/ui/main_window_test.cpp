@@ -303,22 +303,12 @@ TEST_F(Window, TheObxToolsRestartIsAnsweredByTheReconnectAfterIt) {
   EXPECT_EQ(testsupport::readText(dir / "standin-calls.txt"), "-v image.obx\n");
 }
 
-// The window's identity read after a passed run fails (here: its first pause,
-// the one of 20 ms on the window's thread once the run has passed). The
-// picture shows FAIL, and the datalog, which holds the run's pass, must agree.
-class IdentityReadFails final : public platform::Clock {
+// A clock that hands everything to another; a test's clock changes what it needs.
+class ForwardingClock : public platform::Clock {
  public:
-  IdentityReadFails(platform::Clock& base, std::thread::id uiThread,
-                    std::function<bool()> runPassed)
-      : base_(base), uiThread_(uiThread), runPassed_(std::move(runPassed)) {}
+  explicit ForwardingClock(platform::Clock& base) : base_(base) {}
   platform::TimePoint now() const override { return base_.now(); }
-  void sleep(platform::Duration d) override {
-    if (std::this_thread::get_id() == uiThread_ && g_ProcessGoing.load() &&
-        d == std::chrono::milliseconds(20) && runPassed_()) {
-      throw std::runtime_error("controller gone");
-    }
-    base_.sleep(d);
-  }
+  void sleep(platform::Duration d) override { base_.sleep(d); }
   platform::LocalTime localTime() const override { return base_.localTime(); }
   bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, platform::TimePoint deadline,
                  const std::function<bool()>& ready) override {
@@ -327,8 +317,27 @@ class IdentityReadFails final : public platform::Clock {
   void callAt(platform::TimePoint at, std::function<void()> action) override { base_.callAt(at, std::move(action)); }
   std::uint64_t counterFrequency() const override { return base_.counterFrequency(); }
 
- private:
+ protected:
   platform::Clock& base_;
+};
+
+// The window's identity read after a passed run fails (here: its first pause,
+// the one of 20 ms on the window's thread once the run has passed). The
+// picture shows FAIL, and the datalog, which holds the run's pass, must agree.
+class IdentityReadFails final : public ForwardingClock {
+ public:
+  IdentityReadFails(platform::Clock& base, std::thread::id uiThread,
+                    std::function<bool()> runPassed)
+      : ForwardingClock(base), uiThread_(uiThread), runPassed_(std::move(runPassed)) {}
+  void sleep(platform::Duration d) override {
+    if (std::this_thread::get_id() == uiThread_ && g_ProcessGoing.load() &&
+        d == std::chrono::milliseconds(20) && runPassed_()) {
+      throw std::runtime_error("controller gone");
+    }
+    base_.sleep(d);
+  }
+
+ private:
   std::thread::id uiThread_;
   std::function<bool()> runPassed_;
 };
@@ -491,9 +500,10 @@ TEST_F(StationWindow, AnInteractiveStartTakesTheWorkingProgramsItemsAndPassword)
 // no message through. This clock gives it: before each sleep of the run
 // thread, the window's thread pumps once, as the real window's loop would
 // have in that time.
-class PumpBeforeEachSleep final : public platform::Clock {
+class PumpBeforeEachSleep final : public ForwardingClock {
  public:
-  PumpBeforeEachSleep(platform::Clock& base, std::thread::id uiThread) : base_(base), uiThread_(uiThread) {}
+  PumpBeforeEachSleep(platform::Clock& base, std::thread::id uiThread)
+      : ForwardingClock(base), uiThread_(uiThread) {}
   // The window's pump hook calls this after each pass.
   void pumped() {
     {
@@ -502,7 +512,6 @@ class PumpBeforeEachSleep final : public platform::Clock {
     }
     pumpedCv_.notify_all();
   }
-  platform::TimePoint now() const override { return base_.now(); }
   void sleep(platform::Duration d) override {
     if (g_ProcessGoing.load() && std::this_thread::get_id() != uiThread_) {
       std::unique_lock lock(mutex_);
@@ -512,16 +521,8 @@ class PumpBeforeEachSleep final : public platform::Clock {
     }
     base_.sleep(d);
   }
-  platform::LocalTime localTime() const override { return base_.localTime(); }
-  bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, platform::TimePoint deadline,
-                 const std::function<bool()>& ready) override {
-    return base_.waitUntil(lock, cv, deadline, ready);
-  }
-  void callAt(platform::TimePoint at, std::function<void()> action) override { base_.callAt(at, std::move(action)); }
-  std::uint64_t counterFrequency() const override { return base_.counterFrequency(); }
 
  private:
-  platform::Clock& base_;
   std::thread::id uiThread_;
   std::mutex mutex_;
   std::condition_variable pumpedCv_;
