@@ -342,15 +342,18 @@ class IdentityReadFails final : public ForwardingClock {
   std::function<bool()> runPassed_;
 };
 
-TEST_F(Window, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
-  addItem(t_TState::Pass);
+TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
   IdentityReadFails failing(clock, std::this_thread::get_id(), [this] {
-    return window->program().getState() == testprogram::tPState::Passed;
+    return window && window->program().getState() == testprogram::tPState::Passed;
   });
-  {
-    platform::ScopedClock useFailing(failing);
-    window->button_Start_Click();
-  }
+  platform::ScopedClock useFailing(failing);
+  // The window's threads use this clock: the window goes first.
+  makeWindow();
+  const std::shared_ptr<void> windowGoesFirst(nullptr, [this](void*) { window.reset(); });
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(t_TState::Pass));
+  window->button_Start_Click();
   settle();
   EXPECT_EQ(window->picture(), ResultPicture::Fail);
   const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");

@@ -148,9 +148,9 @@ bool RebootTracker::reconnect() {
   // connecting (a message box or the file dialog lets events through) is the
   // controller just connected leaving again: it is not dropped but taken as
   // this reconnect's failure.
+  const auto meanwhile = static_cast<std::ptrdiff_t>(std::min(heldBefore, deferred_.size()));
   const bool goneMeanwhile =
-      std::any_of(deferred_.begin() + static_cast<std::ptrdiff_t>(std::min(heldBefore, deferred_.size())),
-                  deferred_.end(),
+      std::any_of(deferred_.begin() + meanwhile, deferred_.end(),
                   [](const WindowMessage& m) { return m.kind == WindowMessageKind::Removal; });
   deferred_.clear();
   if (!goneMeanwhile) return true;

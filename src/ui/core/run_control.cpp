@@ -52,8 +52,12 @@ void RunControl::start() {
   bool ran = false;
   const auto failedAfterRun = [&](std::string_view why) {
     // A run that ended failed says so in its log already.
-    if (ran && window_.programState() == testprogram::tPState::Passed)
+    if (!ran || window_.programState() != testprogram::tPState::Passed) return;
+    try {
       window_.logFailureAfterRun("MainForm::function_GetXMLID()", why);
+    } catch (...) {
+      // The FAIL picture still shows; the buttons must come back.
+    }
   };
   try {
     window_.wakeUp();

@@ -53,7 +53,8 @@ class RunControl {
              RunControlWindow& window);
 
   // One press of START; returns when the run has ended and the buttons are back.
-  // Never throws: a step that throws ends the press with the FAIL picture.
+  // Never throws: a step that throws ends the press with the FAIL picture, and
+  // one after a passed run is logged after the run's verdict.
   void start();
   // The picture a finished run shows.
   static ResultPicture pictureFor(testprogram::tPState state);
