@@ -36,6 +36,7 @@ NodeSpec controllerNode(std::string devnode, std::vector<std::uint8_t> descripto
   id.interfaceNumber = interfaceNumber;
   id.composite = true;
   id.physicalPath = "/sys/devices/pci0000:00/usb1/1-2";
+  id.portPath = id.physicalPath;
   id.busNumber = 1;
   id.deviceAddress = 7;
   return spec;

@@ -149,6 +149,8 @@ bool RunEngine::ObxStep() {
   // Stays set until the panel is re-plugged.
   device_->set_Status_Execution_Button_Lock(true);
   if (!LogOpen()) return true;
+  // The tool restarts the controller: only the unit it restarts counts as back.
+  const lv_device::AwaitedUnit awaited(*device_);
 
   ObxToolRequest request;
   request.device = device_;
@@ -164,6 +166,7 @@ bool RunEngine::ObxStep() {
     LogWriteOpen("");
   };
   bool failed = false;
+  std::string otherUnit;
   if (TestProgram::m_ForceUsingISP.load()) {
     d_.WriteFile.store(true);
     if (!testitem::ShowsRecoveryIdentity(*device_)) {
@@ -186,6 +189,8 @@ bool RunEngine::ObxStep() {
     const bool updated = RunObxTool(request) == 0;
     if (device_->RebootDevice() != lv_device::reboot::kDeviceBack) {
       LogWriteOpen("Connection Timout After Updating Obx.");
+      otherUnit = awaited.otherUnitText();
+      if (!otherUnit.empty()) LogWriteOpen(otherUnit);
       failLine();
       failed = true;
     } else {
@@ -199,7 +204,8 @@ bool RunEngine::ObxStep() {
   if (!failed) return true;
   p_.setState(tPState::Failed);
   if (d_.m_RichTextBox) {
-    d_.m_RichTextBox->setText("Update Obx Fail.");
+    d_.m_RichTextBox->setText("Update Obx Fail." +
+                              (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
     d_.m_RichTextBox->refresh();
   }
   return false;
@@ -364,12 +370,20 @@ void RunEngine::Finish() {
     const std::string logged = TestProgram::m_SimulatedController.load()
                                    ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
                                    : verdict_;
-    if (!LogWriteOpen(logged)) Verdict();
+    if (LogWriteOpen(logged)) {
+      d_.m_VerdictFile = datalogPath();
+    } else {
+      Verdict();
+    }
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       std::string why;
-      if (!MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why))
+      if (MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why)) {
+        if (!d_.m_VerdictFile.empty())
+          d_.m_VerdictFile = datalogPath().parent_path() / (d_.m_BarCode + ".txt");
+      } else {
         ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + why);
+      }
     }
   }
   p_.appendConsole(std::string(kLineBreak) + verdict_ + std::string(kLineBreak));
@@ -398,6 +412,7 @@ void RunEngine::Finish() {
 
 void RunEngine::Run() {
   d_.WriteFile.store(false);
+  d_.m_VerdictFile.clear();
   testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();
@@ -477,6 +492,21 @@ void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar
   run.m_ProgressBar = progressBar;
   run.m_RichTextBox = richTextBox;
   for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
+}
+
+void TestProgram::LogFailureAfterRun(std::string_view step, std::string_view why) {
+  setState(tPState::Failed);
+  const std::string line = "Warning: " + std::string(step) + " failed after the run: " + std::string(why);
+  appendConsole(line + std::string(kLineBreak) + std::string(kVerdictFail) + std::string(kLineBreak));
+  RunData& run = runData();
+  if (run.m_VerdictFile.empty()) return;
+  // The failure follows the verdict into the file that holds it, so that the
+  // log and the window tell the same.
+  datalog::Datalog log(run.m_VerdictFile.string());
+  if (!log.Open() || !log.Write(line + std::string(kLineBreak) + std::string(kVerdictFail))) {
+    ConsoleShow("TestProgram::LogFailureAfterRun() " + log.lastError());
+  }
+  log.Close();
 }
 
 void TestProgram::StartLot(std::string_view /*lotName*/) {

@@ -116,6 +116,7 @@ std::optional<UsbIdentity> usbIdentityFromSysfs(const std::filesystem::path& hid
       id.composite = count && *count > 1;
       id.interfaceNumber = interfaceNumber;
       id.physicalPath = dir.string();
+      id.portPath = id.physicalPath;
       if (const auto bus = decimalFile(dir / "busnum")) id.busNumber = static_cast<int>(*bus);
       if (const auto dev = decimalFile(dir / "devnum")) id.deviceAddress = static_cast<int>(*dev);
       return id;

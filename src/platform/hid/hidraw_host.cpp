@@ -149,7 +149,8 @@ class HidrawHost final : public Host {
       const auto which = collections > 1 ? std::optional<std::size_t>(k) : std::nullopt;
       const auto path = hidrawPathText({node.devnode, which});
       const auto number = which ? std::optional<int>(static_cast<int>(k + 1)) : std::nullopt;
-      out.push_back({path, hardwareIdText(*identity, number), identity->physicalPath});
+      out.push_back(
+          {path, hardwareIdText(*identity, number), identity->physicalPath, identity->portPath});
       paths.push_back(path);
     }
     std::lock_guard guard(stateMutex_);

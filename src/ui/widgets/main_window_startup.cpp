@@ -203,7 +203,7 @@ int MainForm::runBatch() {
   executeRun(*m_TestProgram, true, p_RunBatch_NoStop.load());
   sleepMs(1000);
   g_ProcessGoing.store(false);
-  tracker_->runEnded();
+  replayAfterRun();
   if (line_.debug) {
     // The bar runs its thirty one-second steps, and its label says so.
     PleaseWait wait(this);
@@ -326,8 +326,9 @@ void MainForm::CatchClickConDisconButton() {
   setConsole("Updating Obx ...\nDon't move!!!");
   progressBar_Main->setValue(0);
   const bool releasing = !m_LumivaneDevice->DSP_Stopped.load();
+  // The controller taken back answers what the run held back of its restart.
   answerConnectDisconnect(
-      *m_LumivaneDevice, [this] { return CheckDeviceConnect(); }, [this] { DeviceDisconnect(); });
+      *m_LumivaneDevice, [this] { return tracker_->reconnect(); }, [this] { DeviceDisconnect(); });
   if (releasing) setStatus("Wait operation done...");
 }
 
