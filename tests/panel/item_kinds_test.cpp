@@ -321,10 +321,10 @@ TEST_F(ServedController, GoldenCaptureRefusesAWindowOutsideTheFrame) {
   EXPECT_NE(openShort.getConsole().find("does not fit the frame"), std::string::npos);
 }
 
-SensingWindow smallWindow() {
-  SensingWindow w;
-  w.frameWidth = 4;
-  w.frameHeight = 3;
+lv_device::FrameGeometry smallWindow() {
+  lv_device::FrameGeometry w;
+  w.width = 4;
+  w.height = 3;
   w.firstCS = 1;
   w.lastCS = 2;
   w.firstCD = 0;

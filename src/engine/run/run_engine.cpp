@@ -203,14 +203,14 @@ bool RunEngine::ObxStep() {
 }
 
 void RunEngine::CaptureReference(TouchPanel& pre) {
-  const SensingWindow window = ReadSensingWindow(pre);
+  const lv_device::FrameGeometry window = ReadSensingWindow(pre);
   pre.MOD_GetRawDataPreSetting(8);
-  if (window.frameNodes() != device_->frameNodes()) {
-    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.frameWidth) +
-              " x " + std::to_string(window.frameHeight) + ") is not the controller's frame.");
+  if (window.nodes() != device_->frameNodes()) {
+    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.width) +
+              " x " + std::to_string(window.height) + ") is not the controller's frame.");
     return;
   }
-  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  std::vector<std::uint16_t> frame(window.nodes(), 0);
   if (!device_->ControllerGetImg(frame, true)) {
     FailSetup("Warning : The reference frame could not be read.");
     return;
@@ -224,8 +224,8 @@ void RunEngine::PreTest(TouchPanel& pre) {
   if (doPreTest) {
     testitem::defaultLocalMin.store(false);
   } else {
-    const SensingWindow window = ReadSensingWindow(pre);
-    d_.globalAllImg.assign(window.frameNodes(), 0);
+    const lv_device::FrameGeometry window = ReadSensingWindow(pre);
+    d_.globalAllImg.assign(window.nodes(), 0);
     d_.globalWindowImg.assign(window.windowNodes(), 0);
   }
 
@@ -515,10 +515,10 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
 bool TestProgram::CheckTPExist() {
   TouchPanel probe(0, 0, "", m_LumivaneDevice);
   if (m_LumivaneDevice == nullptr) return false;
-  const SensingWindow window = ReadSensingWindow(probe);
+  const lv_device::FrameGeometry window = ReadSensingWindow(probe);
   probe.MOD_GetRawDataPreSetting(0);
   std::vector<std::uint16_t> frame(m_LumivaneDevice->frameNodes(), 0);
-  if (window.frameNodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
+  if (window.nodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
     return false;
   return PanelPresent(CountPanelRows(frame, window));
 }
