@@ -10,13 +10,14 @@
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
 #include "device/controller/status_decode.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "device/parameters/parameter_error.h"
 #include "platform/clock.h"
 
 namespace lv_device {
 
 namespace p = protocol;
+namespace wire = UsbHid::wire;
 
 namespace {
 
@@ -90,7 +91,9 @@ bool LumivaneDevice::ControllerUpdateStatus() {
     bool ok = false;
     const auto report = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
     if (!ok) return false;
-    applyStatusWords(*this, statusWordsFromFeature(report), palm);
+    const auto words = statusWordsFromFeature(report);
+    if (!words) return false;
+    applyStatusWords(*this, *words, palm);
     return true;
   }
   if (protocolVersion == 2) {
@@ -120,8 +123,9 @@ std::int16_t LumivaneDevice::CalibrationOnGoing() {
     try {
       bool ok = false;
       const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
-      if (!ok) return -1;
-      return (wire::u8(r, 2) & 1U) != 0 ? 1 : 0;
+      const auto calibration = ok ? wire::get8(r, 2) : std::nullopt;
+      if (!calibration) return -1;
+      return (*calibration & 1U) != 0 ? 1 : 0;
     } catch (const std::exception&) {
       return -1;
     }
@@ -141,9 +145,10 @@ std::int16_t LumivaneDevice::IsInFlashMode() {
     try {
       bool ok = false;
       const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
-      if (!ok) return -1;
+      const auto id = ok ? wire::get8(r, 0) : std::nullopt;
+      if (!id) return -1;
       // Byte 0 is the report id 0xF0, whose bit 4 is always set.
-      return (wire::u8(r, 0) & 0x10U) != 0 ? 1 : 0;
+      return (*id & 0x10U) != 0 ? 1 : 0;
     } catch (const std::exception&) {
       return -1;
     }
@@ -176,7 +181,10 @@ std::vector<std::uint8_t> LumivaneDevice::ControllerGetBuffer(bool& ok) {
                                                                     : 0});
     result.insert(result.end(), reply.begin() + p::kBulkHeader,
                   reply.begin() + static_cast<std::ptrdiff_t>(p::kBulkHeader + n));
-    pending = wire::u16be(reply, 1);
+    // A reply too short to say what is still pending is a failed read.
+    const auto stillPending = wire::get16be(reply, 1);
+    if (!stillPending) return result;
+    pending = *stillPending;
     if (result.size() > kMaxBulkBytes) return result;
   }
   ok = true;

@@ -196,11 +196,16 @@ void LumivaneDevice::GetParametersByCommand() {
   bool ok = false;
   UsbHid::usbHidCommunication::IndexString block{};
   if (m_HidTouch) block = m_HidTouch->get_index_string(p::kString129, ok);
-  m_SupportCommandSpeedup = ok;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::int32_t v = ok ? UsbHid::wire::get16(block, kCommandBlockFirst + 2 * i) : 0;
-    fields[i]->store(v);
+  // A block too short for every value is one the controller did not give.
+  std::array<std::int32_t, kCommandBlockValues> values{};
+  for (std::size_t i = 0; ok && i < fields.size(); ++i) {
+    const auto v = UsbHid::wire::get16(block, kCommandBlockFirst + 2 * i);
+    ok = v.has_value();
+    if (ok) values[i] = *v;
   }
+  if (!ok) values.fill(0);
+  m_SupportCommandSpeedup = ok;
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->store(values[i]);
 }
 
 }  // namespace lv_device
