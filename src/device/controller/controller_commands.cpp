@@ -24,6 +24,10 @@ namespace {
 constexpr std::int64_t kDebugWaitMs = 2000;
 constexpr std::int64_t kDebugSettleMs = 500;
 constexpr std::int64_t kPollMs = 10;
+// After the wake-up, before the stream command, so that a woken controller takes it.
+constexpr std::int64_t kWakeUpSettleMs = 40;
+// After each command of a type S debug interface start or stop.
+constexpr std::int64_t kDebugCommandPauseMs = 100;
 constexpr std::uint32_t kStatusVersionFrom = 0x1331;
 constexpr std::uint16_t kStatusSvnFrom = 0x134;
 
@@ -236,7 +240,7 @@ void LumivaneDevice::ControllerStartDebugInterface() {
   if (m_DebugInterfaceOpen || m_ProtocolVersion != 1 || !m_HidCustom) return;
   if (!m_HidCustom->threadRunning()) m_HidCustom->enableStreaming();
   if (type == "T" && !m_HidTouch->WakeUp_Device()) return;
-  platform::clock().sleepMs(40);
+  platform::clock().sleepMs(kWakeUpSettleMs);
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
   (void)m_HidCustom->isActive(true);
   if (!waitForStream(true)) return;
@@ -266,10 +270,10 @@ void LumivaneDevice::ControllerStartDebugInterface_RQ() {
   }
   m_DebugInterfaceOpen = true;
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
   ControllerSendCommand(m_HidTouch.get(), p::kCmdImageSource,
                         static_cast<std::uint16_t>(m_currentImgSrc & 0xFF));
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
 }
 
 void LumivaneDevice::ControllerStopDebugInterface_RQ() {
@@ -281,7 +285,7 @@ void LumivaneDevice::ControllerStopDebugInterface_RQ() {
   if (!m_HidTouch->WakeUp_Device()) return;
   m_DebugInterfaceOpen = false;
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 0);
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
 }
 
 }  // namespace lv_device

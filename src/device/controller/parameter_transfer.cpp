@@ -27,6 +27,8 @@ constexpr std::uint32_t kImageReadPauseMs = 300;
 constexpr std::int64_t kParameterModeSettleMs = 100;
 constexpr std::int64_t kParameterModeLimitMs = 200;
 constexpr std::int64_t kParameterModePollMs = 2;
+// After the type S parameter image is written, before the next report.
+constexpr std::int64_t kImageWrittenPauseMs = 1;
 constexpr std::size_t kCommandBlockValues = 14;
 constexpr std::size_t kCommandBlockFirst = 4;
 
@@ -70,7 +72,7 @@ bool LumivaneDevice::tx_usb() {
     if (!m_HidTouch->send_feature_report(proto::code(proto::TransportCode::WriteImage), image,
                                          static_cast<std::uint16_t>(image.size())))
       return false;
-    platform::clock().sleepMs(1);
+    platform::clock().sleepMs(kImageWrittenPauseMs);
     return true;
   }
   return false;

@@ -46,6 +46,13 @@ tPState programStateOf(t_TState state) {
 
 void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
+// The operator's moment to read "Please don't touch the TP." before the pre-test.
+constexpr std::int64_t kDontTouchNoticeMs = 500;
+// The pre-test calibration: its start, each poll while it runs, and the settling after it.
+constexpr std::int64_t kCalibrationStartMs = 1000;
+constexpr std::int64_t kCalibrationPollMs = 1000;
+constexpr std::int64_t kCalibrationSettleMs = 1000;
+
 // Clears the module flag on every way out of the pre-test run.
 struct DefaultLocalMinScope {
   DefaultLocalMinScope() { testitem::defaultLocalMin.store(true); }
@@ -245,7 +252,7 @@ void RunEngine::PreTest(TouchPanel& pre) {
     p_.appendConsole(std::string(kLineBreak) + "Please don't touch the TP." + std::string(kLineBreak));
     ShowConsole();
     p_.EventChangeRichTextBoxColor.raise(p_);
-    sleepMs(500);
+    sleepMs(kDontTouchNoticeMs);
   }
   if (!doPreTest) return;
 
@@ -274,13 +281,13 @@ void RunEngine::PreTest(TouchPanel& pre) {
   } else if (!current && setupWell_ && device_ != nullptr) {
     pre.SetRichText("Start Calibration ... ", true);
     device_->ControllerSendCommand(device_->m_HidTouch.get(), lv_device::protocol::kCmdCalibrate, 255);
-    sleepMs(1000);
+    sleepMs(kCalibrationStartMs);
     int polls = 0;
     while (device_->CalibrationOnGoing() != 0 && polls < 30) {
       ++polls;
-      sleepMs(1000);
+      sleepMs(kCalibrationPollMs);
     }
-    sleepMs(1000);
+    sleepMs(kCalibrationSettleMs);
     if (polls == 30) {
       const std::string text = "Error : Calibration is timeout !!";
       pre.SetRichText(text, true);
