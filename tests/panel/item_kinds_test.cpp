@@ -322,14 +322,7 @@ TEST_F(ServedController, GoldenCaptureRefusesAWindowOutsideTheFrame) {
 }
 
 lv_device::FrameGeometry smallWindow() {
-  lv_device::FrameGeometry w;
-  w.width = 4;
-  w.height = 3;
-  w.firstCS = 1;
-  w.lastCS = 2;
-  w.firstCD = 0;
-  w.lastCD = 1;
-  return w;
+  return {.width = 4, .height = 3, .firstCS = 1, .lastCS = 2, .firstCD = 0, .lastCD = 1};
 }
 
 TEST(GoldenStatistics, AveragesAndDeviationsByAbsoluteChannel) {

@@ -73,14 +73,7 @@ TEST(FirmwareGeneration, RevisionDecidesAndTwentyFourEighteenIsOld) {
 }
 
 lv_device::FrameGeometry window10x10() {
-  lv_device::FrameGeometry w;
-  w.width = 10;
-  w.height = 10;
-  w.firstCS = 2;
-  w.lastCS = 7;
-  w.firstCD = 1;
-  w.lastCD = 8;
-  return w;
+  return {.width = 10, .height = 10, .firstCS = 2, .lastCS = 7, .firstCD = 1, .lastCD = 8};
 }
 
 TEST(PanelCheck, MoreThanFiveRowsAboveFiveThousand) {
