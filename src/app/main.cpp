@@ -15,7 +15,7 @@
 #include "platform/trace_sink.h"
 #include "platform/ui_services.h"
 #include "ui/core/command_line.h"
-#include "ui/core/hid_host_selection.h"
+#include "app/hid_host_selection.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/qt_ui_services.h"
 

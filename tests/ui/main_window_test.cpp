@@ -40,7 +40,7 @@
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/program_editor_window.h"

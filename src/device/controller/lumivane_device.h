@@ -224,7 +224,8 @@ class LumivaneDevice {
   }
 
   // ---- Parameter image, random-access parameters and the programmer ----
-  // (parameter_transfer.cpp, random_access.cpp, parameter_flash.cpp)
+  // (lumivane_device_parameter_transfer.cpp, lumivane_device_random_access.cpp,
+  // lumivane_device_parameter_flash.cpp)
   flash::Flash m_Flash;
   // Filled by the configuration loader from the parameter file's random-access section.
   std::vector<RandomAccessParameter> m_RandomAccessParameters;

@@ -3,8 +3,6 @@
 // calibration, reference images, palm check), the items with one report line
 // each, the verdict, the datalog move and the dispatch tool.
 
-#include "engine/run/run_engine.h"
-
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -13,9 +11,14 @@
 #include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
 #include "engine/core/console_trace.h"
+#include "engine/core/datalog_texts.h"
 #include "engine/core/recovery_identity.h"
+#include "engine/items/bar_code_rule.h"
+#include "engine/program/run_data.h"
+#include "engine/run/run_engine_rules.h"
 #include "engine/run/run_obx_tool.h"
 #include "engine/program/test_program.h"
+#include "panel/touch/firmware_generation.h"
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/touch_panel.h"
 #include "platform/clock.h"
@@ -132,7 +135,7 @@ bool RunEngine::LogOpen() {
 
 bool RunEngine::LogWrite(std::string_view text, bool setsWriteFile) {
   if (!LogOpen()) return false;
-  if (setsWriteFile) WriteFile.store(true);
+  if (setsWriteFile) d_.WriteFile.store(true);
   const bool written = LogWriteOpen(text);
   d_.m_Datalog.Close();
   return written;
@@ -169,7 +172,7 @@ bool RunEngine::ObxStep() {
   };
   bool failed = false;
   if (TestProgram::m_ForceUsingISP.load()) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     if (!testitem::ShowsRecoveryIdentity(*device_)) {
       request.call = ObxToolCall::ForceIsp;
       if (RunObxTool(request) != 0) {
@@ -180,7 +183,7 @@ bool RunEngine::ObxStep() {
     }
   }
   if (!failed) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     if (d_.m_RichTextBox) {
       d_.m_RichTextBox->setText("Updating Obx ...");
       d_.m_RichTextBox->refresh();
@@ -362,9 +365,9 @@ void RunEngine::Finish() {
   Verdict();
   // A verdict the datalog lost, by a failed open as by a failed write, is a
   // failure: neither the console nor the picture may show a pass.
-  if (WriteFile.load() && !LogOpen()) {
+  if (d_.WriteFile.load() && !LogOpen()) {
     Verdict();
-  } else if (WriteFile.load()) {
+  } else if (d_.WriteFile.load()) {
     if (!LogWriteOpen(verdict_)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
@@ -378,9 +381,9 @@ void RunEngine::Finish() {
   const std::filesystem::path tool = platform::programFolder() / kDispatchToolName;
   std::error_code error;
   if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
-    std::string why;
-    if (!d_.m_BarCode.empty() && !IsSafeBarCode(d_.m_BarCode, why)) {
-      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + why);
+    const platform::Result<void> safe = IsSafeBarCode(d_.m_BarCode);
+    if (!d_.m_BarCode.empty() && !safe) {
+      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
     } else {
       std::vector<std::string> argv{tool.string()};
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
@@ -398,7 +401,7 @@ void RunEngine::Finish() {
 }
 
 void RunEngine::Run() {
-  WriteFile.store(false);
+  d_.WriteFile.store(false);
   testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();
@@ -411,7 +414,7 @@ void RunEngine::Run() {
   device_ = p_.getLumivaneDevice();
 
   if (d_.m_RunBatchFile && LogOpen()) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     LogWriteOpen(std::string(kBatchStartLine) + std::string(kLineBreak) + std::string(kVersionLine));
     d_.m_Datalog.Close();
   }
@@ -505,7 +508,7 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
     if (!run.m_Datalog.Open()) {
       run.m_LogLineLost = true;
     } else {
-      WriteFile.store(true);
+      run.WriteFile.store(true);
       if (!run.m_Datalog.Write(item.getLogContent() + line)) {
         const std::string why = run.m_Datalog.lastError();
         ConsoleShow("TestProgram::TestItemReport() " + why);

@@ -135,6 +135,9 @@ class Host {
     (void)path;
     return {};
   }
+  // Whether the controllers behind this host are simulated: a station on the
+  // simulator says so, so that its PASS is never taken for a real panel's.
+  virtual bool simulated() const { return false; }
 };
 
 // The process's HID host: the one installed, else the hidraw host.

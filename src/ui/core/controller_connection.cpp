@@ -181,7 +181,7 @@ bool ControllerConnection::identifyAndConfigure() {
     const auto document = decipherConfigurationFile(xmlConfigPath_);
     if (!document.ok()) throw AccessFailure(document.error());
     configurationTouched = true;
-    loader_.LoadXML(document.bytes());
+    loader_.LoadXML(document.value());
 
     device_.GetParametersByCommand();
     device_.openRandomAccessParameters();

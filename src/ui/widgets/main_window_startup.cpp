@@ -19,12 +19,12 @@
 #include "engine/core/console_trace.h"
 #include "engine/core/settings.h"
 #include "platform/clock.h"
+#include "platform/hid/host.h"
 #include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
-#include "ui/core/hid_host_selection.h"
 #include "ui/core/identity_texts.h"
 #include "ui/core/keys_report.h"
 #include "ui/core/process_flags.h"
@@ -72,7 +72,7 @@ MainForm::~MainForm() {
 std::optional<int> MainForm::startUp() {
   // A station on the simulated controller says so, on the trace and in the status
   // line; its datalog stays as the station writes every datalog.
-  simulated_ = hostIsSimulated();
+  simulated_ = hid::host().simulated();
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
@@ -252,7 +252,7 @@ bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
     report(kDecodeFileFail);
     return false;
   }
-  std::istringstream in(std::string(plain.bytes().begin(), plain.bytes().end()));
+  std::istringstream in(std::string(plain.value().begin(), plain.value().end()));
   m_TestProgram->loadProgram(in);
   if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
   return true;
