@@ -61,6 +61,8 @@ TEST_P(CipherKnownAnswer, EncryptsToTheOpenSslAnswerAndBack) {
   EXPECT_EQ(dec.value(), plain);
 }
 
+void PrintTo(const CipherCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Vectors, CipherKnownAnswer, ::testing::ValuesIn(kCipherCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

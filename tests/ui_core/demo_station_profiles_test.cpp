@@ -70,6 +70,8 @@ TEST_P(DemoStation, ProfileReachesTheIdentityOrStopsWithItsMessage) {
 
 constexpr const char* kGood = "\r\nYou have connected a good device !";
 
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.profile; }
+
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DemoStation,
     ::testing::Values(

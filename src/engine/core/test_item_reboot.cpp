@@ -11,6 +11,13 @@ namespace testprogram::testitem {
 
 namespace reboot = lv_device::reboot;
 
+namespace {
+// Before the first poll for the controller's return.
+constexpr std::int64_t kBeforeFirstPollMs = 1000;
+// After it is back, so that it has settled before the next step talks to it.
+constexpr std::int64_t kBackSettleMs = 2000;
+}  // namespace
+
 RebootWait RebootWait::firmwareItem() {
   RebootWait how;
   how.batchBound = true;
@@ -65,7 +72,7 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
 
   device.set_RebootDevice(reboot::kWaiting);
   SetRichText("Please wait while device reset ...", true);
-  services::sleepMs(1000);
+  services::sleepMs(kBeforeFirstPollMs);
   const std::int32_t bound = RebootPollBound(how);
   while (result.polls < bound) {
     const std::int32_t state = device.RebootDevice();
@@ -81,7 +88,7 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   }
   if (device.RebootDevice() == reboot::kDeviceBack) {
     result.outcome = RebootOutcome::Back;
-    services::sleepMs(2000);
+    services::sleepMs(kBackSettleMs);
   } else if (const std::string other = awaited.otherUnitText(); !other.empty()) {
     result.outcome = RebootOutcome::OtherController;
     AddConsoleLine(other);

@@ -49,6 +49,13 @@ tPState programStateOf(t_TState state) {
 
 void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
 
+// The operator's moment to read "Please don't touch the TP." before the pre-test.
+constexpr std::int64_t kDontTouchNoticeMs = 500;
+// The pre-test calibration: its start, each poll while it runs, and the settling after it.
+constexpr std::int64_t kCalibrationStartMs = 1000;
+constexpr std::int64_t kCalibrationPollMs = 1000;
+constexpr std::int64_t kCalibrationSettleMs = 1000;
+
 // Clears the module flag on every way out of the pre-test run.
 struct DefaultLocalMinScope {
   DefaultLocalMinScope() { testitem::defaultLocalMin.store(true); }
@@ -212,14 +219,14 @@ bool RunEngine::ObxStep() {
 }
 
 void RunEngine::CaptureReference(TouchPanel& pre) {
-  const SensingWindow window = ReadSensingWindow(pre);
+  const lv_device::FrameGeometry window = ReadSensingWindow(pre);
   pre.MOD_GetRawDataPreSetting(8);
-  if (window.frameNodes() != device_->frameNodes()) {
-    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.frameWidth) +
-              " x " + std::to_string(window.frameHeight) + ") is not the controller's frame.");
+  if (window.nodes() != device_->frameNodes()) {
+    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.width) +
+              " x " + std::to_string(window.height) + ") is not the controller's frame.");
     return;
   }
-  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  std::vector<std::uint16_t> frame(window.nodes(), 0);
   if (!device_->ControllerGetImg(frame, true)) {
     FailSetup("Warning : The reference frame could not be read.");
     return;
@@ -233,8 +240,8 @@ void RunEngine::PreTest(TouchPanel& pre) {
   if (doPreTest) {
     testitem::defaultLocalMin.store(false);
   } else {
-    const SensingWindow window = ReadSensingWindow(pre);
-    d_.globalAllImg.assign(window.frameNodes(), 0);
+    const lv_device::FrameGeometry window = ReadSensingWindow(pre);
+    d_.globalAllImg.assign(window.nodes(), 0);
     d_.globalWindowImg.assign(window.windowNodes(), 0);
   }
 
@@ -254,7 +261,7 @@ void RunEngine::PreTest(TouchPanel& pre) {
     p_.appendConsole(std::string(kLineBreak) + "Please don't touch the TP." + std::string(kLineBreak));
     ShowConsole();
     p_.EventChangeRichTextBoxColor.raise(p_);
-    sleepMs(500);
+    sleepMs(kDontTouchNoticeMs);
   }
   if (!doPreTest) return;
 
@@ -283,13 +290,13 @@ void RunEngine::PreTest(TouchPanel& pre) {
   } else if (!current && setupWell_ && device_ != nullptr) {
     pre.SetRichText("Start Calibration ... ", true);
     device_->ControllerSendCommand(device_->m_HidTouch.get(), lv_device::protocol::kCmdCalibrate, 255);
-    sleepMs(1000);
+    sleepMs(kCalibrationStartMs);
     int polls = 0;
     while (device_->CalibrationOnGoing() != 0 && polls < 30) {
       ++polls;
-      sleepMs(1000);
+      sleepMs(kCalibrationPollMs);
     }
-    sleepMs(1000);
+    sleepMs(kCalibrationSettleMs);
     if (polls == 30) {
       const std::string text = "Error : Calibration is timeout !!";
       pre.SetRichText(text, true);
@@ -551,10 +558,10 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
 bool TestProgram::CheckTPExist() {
   TouchPanel probe(0, 0, "", m_LumivaneDevice);
   if (m_LumivaneDevice == nullptr) return false;
-  const SensingWindow window = ReadSensingWindow(probe);
+  const lv_device::FrameGeometry window = ReadSensingWindow(probe);
   probe.MOD_GetRawDataPreSetting(0);
   std::vector<std::uint16_t> frame(m_LumivaneDevice->frameNodes(), 0);
-  if (window.frameNodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
+  if (window.nodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
     return false;
   return PanelPresent(CountPanelRows(frame, window));
 }

@@ -50,11 +50,12 @@ std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode
   return args;
 }
 
-std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window) {
+std::size_t CountPanelRows(std::span<const std::uint16_t> frame,
+                           const lv_device::FrameGeometry& window) {
   std::size_t rows = 0;
-  for (std::size_t r = window.firstRow; r <= window.lastRow; ++r) {
-    for (std::size_t c = window.firstColumn; c <= window.lastColumn; ++c) {
-      const std::size_t at = r * window.frameWidth + c;
+  for (std::size_t cd = window.firstCD; cd <= window.lastCD; ++cd) {
+    for (std::size_t cs = window.firstCS; cs <= window.lastCS; ++cs) {
+      const std::size_t at = window.index(cs, cd);
       if (at < frame.size() && frame[at] > 5000) {
         ++rows;
         break;

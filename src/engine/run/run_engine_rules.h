@@ -36,7 +36,8 @@ std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, s
 std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode);
 
 // Rows of the window with a cell above 5000 in the window's columns.
-std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window);
+std::size_t CountPanelRows(std::span<const std::uint16_t> frame,
+                           const lv_device::FrameGeometry& window);
 // A panel is there when more than 5 rows count.
 bool PanelPresent(std::size_t rows);
 

@@ -19,6 +19,8 @@ namespace crypto = platform::crypto;
 
 constexpr std::size_t kTrailerSize = platform::Keys::kTrailerSize;
 constexpr std::size_t kPasswordSize = std::tuple_size_v<ProgramPassword>;
+// The station's pause after each program file it writes or reads.
+constexpr std::int64_t kProgramFilePauseMs = 10;
 
 // The position where the last path component starts; the name rules look only there,
 // so a folder called "old.lvcf" cannot steer them.
@@ -198,7 +200,7 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
   if (!trailer) return false;
   bytes->insert(bytes->end(), trailer->begin(), trailer->end());
   if (!platform::replaceFile(output, *bytes).ok()) return false;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return true;
 }
 
@@ -212,7 +214,7 @@ std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name
   if (!found) return std::nullopt;
   bytes->resize(desSize);
   password = *found;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return bytes;
 }
 
@@ -232,7 +234,7 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
   std::vector<std::uint8_t> bytes(desForm.begin(), desForm.end());
   bytes.insert(bytes.end(), trailer->begin(), trailer->end());
   if (!platform::replaceFile(plainName + ".encp", bytes).ok()) return false;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return true;
 }
 

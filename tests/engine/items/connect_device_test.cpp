@@ -105,6 +105,8 @@ TEST_F(ConnectDeviceTest, ControllerNotSeenLeavingFailsAfterTheLeaveWait) {
   EXPECT_EQ(item.getConsole().find("Please wait while device reset ..."), std::string::npos);
 }
 
+void PrintTo(const Misbehaviour& c, std::ostream* out) { *out << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(
     Restart, ControllerThatDoesNotRestartAsAsked,
     ::testing::Values(

@@ -214,6 +214,8 @@ TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
   EXPECT_EQ(lines.back(), "##Batch File End##");
 }
 
+void PrintTo(const PreTestCase& c, std::ostream* out) { *out << "revision " << c.revision; }
+
 INSTANTIATE_TEST_SUITE_P(Revisions, PreTestPath,
                          ::testing::Values(PreTestCase{374, true}, PreTestCase{375, false},
                                            PreTestCase{2418, true}),
