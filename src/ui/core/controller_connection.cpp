@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "device/controller/lumivane_device.h"
+#include "device/parameters/parameter_error.h"
 #include "engine/core/console_trace.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
@@ -194,10 +195,8 @@ bool ControllerConnection::identifyAndConfigure() {
     device_.m_HidParams->findDevice(vid, pid, port);
     if (!device_.m_RandomAccessParameters.empty()) readRandomAccessIdentity();
   } catch (const std::exception&) {
-    failAccess(configurationTouched);
-    return false;
-  } catch (...) {
-    // The parameter model throws plain integer codes.
+    // The loader, the parameter model and the access classes all fail by a
+    // std::exception of their own.
     failAccess(configurationTouched);
     return false;
   }
@@ -359,7 +358,7 @@ void ControllerConnection::function_GetXMLID() {
                               std::pair{"XMLS_ID2", &values.xmlsId2}}) {
       try {
         *text = xmlsIdText(device_.m_Parameters.get(name));
-      } catch (...) {
+      } catch (const parameters::ParameterError&) {
         // A name the model does not know keeps its starting text.
       }
     }
