@@ -147,15 +147,13 @@ void ControllerConnection::readRandomAccessIdentity() {
 }
 
 bool ControllerConnection::identifyAndConfigure() {
-  auto& touch = *device_.m_HidTouch;
-  try {
-    device_.readDeviceID();
-  } catch (const std::out_of_range&) {
-    if (touch.getFeatureByteLength() == 0) {
-      window_.setConsole(kFirmwareIdFailText);
-      device_.closeDevice();
-      return false;
-    }
+  device_.readDeviceID();
+  // An interface without feature reports cannot be identified at all; reports
+  // merely too short for the layout leave the identifier to the controller check.
+  if (device_.IdentificationReportShort() && device_.m_HidTouch->getFeatureByteLength() == 0) {
+    window_.setConsole(kFirmwareIdFailText);
+    device_.closeDevice();
+    return false;
   }
 
   if (device_.firmwareId() == kRefusedFirmwareId) {
