@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -686,6 +690,92 @@ TEST_F(Configuration, AWorkingProgramThatCannotBeReadBackLeavesStartDisabled) {
     EXPECT_FALSE(window->button_Golden->isEnabled());
     EXPECT_TRUE(window->button_Config->isEnabled());
   }
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+
+namespace LumivaneGUI {
+namespace {
+
+// The start-up connection on an operator's display: every box and dialog it opens,
+// seen as the operator sees it, then closed (OK, or the file dialog cancelled).
+struct StartUpBoxes : StationWindow {
+  struct Seen {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPoint centre;
+    QString folder;  // a file dialog's
+  };
+  void useProfile(const char* profile) {
+    scopedHost.reset();
+    station = *makeSimulatedStation(profile);
+    scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
+  }
+  std::vector<Seen> startUpSeeing() {
+    QtUiServices operatorUi(true);
+    platform::ScopedUi scoped(operatorUi);
+    makeWindow();
+    operatorUi.setParent(window.get());
+    std::vector<Seen> seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.push_back({box->text(), box->icon(), box->frameGeometry().center(), {}});
+        box->accept();
+      } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+        seen.push_back({files->windowTitle(), QMessageBox::NoIcon, files->frameGeometry().center(),
+                        files->directory().absolutePath()});
+        files->reject();
+      }
+    });
+    watcher.start(5);
+    EXPECT_FALSE(window->startUp().has_value());
+    watcher.stop();
+    return seen;
+  }
+  static QPoint screenCentre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
+};
+
+TEST_F(StartUpBoxes, TheConnectionsBoxesCarryTheWarningIconAndOpenOnTheScreensCentre) {
+  const struct {
+    const char* profile;
+    bool withConfiguration;
+    QString first;
+  } cases[] = {
+      {"refused", true, QStringLiteral("Detected an unknown device, please plugin the right one !")},
+      {"S", false, QStringLiteral("You have connected an unkown device, please choose the right "
+                                  "configuration file. If it's the wrong file, a crash would happen.")},
+  };
+  for (const auto& c : cases) {
+    useProfile(c.profile);
+    if (!c.withConfiguration) fs::remove(dir / "conf/Config-321921400");
+    const auto seen = startUpSeeing();
+    ASSERT_FALSE(seen.empty()) << c.profile;
+    EXPECT_EQ(seen.front().text, c.first) << c.profile;
+    for (const auto& s : seen) {
+      if (s.folder.isEmpty()) {
+        EXPECT_EQ(s.icon, QMessageBox::Warning) << s.text.toStdString();
+      }
+      // Before the main window stands in its place, on the screen's centre.
+      EXPECT_LE((s.centre - screenCentre()).manhattanLength(), 40)
+          << s.text.toStdString() << " at " << s.centre.x() << "," << s.centre.y();
+    }
+    window.reset();
+  }
+}
+
+// With no configuration file for the firmware the operator picks one, starting in
+// the station folder's conf.
+TEST_F(StartUpBoxes, TheConfigurationFileDialogOpensInTheConfFolder) {
+  fs::remove(dir / "conf/Config-321921400");
+  const auto seen = startUpSeeing();
+  const auto dialog = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return !s.folder.isEmpty(); });
+  ASSERT_NE(dialog, seen.end());
+  EXPECT_EQ(dialog->text, QStringLiteral("Load Configuration file"));
+  EXPECT_EQ(fs::path(dialog->folder.toStdString()), fs::canonical(dir / "conf"));
 }
 
 }  // namespace

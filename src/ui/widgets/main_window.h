@@ -27,6 +27,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScreen;
 class QPushButton;
 class QTextEdit;
 
@@ -147,6 +148,8 @@ class MainForm : public QWidget,
 
  private:
   void buildControls();
+  // Centres the window on the primary screen; nullptr without one.
+  const QScreen* placeOnPrimaryScreen();
   void makeProgram();
   // False when the working program could not be read.
   bool readWorkingProgram(bool takePassword, bool reportFailures);

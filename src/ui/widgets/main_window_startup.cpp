@@ -151,6 +151,8 @@ std::optional<int> MainForm::startUp() {
   g_UpdateConfig.store(false);
   g_ProcessGoing.store(false);
   attachViews();
+  // Where the window will stand: the boxes the connection may open centre on it.
+  placeOnPrimaryScreen();
   updateModelStatus(2);
   sleepMs(100);
   updateModelStatus(2);
@@ -172,11 +174,9 @@ std::optional<int> MainForm::startUp() {
       return exitCodeFor(true);
     }
   }
-  // Fixed size, centred on the primary screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (const QScreen* screen = placeOnPrimaryScreen()) {
     ScreenWidth = screen->geometry().width();
     ScreenHeight = screen->geometry().height();
-    move(screen->geometry().center() - rect().center());
   }
   bringToFront();
   dev.set_RebootDevice(lv_device::reboot::kIdle);
@@ -187,6 +187,13 @@ std::optional<int> MainForm::startUp() {
                                                                      false, 0);
   fullScreenWindow_ = std::make_unique<FullScreenWindow>(m_FullScreen);
   return std::nullopt;
+}
+
+const QScreen* MainForm::placeOnPrimaryScreen() {
+  // Fixed size, centred on the primary screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) move(screen->geometry().center() - rect().center());
+  return screen;
 }
 
 int MainForm::runBatch() {
