@@ -19,7 +19,6 @@
 #include "engine/core/console_trace.h"
 #include "engine/core/settings.h"
 #include "platform/clock.h"
-#include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
@@ -119,14 +118,9 @@ std::optional<int> MainForm::startUp() {
   ConnectionSettings settings;
   settings.programFolder = programFolder_;
   // The maker's vendor ids are part of the station's configuration.
-  const auto ini = platform::IniFile::load(programFolder_ / testprogram::kSettingsFileName);
-  for (auto [key, slot] : {std::pair{"MakerVID1", &settings.makerVid1},
-                           std::pair{"MakerVID2", &settings.makerVid2}}) {
-    if (const auto text = ini.find("Connection", key)) {
-      const auto value = parseCommandLineHex(*text);
-      if (value && *value <= 0xFFFF) *slot = static_cast<std::uint16_t>(*value);
-    }
-  }
+  const auto window = windowSettings(programFolder_);
+  settings.makerVid1 = window.makerVid1;
+  settings.makerVid2 = window.makerVid2;
   connection_ = std::make_unique<ControllerConnection>(dev, *DeviceParameters_wnd, *this,
                                                        settings);
   tracker_ = std::make_unique<RebootTracker>(dev.m_RebootDevice,
