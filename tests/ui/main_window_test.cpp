@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <condition_variable>
@@ -46,6 +48,7 @@
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/station_hid_host.h"
 #include "ui/widgets/main_window.h"
+#include "ui/widgets/password_entry.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/program_editor_window.h"
 #include "ui/widgets/qt_ui_services.h"
@@ -776,6 +779,129 @@ TEST_F(StartUpBoxes, TheConfigurationFileDialogOpensInTheConfFolder) {
   ASSERT_NE(dialog, seen.end());
   EXPECT_EQ(dialog->text, QStringLiteral("Load Configuration file"));
   EXPECT_EQ(fs::path(dialog->folder.toStdString()), fs::canonical(dir / "conf"));
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+
+namespace LumivaneGUI {
+namespace {
+
+struct MainWindowHandlers : Window {
+  void SetUp() override {
+    Window::SetUp();
+    const std::string psw = stationPassword();
+    window->askPassword = [psw] { return std::optional<std::string>(psw); };
+    window->button_Advance_Click();
+    ASSERT_FALSE(window->coverShown());
+  }
+  ScriptedUi scripted;
+  platform::ScopedUi scope{scripted};
+};
+
+// The operator's part in the Change Password dialog: `fill` types into it, then
+// Ok or Cancel is pressed.
+void answerPasswordEntry(QTimer& timer, const std::function<void(PasswordEntry&)>& fill) {
+  QObject::connect(&timer, &QTimer::timeout, [fill] {
+    if (auto* entry = qobject_cast<PasswordEntry*>(QApplication::activeModalWidget())) fill(*entry);
+  });
+  timer.start(5);
+}
+
+TEST_F(MainWindowHandlers, ChangePasswordTakesTheNewPasswordOrSaysItFailed) {
+  const std::string old = stationPassword();
+  window->richTextBox_Console->setPlainText("before");
+  QTimer cancel;
+  answerPasswordEntry(cancel, [](PasswordEntry& entry) { entry.button_cancel->click(); });
+  window->button1_Click();
+  cancel.stop();
+  ASSERT_EQ(scripted.messages().size(), 1u);
+  EXPECT_EQ(scripted.messages()[0].text, "Warning: Fail change password !!");
+  EXPECT_EQ(scripted.messages()[0].caption, "Error Message");
+  EXPECT_EQ(stationPassword(), old);
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
+
+  QTimer confirm;
+  answerPasswordEntry(confirm, [old](PasswordEntry& entry) {
+    entry.textBox_OldPassword->setText(QString::fromStdString(old));
+    entry.textBox_NewPassword->setText(QStringLiteral("Fresh123"));
+    entry.textBox_ConfirmPassword->setText(QStringLiteral("Fresh123"));
+    entry.button_ok->click();
+  });
+  window->button1_Click();
+  confirm.stop();
+  ASSERT_EQ(scripted.messages().size(), 2u);
+  EXPECT_EQ(scripted.messages()[1].text, "Change Password Successfully !!");
+  EXPECT_EQ(scripted.messages()[1].caption, "PASS");
+  EXPECT_EQ(stationPassword(), "Fresh123");
+  EXPECT_TRUE(window->coverShown());
+}
+
+TEST_F(MainWindowHandlers, OnlyTheFirstNoTouchSentenceTurnsRedThirtyPointBold) {
+  const QString sentence = QStringLiteral("Please don't touch the TP.");
+  window->richTextBox_Console->setPlainText(QStringLiteral("Run: ") + sentence + QStringLiteral(" and ") +
+                                            sentence);
+  window->CatchChangeRichTextBoxColor();
+  const QString text = window->richTextBox_Console->toPlainText();
+  const auto formatAt = [&](qsizetype at) {
+    QTextCursor cursor(window->richTextBox_Console->document());
+    cursor.setPosition(static_cast<int>(at) + 1);  // the format of the character before
+    return cursor.charFormat();
+  };
+  const qsizetype first = text.indexOf(sentence);
+  const qsizetype second = text.indexOf(sentence, first + 1);
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+  for (qsizetype i = first; i < first + sentence.size(); ++i) {
+    const QTextCharFormat f = formatAt(i);
+    EXPECT_EQ(f.foreground().color(), QColor(Qt::red)) << i;
+    EXPECT_EQ(f.fontPointSize(), 30.0) << i;
+    EXPECT_EQ(f.fontWeight(), QFont::Bold) << i;
+  }
+  for (const qsizetype i : {qsizetype{0}, first - 1, second, second + sentence.size() - 1}) {
+    const QTextCharFormat f = formatAt(i);
+    EXPECT_NE(f.foreground().color(), QColor(Qt::red)) << i;
+    EXPECT_NE(f.fontWeight(), QFont::Bold) << i;
+  }
+}
+
+TEST_F(MainWindowHandlers, AConnectDisconnectRequestReleasesAConnectedController) {
+  auto& dev = window->device();
+  dev.set_IsISPMode(true);
+  window->progressBar_Main->setValue(40);
+  window->CatchClickConDisconButton();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "Updating Obx ...\nDon't move!!!");
+  EXPECT_EQ(window->progressBar_Main->value(), 0);
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Wait operation done...");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
+  EXPECT_TRUE(dev.DSP_Stopped.load());
+  EXPECT_FALSE(dev.IsISPMode());
+  EXPECT_EQ(dev.RebootDevice(), lv_device::reboot::kIdle);
+}
+
+TEST_F(MainWindowHandlers, AConnectDisconnectRequestTakesBackAReleasedController) {
+  auto& dev = window->device();
+  window->DeviceDisconnect();
+  station.controller->unplug();
+  const auto slept = clock.slept();
+  window->CatchClickConDisconButton();
+  // Thirty-one tries, a second apart, on a controller that is not there.
+  EXPECT_GE(clock.slept() - slept, std::chrono::seconds(30));
+  EXPECT_TRUE(dev.DSP_Stopped.load());
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "Updating Obx ...\nDon't move!!!");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
+
+  station.controller->plug();
+  settle();
+  window->DeviceDisconnect();
+  window->CatchClickConDisconButton();
+  EXPECT_FALSE(dev.DSP_Stopped.load());
+  EXPECT_EQ(dev.RebootDevice(), lv_device::reboot::kDeviceBack);
+  // The connection's own text follows the request's.
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(
+      QStringLiteral("You have connected a good device !")));
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
 }
 
 }  // namespace

@@ -72,6 +72,10 @@ class MainForm : public QWidget,
   void showAdvance(bool visible);
   void handleMessage(const WindowMessage& message);
   void handleNotice(const hid::Notice& notice);
+  // The program's requests, on the UI thread.
+  void CatchMonitorReset();
+  void CatchChangeRichTextBoxColor();
+  void CatchClickConDisconButton();
 
   lv_device::LumivaneDevice& device() { return *m_LumivaneDevice; }
   testprogram::TestProgram& program() { return *m_TestProgram; }
@@ -156,9 +160,6 @@ class MainForm : public QWidget,
   void subscribeProgram();
   void unsubscribeProgram();
   void attachViews();
-  void CatchMonitorReset();
-  void CatchChangeRichTextBoxColor();
-  void CatchClickConDisconButton();
   void MainForm_Activated();
   void shutdown();
   void rememberInterfaceNames();
