@@ -906,3 +906,44 @@ TEST_F(MainWindowHandlers, AConnectDisconnectRequestTakesBackAReleasedController
 
 }  // namespace
 }  // namespace LumivaneGUI
+namespace LumivaneGUI {
+namespace {
+
+// START pressed as the very first event after the window is shown, before the
+// window's first activation or with that activation arriving between the press
+// and the release, as a window manager may deliver it: the press runs.
+TEST_F(StationWindow, TheFirstStartPressAfterTheWindowIsShownRuns) {
+  const struct {
+    const char* profile;
+    bool activatedMidPress;
+  } cases[] = {{"recovery", true}, {"recovery", false}, {"S", true}, {"S", false}};
+  writeProgram("stavlo_config.lvcf", twoItemProgram("first"), "Work5678");
+  for (const auto& c : cases) {
+    scopedHost.reset();
+    station = *makeSimulatedStation(c.profile);
+    scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
+    fs::remove(dir / "stavlo_testlog.txt");
+    makeWindow();
+    ASSERT_FALSE(window->startUp().has_value()) << c.profile;
+    ASSERT_TRUE(window->button_Start->isEnabled()) << c.profile;
+    window->show();
+    QTest::mousePress(window->button_Start, Qt::LeftButton);
+    if (c.activatedMidPress) {
+      window->activateWindow();
+      settle();
+      ASSERT_TRUE(window->isActiveWindow()) << c.profile;
+    }
+    QTest::mouseRelease(window->button_Start, Qt::LeftButton);
+    settle();
+    const std::string where = std::string(c.profile) + (c.activatedMidPress ? ", activated mid-press" : "");
+    EXPECT_NE(window->picture(), ResultPicture::None) << where;
+    EXPECT_FALSE(window->richTextBox_Console->toPlainText().isEmpty()) << where;
+    EXPECT_NE(testsupport::readText(dir / "stavlo_testlog.txt").find(">>NoiseTest, ADC Level - Min, "),
+              std::string::npos)
+        << where;
+    window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
