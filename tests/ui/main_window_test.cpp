@@ -742,22 +742,31 @@ struct StartUpBoxes : StationWindow {
   static QPoint screenCentre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
 };
 
-TEST_F(StartUpBoxes, TheConnectionsBoxesCarryTheWarningIconAndOpenOnTheScreensCentre) {
+TEST_F(StartUpBoxes, TheStartUpBoxesCarryTheWarningIconAndOpenOnTheScreensCentre) {
   const struct {
     const char* profile;
     bool withConfiguration;
-    QString first;
+    bool keysReadableByOthers;
+    QString first;  // the first box's text begins so
   } cases[] = {
-      {"refused", true, QStringLiteral("Detected an unknown device, please plugin the right one !")},
-      {"S", false, QStringLiteral("You have connected an unkown device, please choose the right "
-                                  "configuration file. If it's the wrong file, a crash would happen.")},
+      {"refused", true, false, QStringLiteral("Detected an unknown device, please plugin the right one !")},
+      {"S", false, false, QStringLiteral("You have connected an unkown device, please choose the right "
+                                         "configuration file. If it's the wrong file, a crash would happen.")},
+      // The keys report comes before the connection.
+      {"S", true, true, QString::fromStdString("keys file " + (dir / "keys.ini").string())},
   };
   for (const auto& c : cases) {
     useProfile(c.profile);
     if (!c.withConfiguration) fs::remove(dir / "conf/Config-321921400");
+    if (c.keysReadableByOthers) {
+      fs::permissions(dir / "keys.ini", fs::perms::others_read, fs::perm_options::add);
+      scopedKeys.reset();
+      keys = std::make_unique<platform::Keys>(platform::Keys::fromFile(dir / "keys.ini"));
+      scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
+    }
     const auto seen = startUpSeeing();
     ASSERT_FALSE(seen.empty()) << c.profile;
-    EXPECT_EQ(seen.front().text, c.first) << c.profile;
+    EXPECT_TRUE(seen.front().text.startsWith(c.first)) << seen.front().text.toStdString();
     for (const auto& s : seen) {
       if (s.folder.isEmpty()) {
         EXPECT_EQ(s.icon, QMessageBox::Warning) << s.text.toStdString();

@@ -75,6 +75,8 @@ std::optional<int> MainForm::startUp() {
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
+  // Where the window will stand: the boxes of the start-up centre on it.
+  placeOnPrimaryScreen();
   // The password cover; no result picture.
   showAdvance(true);
   showPicture(ResultPicture::None);
@@ -135,7 +137,7 @@ std::optional<int> MainForm::startUp() {
   const platform::Keys& keys = platform::Keys::station();
   if (const auto report = keysStartupReport(keys)) {
     testprogram::ConsoleShow(report->text);
-    platform::ui().message(report->text, report->caption);
+    platform::ui().warning(report->text, report->caption);
   }
   // The default station password.
   if (const auto& key = keys.powerKey(); key.ok()) dev.set_DefinedPSW(key.value());
@@ -145,8 +147,6 @@ std::optional<int> MainForm::startUp() {
   g_UpdateConfig.store(false);
   g_ProcessGoing.store(false);
   attachViews();
-  // Where the window will stand: the boxes the connection may open centre on it.
-  placeOnPrimaryScreen();
   updateModelStatus(2);
   sleepMs(100);
   updateModelStatus(2);

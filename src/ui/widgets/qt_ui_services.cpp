@@ -33,12 +33,23 @@ void QtUiServices::runOnUiThread(const std::function<void()>& work) {
 }
 
 void QtUiServices::message(std::string_view text, std::string_view caption) {
+  showBox(QMessageBox::Information, text, caption);
+}
+
+void QtUiServices::warning(std::string_view text, std::string_view caption) {
+  showBox(QMessageBox::Warning, text, caption);
+}
+
+void QtUiServices::showBox(int icon, std::string_view text, std::string_view caption) {
   if (!interactive_) {
     console_.message(text, caption);
     return;
   }
   const QString t = q(text), c = q(caption);
-  runOnUiThread([&] { QMessageBox::information(parent_, c, t, QMessageBox::Ok); });
+  runOnUiThread([&] {
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), c, t, QMessageBox::Ok, parent_);
+    box.exec();
+  });
 }
 
 bool QtUiServices::question(std::string_view text, std::string_view caption) {
@@ -50,15 +61,6 @@ bool QtUiServices::question(std::string_view text, std::string_view caption) {
           QMessageBox::Yes;
   });
   return yes;
-}
-
-void QtUiServices::warning(std::string_view text, std::string_view caption) {
-  if (!interactive_) {
-    console_.message(text, caption);
-    return;
-  }
-  const QString t = q(text), c = q(caption);
-  runOnUiThread([&] { QMessageBox::warning(parent_, c, t, QMessageBox::Ok); });
 }
 
 std::optional<std::string> QtUiServices::chooseFile(std::string_view caption,

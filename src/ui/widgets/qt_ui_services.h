@@ -43,6 +43,9 @@ class QtUiServices final : public platform::UiServices {
   static void runOnUiThread(const std::function<void()>& work);
 
  private:
+  // A box with an OK button; `icon` is a QMessageBox::Icon.
+  void showBox(int icon, std::string_view text, std::string_view caption);
+
   bool interactive_;
   QWidget* parent_ = nullptr;
   std::function<void()> pumpHook_;
