@@ -65,8 +65,12 @@ TEST_F(Station, RecoveryModeProceedsToTheRun) {
 // platform): a batch run goes on as without a display, an interactive start says
 // it cannot open the display and ends.
 TEST_F(Station, ADisplayThatIsNotThereStopsOnlyAnInteractiveStart) {
-  const std::string display = ":99";
-  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X99")) << "an X server runs on " << display;
+  int free = 99;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free)) ||
+         fs::exists("/tmp/.X" + std::to_string(free) + "-lock")) {
+    ++free;
+  }
+  const std::string display = ":" + std::to_string(free);
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", program("p", 0));
   const auto start = [&](std::vector<std::string> args, std::chrono::seconds timeout) {
@@ -83,7 +87,7 @@ TEST_F(Station, ADisplayThatIsNotThereStopsOnlyAnInteractiveStart) {
   const auto interactive = start({}, std::chrono::seconds(20));
   EXPECT_FALSE(interactive.timedOut);
   EXPECT_EQ(interactive.exitCode, 1) << interactive.output;
-  EXPECT_NE(interactive.output.find("cannot open the display \":99\""), std::string::npos)
+  EXPECT_NE(interactive.output.find("cannot open the display \"" + display + "\""), std::string::npos)
       << interactive.output;
 }
 
