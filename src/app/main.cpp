@@ -25,11 +25,12 @@
 
 namespace {
 
-bool hasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
 }
+
+bool hasDisplay() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 constexpr std::string_view kOutOfCoreDumpsTrace =
     "The station is kept out of core dumps: its memory holds keys.";
@@ -49,8 +50,17 @@ int main(int argc, char** argv) {
     std::cerr << "Warning: a core dump of the station would hold its keys: "
               << platform::errnoText(errno) << '\n';
   }
-  if (!hasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // An X display that is named but not there would stop Qt with an abort: Qt falls
+  // back to offscreen, on which a batch run needs no window, and an interactive
+  // start says that it has no display.
+  bool fallBackFromX = false;
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    if (!hasDisplay()) {
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (!named("WAYLAND_DISPLAY")) {
+      setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+      fallBackFromX = true;
+    }
   }
   std::vector<std::string> given;
   for (int i = 1; i < argc; ++i) given.emplace_back(argv[i]);
@@ -72,6 +82,11 @@ int main(int argc, char** argv) {
   const QString platformName = QGuiApplication::platformName();
   const bool operatorSees = platformName != QLatin1String("offscreen") &&
                             platformName != QLatin1String("minimal");
+  if (fallBackFromX && !operatorSees && !line.runBatchFile) {
+    std::cerr << "Lumivane GUI - Error: cannot open the display \"" << std::getenv("DISPLAY")
+              << "\"; an interactive start needs one (a batch run does not).\n";
+    return 1;
+  }
   LumivaneGUI::QtUiServices ui(operatorSees);
   platform::ScopedUi scopedUi(ui);
 

@@ -96,7 +96,17 @@ IniFile IniFile::fromText(std::string_view text) {
   return ini;
 }
 
+namespace {
+thread_local IniLookupRecorder* tRecorder = nullptr;
+}  // namespace
+
+IniLookupRecorder::IniLookupRecorder() : previous_(tRecorder) { tRecorder = this; }
+IniLookupRecorder::~IniLookupRecorder() { tRecorder = previous_; }
+
 std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
+  if (tRecorder != nullptr) {
+    tRecorder->lookups_.push_back({std::string(section), std::string(key)});
+  }
   for (const auto& e : entries_) {
     if (sameName(e.section, section) && sameName(e.key, key)) {
       std::string_view v = unquote(e.value);

@@ -64,4 +64,25 @@ class IniFile {
   std::string error_;
 };
 
+// While one lives, every section and key asked of any IniFile on its thread is
+// kept, in order: what a settings reader reads, without restating it.
+class IniLookupRecorder {
+ public:
+  struct Lookup {
+    std::string section;
+    std::string key;
+  };
+  IniLookupRecorder();
+  ~IniLookupRecorder();
+  IniLookupRecorder(const IniLookupRecorder&) = delete;
+  IniLookupRecorder& operator=(const IniLookupRecorder&) = delete;
+
+  const std::vector<Lookup>& lookups() const { return lookups_; }
+
+ private:
+  friend class IniFile;
+  std::vector<Lookup> lookups_;
+  IniLookupRecorder* previous_;
+};
+
 }  // namespace platform

@@ -24,6 +24,19 @@ class UiServices {
   // ("Bin files (*.bin)|*.bin"). nullopt when the operator cancels.
   virtual std::optional<std::string> chooseFile(std::string_view caption,
                                                 std::string_view filter) = 0;
+  // The same box with a warning icon, for the controller connection's failures.
+  // A UI without icons shows it as a message.
+  virtual void warning(std::string_view text, std::string_view caption) {
+    message(text, caption);
+  }
+  // The same file choice, opening in `folder`. A UI without folders chooses as
+  // chooseFile does.
+  virtual std::optional<std::string> chooseFileIn(std::string_view folder,
+                                                  std::string_view caption,
+                                                  std::string_view filter) {
+    (void)folder;
+    return chooseFile(caption, filter);
+  }
   // The bar-code prompt with the expected length and the countdown switch (1: it
   // closes after 30 s). The code typed or scanned; an empty text when the countdown
   // ran out; nullopt when the prompt was closed without a code, or at once when no

@@ -3,6 +3,7 @@
 // and starts lumivane-station in it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "device/controller/lumivane_device.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/virtual_clock.h"
 #include "support/file_text.h"
 #include "support/scripted_editor_dialogs.h"
@@ -57,6 +59,36 @@ TEST_F(Station, RecoveryModeProceedsToTheRun) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.output.find("Enter the recovery mode !"), std::string::npos) << result.output;
   EXPECT_NE(datalog().find("##Batch File Start##"), std::string::npos);
+}
+
+// DISPLAY names an X server that is not running (and Qt is left to choose its
+// platform): a batch run goes on as without a display, an interactive start says
+// it cannot open the display and ends.
+TEST_F(Station, ADisplayThatIsNotThereStopsOnlyAnInteractiveStart) {
+  int free = 99;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free)) ||
+         fs::exists("/tmp/.X" + std::to_string(free) + "-lock")) {
+    ++free;
+  }
+  const std::string display = ":" + std::to_string(free);
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 0));
+  const auto start = [&](std::vector<std::string> args, std::chrono::seconds timeout) {
+    std::vector<std::string> argv{"/usr/bin/env", "-u", "QT_QPA_PLATFORM", "-u", "WAYLAND_DISPLAY",
+                                  "DISPLAY=" + display, "LUMIVANE_HID=sim",
+                                  "LUMIVANE_STATION_DIR=" + dir.path().string(), LV_STATION_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return platform::runProcess(argv, dir.path(), timeout);
+  };
+  const auto batch = start({"p.lvcf", "MSG"}, std::chrono::seconds(60));
+  EXPECT_EQ(batch.exitCode, 1) << batch.output;
+  EXPECT_NE(datalog().find(">>NoiseTest, ADC Level - Min, "), std::string::npos) << batch.output;
+
+  const auto interactive = start({}, std::chrono::seconds(20));
+  EXPECT_FALSE(interactive.timedOut);
+  EXPECT_EQ(interactive.exitCode, 1) << interactive.output;
+  EXPECT_NE(interactive.output.find("cannot open the display \"" + display + "\""), std::string::npos)
+      << interactive.output;
 }
 
 TEST_F(Station, FailingProgramLeavesItsFailVerdictAndExitsOne) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/ini.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {
@@ -126,6 +129,44 @@ TEST(StationSettingsFile, TheRebootAndToolBoundsAreAtLeastOne) {
     EXPECT_EQ(settings.batchRebootPolls, c.polls) << c.text;
     EXPECT_EQ(settings.toolTimeoutS, c.toolSeconds) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace testprogram
+
+namespace testprogram {
+namespace {
+
+// The example settings an installer copies say they list every key the station
+// reads, each with its default (MakerVID1 excepted, which names the udev rule's
+// vendor id). The keys are those the readers ask for.
+TEST(ExampleSettings, ListEveryKeyTheStationReadsWithItsDefault) {
+  const std::filesystem::path example = std::filesystem::path(LV_SOURCE_DIR) / "packaging/config.ini";
+  TempDir dir;
+  const auto empty = dir.write("config.ini", "");
+  StationSettings station;
+  WindowSettings window;
+  std::vector<platform::IniLookupRecorder::Lookup> asked;
+  {
+    platform::IniLookupRecorder recorder;
+    readStationSettings(empty, station);
+    readWindowSettings(empty, window);
+    asked = recorder.lookups();
+  }
+  ASSERT_FALSE(asked.empty());
+
+  const auto listed = platform::IniFile::load(example);
+  ASSERT_TRUE(listed.loaded()) << example;
+  for (const auto& [section, key] : asked) {
+    EXPECT_TRUE(listed.find(section, key).has_value()) << "[" << section << "] " << key;
+  }
+
+  ASSERT_TRUE(readStationSettings(example, station));
+  EXPECT_EQ(station, StationSettings{});
+  ASSERT_TRUE(readWindowSettings(example, window));
+  WindowSettings defaults;
+  defaults.makerVid1 = window.makerVid1;
+  EXPECT_EQ(window, defaults);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +18,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -44,6 +50,7 @@
 #include "ui/core/program_file_scrambling.h"
 #include "support/simulated_station.h"
 #include "ui/widgets/main_window.h"
+#include "ui/widgets/password_entry.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/program_editor_window.h"
 #include "ui/widgets/qt_ui_services.h"
@@ -792,6 +799,265 @@ TEST_F(Configuration, AWorkingProgramThatCannotBeReadBackLeavesStartDisabled) {
     EXPECT_FALSE(window->button_Start->isEnabled());
     EXPECT_FALSE(window->button_Golden->isEnabled());
     EXPECT_TRUE(window->button_Config->isEnabled());
+  }
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+
+namespace LumivaneGUI {
+namespace {
+
+// The start-up connection on an operator's display: every box and dialog it opens,
+// seen as the operator sees it, then closed (OK, or the file dialog cancelled).
+struct StartUpBoxes : StationWindow {
+  struct Seen {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPoint centre;
+    QString folder;  // a file dialog's
+  };
+  void useProfile(const char* profile) {
+    scopedHost.reset();
+    station = *makeSimulatedStation(profile);
+    scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
+  }
+  std::vector<Seen> startUpSeeing() {
+    QtUiServices operatorUi(true);
+    platform::ScopedUi scoped(operatorUi);
+    makeWindow();
+    operatorUi.setParent(window.get());
+    std::vector<Seen> seen;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.push_back({box->text(), box->icon(), box->frameGeometry().center(), {}});
+        box->accept();
+      } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+        seen.push_back({files->windowTitle(), QMessageBox::NoIcon, files->frameGeometry().center(),
+                        files->directory().absolutePath()});
+        files->reject();
+      }
+    });
+    watcher.start(5);
+    EXPECT_FALSE(window->startUp().has_value());
+    watcher.stop();
+    return seen;
+  }
+  static QPoint screenCentre() { return QGuiApplication::primaryScreen()->availableGeometry().center(); }
+};
+
+TEST_F(StartUpBoxes, TheStartUpBoxesCarryTheWarningIconAndOpenOnTheScreensCentre) {
+  const struct {
+    const char* profile;
+    bool withConfiguration;
+    bool keysReadableByOthers;
+    QString first;  // the first box's text begins so
+  } cases[] = {
+      {"refused", true, false, QStringLiteral("Detected an unknown device, please plugin the right one !")},
+      {"S", false, false, QStringLiteral("You have connected an unkown device, please choose the right "
+                                         "configuration file. If it's the wrong file, a crash would happen.")},
+      // The keys report comes before the connection.
+      {"S", true, true, QString::fromStdString("keys file " + (dir / "keys.ini").string())},
+  };
+  for (const auto& c : cases) {
+    useProfile(c.profile);
+    if (!c.withConfiguration) fs::remove(dir / "conf/Config-321921400");
+    if (c.keysReadableByOthers) {
+      fs::permissions(dir / "keys.ini", fs::perms::others_read, fs::perm_options::add);
+      scopedKeys.reset();
+      keys = std::make_unique<platform::Keys>(platform::Keys::fromFile(dir / "keys.ini"));
+      scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
+    }
+    const auto seen = startUpSeeing();
+    ASSERT_FALSE(seen.empty()) << c.profile;
+    EXPECT_TRUE(seen.front().text.startsWith(c.first)) << seen.front().text.toStdString();
+    for (const auto& s : seen) {
+      if (s.folder.isEmpty()) {
+        EXPECT_EQ(s.icon, QMessageBox::Warning) << s.text.toStdString();
+      }
+      // Before the main window stands in its place, on the screen's centre.
+      EXPECT_LE((s.centre - screenCentre()).manhattanLength(), 40)
+          << s.text.toStdString() << " at " << s.centre.x() << "," << s.centre.y();
+    }
+    window.reset();
+  }
+}
+
+// With no configuration file for the firmware the operator picks one, starting in
+// the station folder's conf.
+TEST_F(StartUpBoxes, TheConfigurationFileDialogOpensInTheConfFolder) {
+  fs::remove(dir / "conf/Config-321921400");
+  const auto seen = startUpSeeing();
+  const auto dialog = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return !s.folder.isEmpty(); });
+  ASSERT_NE(dialog, seen.end());
+  EXPECT_EQ(dialog->text, QStringLiteral("Load Configuration file"));
+  EXPECT_EQ(fs::path(dialog->folder.toStdString()), fs::canonical(dir / "conf"));
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+
+namespace LumivaneGUI {
+namespace {
+
+struct MainWindowHandlers : Window {
+  void SetUp() override {
+    Window::SetUp();
+    const std::string psw = stationPassword();
+    window->askPassword = [psw] { return std::optional<std::string>(psw); };
+    window->button_Advance_Click();
+    ASSERT_FALSE(window->coverShown());
+  }
+  ScriptedUi scripted;
+  platform::ScopedUi scope{scripted};
+};
+
+// The operator's part in the Change Password dialog: `fill` types into it, then
+// Ok or Cancel is pressed.
+void answerPasswordEntry(QTimer& timer, const std::function<void(PasswordEntry&)>& fill) {
+  QObject::connect(&timer, &QTimer::timeout, [fill] {
+    if (auto* entry = qobject_cast<PasswordEntry*>(QApplication::activeModalWidget())) fill(*entry);
+  });
+  timer.start(5);
+}
+
+TEST_F(MainWindowHandlers, ChangePasswordTakesTheNewPasswordOrSaysItFailed) {
+  const std::string old = stationPassword();
+  window->richTextBox_Console->setPlainText("before");
+  QTimer cancel;
+  answerPasswordEntry(cancel, [](PasswordEntry& entry) { entry.button_cancel->click(); });
+  window->button1_Click();
+  cancel.stop();
+  ASSERT_EQ(scripted.messages().size(), 1u);
+  EXPECT_EQ(scripted.messages()[0].text, "Warning: Fail change password !!");
+  EXPECT_EQ(scripted.messages()[0].caption, "Error Message");
+  EXPECT_EQ(stationPassword(), old);
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
+
+  QTimer confirm;
+  answerPasswordEntry(confirm, [old](PasswordEntry& entry) {
+    entry.textBox_OldPassword->setText(QString::fromStdString(old));
+    entry.textBox_NewPassword->setText(QStringLiteral("Fresh123"));
+    entry.textBox_ConfirmPassword->setText(QStringLiteral("Fresh123"));
+    entry.button_ok->click();
+  });
+  window->button1_Click();
+  confirm.stop();
+  ASSERT_EQ(scripted.messages().size(), 2u);
+  EXPECT_EQ(scripted.messages()[1].text, "Change Password Successfully !!");
+  EXPECT_EQ(scripted.messages()[1].caption, "PASS");
+  EXPECT_EQ(stationPassword(), "Fresh123");
+  EXPECT_TRUE(window->coverShown());
+}
+
+TEST_F(MainWindowHandlers, OnlyTheFirstNoTouchSentenceTurnsRedThirtyPointBold) {
+  const QString sentence = QStringLiteral("Please don't touch the TP.");
+  window->richTextBox_Console->setPlainText(QStringLiteral("Run: ") + sentence + QStringLiteral(" and ") +
+                                            sentence);
+  window->CatchChangeRichTextBoxColor();
+  const QString text = window->richTextBox_Console->toPlainText();
+  const auto formatAt = [&](qsizetype at) {
+    QTextCursor cursor(window->richTextBox_Console->document());
+    cursor.setPosition(static_cast<int>(at) + 1);  // the format of the character before
+    return cursor.charFormat();
+  };
+  const qsizetype first = text.indexOf(sentence);
+  const qsizetype second = text.indexOf(sentence, first + 1);
+  ASSERT_GE(first, 0);
+  ASSERT_GT(second, first);
+  for (qsizetype i = first; i < first + sentence.size(); ++i) {
+    const QTextCharFormat f = formatAt(i);
+    EXPECT_EQ(f.foreground().color(), QColor(Qt::red)) << i;
+    EXPECT_EQ(f.fontPointSize(), 30.0) << i;
+    EXPECT_EQ(f.fontWeight(), QFont::Bold) << i;
+  }
+  for (const qsizetype i : {qsizetype{0}, first - 1, second, second + sentence.size() - 1}) {
+    const QTextCharFormat f = formatAt(i);
+    EXPECT_NE(f.foreground().color(), QColor(Qt::red)) << i;
+    EXPECT_NE(f.fontWeight(), QFont::Bold) << i;
+  }
+}
+
+TEST_F(MainWindowHandlers, AConnectDisconnectRequestReleasesAConnectedController) {
+  auto& dev = window->device();
+  dev.set_IsISPMode(true);
+  window->progressBar_Main->setValue(40);
+  window->CatchClickConDisconButton();
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "Updating Obx ...\nDon't move!!!");
+  EXPECT_EQ(window->progressBar_Main->value(), 0);
+  EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Wait operation done...");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
+  EXPECT_TRUE(dev.DSP_Stopped.load());
+  EXPECT_FALSE(dev.IsISPMode());
+  EXPECT_EQ(dev.RebootDevice(), lv_device::reboot::kIdle);
+}
+
+TEST_F(MainWindowHandlers, AConnectDisconnectRequestTakesBackAReleasedController) {
+  auto& dev = window->device();
+  window->DeviceDisconnect();
+  station.controller->unplug();
+  const auto slept = clock.slept();
+  window->CatchClickConDisconButton();
+  // Thirty-one tries, a second apart, on a controller that is not there.
+  EXPECT_GE(clock.slept() - slept, std::chrono::seconds(30));
+  EXPECT_TRUE(dev.DSP_Stopped.load());
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "Updating Obx ...\nDon't move!!!");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
+
+  station.controller->plug();
+  settle();
+  window->DeviceDisconnect();
+  window->CatchClickConDisconButton();
+  EXPECT_FALSE(dev.DSP_Stopped.load());
+  EXPECT_EQ(dev.RebootDevice(), lv_device::reboot::kDeviceBack);
+  // The connection's own text follows the request's.
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(
+      QStringLiteral("You have connected a good device !")));
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_FALSE(window->StartAlgo->isEnabled());
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+namespace LumivaneGUI {
+namespace {
+
+// START pressed as the very first event after the window is shown, before the
+// window's first activation or with that activation arriving between the press
+// and the release, as a window manager may deliver it: the press runs.
+TEST_F(StationWindow, TheFirstStartPressAfterTheWindowIsShownRuns) {
+  const struct {
+    const char* profile;
+    bool activatedMidPress;
+  } cases[] = {{"recovery", true}, {"recovery", false}, {"S", true}, {"S", false}};
+  writeProgram("stavlo_config.lvcf", twoItemProgram("first"), "Work5678");
+  for (const auto& c : cases) {
+    scopedHost.reset();
+    station = *makeSimulatedStation(c.profile);
+    scopedHost = std::make_unique<hid::ScopedHost>(*station.host);
+    fs::remove(dir / "stavlo_testlog.txt");
+    makeWindow();
+    ASSERT_FALSE(window->startUp().has_value()) << c.profile;
+    ASSERT_TRUE(window->button_Start->isEnabled()) << c.profile;
+    window->show();
+    QTest::mousePress(window->button_Start, Qt::LeftButton);
+    if (c.activatedMidPress) {
+      window->activateWindow();
+      settle();
+      ASSERT_TRUE(window->isActiveWindow()) << c.profile;
+    }
+    QTest::mouseRelease(window->button_Start, Qt::LeftButton);
+    settle();
+    const std::string where = std::string(c.profile) + (c.activatedMidPress ? ", activated mid-press" : "");
+    EXPECT_NE(window->picture(), ResultPicture::None) << where;
+    EXPECT_FALSE(window->richTextBox_Console->toPlainText().isEmpty()) << where;
+    EXPECT_NE(testsupport::readText(dir / "stavlo_testlog.txt").find(">>NoiseTest, ADC Level - Min, "),
+              std::string::npos)
+        << where;
+    window.reset();
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/ui/dialog_test_application.h"
 #include "ui/widgets/password_entry.h"
@@ -89,6 +92,47 @@ TEST_F(PasswordDialogs, PasswordEntryCancelLeavesNoPassword) {
   QTest::mouseClick(entry.button_cancel, Qt::LeftButton);
   EXPECT_EQ(entry.result(), QDialog::Rejected);
   EXPECT_TRUE(entry.getPasswordText().isEmpty());
+}
+
+// The failure box is the real one; a key press closes it as the operator's Enter
+// would, and typing must then land in the box that was emptied.
+TEST_F(PasswordDialogs, AfterAWrongEntryTheEmptiedBoxHasTheFocus) {
+  struct Case {
+    const char* oldTyped;
+    const char* newTyped;
+    QLineEdit* PasswordEntry::*focused;
+  };
+  const Case cases[] = {
+      {"Abcd9999", "NewPass1", &PasswordEntry::textBox_OldPassword},
+      {"Abcd1234", "NewPas1", &PasswordEntry::textBox_NewPassword},
+  };
+  for (const auto& c : cases) {
+    PasswordEntry entry;
+    entry.setOldPassword(QStringLiteral("Abcd1234"));
+    entry.show();
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    entry.textBox_OldPassword->setText(QString::fromLatin1(c.oldTyped));
+    entry.textBox_NewPassword->setText(QString::fromLatin1(c.newTyped));
+    entry.textBox_ConfirmPassword->setText(QString::fromLatin1(c.newTyped));
+    entry.button_ok->setFocus();
+    bool boxSeen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxSeen = true;
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+    });
+    closer.start(5);
+    QTest::keyClick(entry.button_ok, Qt::Key_Space);
+    closer.stop();
+    ASSERT_TRUE(boxSeen) << c.oldTyped;
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), entry.*c.focused) << c.oldTyped;
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+    EXPECT_EQ((entry.*c.focused)->text(), QStringLiteral("Typed")) << c.oldTyped;
+  }
 }
 
 }  // namespace

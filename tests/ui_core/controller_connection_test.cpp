@@ -143,6 +143,28 @@ TEST_F(Connection, AControllerThatCannotBeOpenedIsNamedWithTheReason) {
   EXPECT_TRUE(device.DSP_Stopped.load());
 }
 
+// A touch interface without feature reports cannot be identified at all; one whose
+// feature reports are too short for the identification's layout goes on to the
+// controller check, which refuses a controller that gave no identifier.
+TEST_F(Connection, AnIdentificationReportTooShortEndsTheConnectionOnlyWithoutFeatureReports) {
+  useDemoConfiguration();
+  const struct {
+    std::uint16_t featureLength;
+    std::string_view console;
+  } cases[] = {{0, kFirmwareIdFailText}, {8, kUnknownDeviceConsoleText}};
+  for (const auto& c : cases) {
+    auto spec = station.controller->interfaces()[0];
+    spec.caps.featureReportByteLength = c.featureLength;
+    station.controller->setInterfaceSpec(0, spec);
+    ControllerConnection connection(device, loader, window, settings);
+    EXPECT_FALSE(connection.CheckDeviceConnect()) << c.featureLength;
+    EXPECT_EQ(window.console, c.console) << c.featureLength;
+    EXPECT_FALSE(device.m_HidTouch->isDeviceAttached()) << c.featureLength;
+    EXPECT_EQ(window.openClose, "OPEN") << c.featureLength;
+  }
+  EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST_F(Connection, IsNotEnteredAgainWhileItRuns) {
   useDemoConfiguration();
   dir.write("conf/Config-321921400", "");  // the access message box opens mid-connection

@@ -62,6 +62,9 @@ class LumivaneDevice {
 
   // ---- Identification ----
   std::atomic<std::uint32_t> m_firmwareId{0};
+  // The last identification pass met feature reports too short for the layout it
+  // reads, and so read no identifier from them.
+  std::atomic<bool> m_IdentificationReportShort{false};
   std::atomic<std::uint32_t> m_hardwareId{0};
   std::atomic<std::uint32_t> m_serialNo{0};
   std::atomic<std::uint16_t> m_revisionId{0};
@@ -198,6 +201,7 @@ class LumivaneDevice {
   // ---- Identification and the controller check ----
   void readDeviceID();
   void readFeatureReport();
+  bool IdentificationReportShort() const { return m_IdentificationReportShort.load(); }
   bool GetPlatformIDFromFlash(std::span<std::uint8_t, 8> buffer);
   std::int32_t Vnd_Check_HashCode();
   void closeDevice();

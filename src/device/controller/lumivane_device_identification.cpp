@@ -42,6 +42,7 @@ void LumivaneDevice::readFeatureReport() {
   m_serialNo = 0;
   m_hardwareId = 0;
   m_firmwareId = 0;
+  m_IdentificationReportShort = false;
   bool platformRefused = false;
   if (!m_HidTouch) return;
   UsbHid::usbHidCommunication& hid = *m_HidTouch;
@@ -70,7 +71,10 @@ void LumivaneDevice::readFeatureReport() {
     return;
   }
   // The short layouts reach byte 20; a shorter report cannot carry them.
-  if (featureLength < p::kMinIdentFeatureLength) return;
+  if (featureLength < p::kMinIdentFeatureLength) {
+    m_IdentificationReportShort = true;
+    return;
+  }
 
   std::vector<std::uint8_t> buffer = hid.hid_get_feature(p::kReportFirmware, ok);
   const auto first = wire::get32(buffer, p::kIdFirmware);

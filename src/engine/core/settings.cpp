@@ -1,5 +1,7 @@
 #include "engine/core/settings.h"
 
+#include <utility>
+
 #include "platform/ini.h"
 
 namespace testprogram {
@@ -72,6 +74,11 @@ bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out) 
   out.showGuiInBatchMode = readSwitch(ini, "Test", "ShowGUIInBatchMode", out.showGuiInBatchMode);
   out.fastConnection = readSwitch(ini, "Connection", "FastConnection", out.fastConnection);
   out.connectionDelayMs = ini.getInt("Connection", "ConnectionDelay", out.connectionDelayMs);
+  for (auto [key, slot] : {std::pair{"MakerVID1", &out.makerVid1},
+                           std::pair{"MakerVID2", &out.makerVid2}}) {
+    const std::uint32_t id = settingHex(ini.getString("Connection", key, ""), 0);
+    if (id <= 0xFFFF) *slot = static_cast<std::uint16_t>(id);
+  }
   return true;
 }
 

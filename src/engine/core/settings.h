@@ -47,6 +47,10 @@ struct WindowSettings {
   bool showGuiInBatchMode = false;    // [Test] ShowGUIInBatchMode
   bool fastConnection = false;        // [Connection] FastConnection
   std::int32_t connectionDelayMs = 500;  // [Connection] ConnectionDelay
+  // The maker's vendor ids searched at connection (0: none); a value that is not
+  // a 16-bit hexadecimal id counts as none.
+  std::uint16_t makerVid1 = 0;  // [Connection] MakerVID1
+  std::uint16_t makerVid2 = 0;  // [Connection] MakerVID2
 
   bool operator==(const WindowSettings&) const = default;
 };

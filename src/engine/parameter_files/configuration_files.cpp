@@ -7,10 +7,14 @@
 
 namespace testprogram {
 
+std::filesystem::path configurationFolder(const std::filesystem::path& programFolder) {
+  return programFolder / "conf";
+}
+
 std::string configurationFileName(const std::filesystem::path& programFolder,
                                   std::uint32_t firmwareId, std::uint32_t revision) {
   const std::uint32_t number = (firmwareId & 0xFFFFF000u) + revision;
-  return (programFolder / "conf" / ("Config-" + std::to_string(number))).string();
+  return (configurationFolder(programFolder) / ("Config-" + std::to_string(number))).string();
 }
 
 ConfigurationFileSearch findConfigurationFile(const std::filesystem::path& programFolder,

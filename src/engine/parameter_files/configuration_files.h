@@ -13,6 +13,9 @@
 
 namespace testprogram {
 
+// <folder>/conf, where the configuration files are kept.
+std::filesystem::path configurationFolder(const std::filesystem::path& programFolder);
+
 // <folder>/conf/Config-<(id & 0xFFFFF000) + revision> in unsigned decimal.
 std::string configurationFileName(const std::filesystem::path& programFolder,
                                   std::uint32_t firmwareId, std::uint32_t revision);

@@ -121,11 +121,12 @@ std::string ControllerConnection::chooseConfiguration() {
   const auto choice = chooseConfigurationFile(settings_.programFolder, device_.firmwareId());
   if (choice.found) return choice.name;
   auto& ui = platform::ui();
-  ui.message(
+  ui.warning(
       "You have connected an unkown device, please choose the right configuration file. If "
       "it's the wrong file, a crash would happen.",
       kUnknownDeviceCaption);
-  const auto picked = ui.chooseFile("Load Configuration file", "All files (*.*)|*.*");
+  const auto picked = ui.chooseFileIn(testprogram::configurationFolder(settings_.programFolder).string(),
+                                      "Load Configuration file", "All files (*.*)|*.*");
   window_.bringToFront();
   ui.pump();
   return picked ? *picked : choice.name;
@@ -152,18 +153,17 @@ void ControllerConnection::readRandomAccessIdentity() {
 
 bool ControllerConnection::identifyAndConfigure() {
   auto& touch = *device_.m_HidTouch;
-  try {
-    device_.readDeviceID();
-  } catch (const std::out_of_range&) {
-    if (touch.getFeatureByteLength() == 0) {
-      window_.setConsole(kFirmwareIdFailText);
-      device_.closeDevice();
-      return false;
-    }
+  device_.readDeviceID();
+  // An interface without feature reports cannot be identified at all; reports
+  // merely too short for the layout leave the identifier to the controller check.
+  if (device_.IdentificationReportShort() && touch.getFeatureByteLength() == 0) {
+    window_.setConsole(kFirmwareIdFailText);
+    device_.closeDevice();
+    return false;
   }
 
   if (device_.firmwareId() == kRefusedFirmwareId) {
-    platform::ui().message("Detected an unknown device, please plugin the right one !",
+    platform::ui().warning("Detected an unknown device, please plugin the right one !",
                            "Warning: Unknown device");
     window_.setConsole(kCannotFindText);
     device_.closeDevice();
@@ -208,7 +208,7 @@ bool ControllerConnection::identifyAndConfigure() {
 }
 
 void ControllerConnection::failAccess(bool configurationTouched) {
-  platform::ui().message(kAccessFailText, kUnknownDeviceCaption);
+  platform::ui().warning(kAccessFailText, kUnknownDeviceCaption);
   // Whatever a failed or a good load left in the model must not serve the next
   // controller.
   if (configurationTouched) loader_.destroyConfig();
@@ -272,7 +272,7 @@ bool ControllerConnection::CheckDeviceConnect() {
       // A frame size outside what the station can hold: the controller is
       // given up rather than the station.
       closeDebugInterface();
-      platform::ui().message(kAccessFailText, kUnknownDeviceCaption);
+      platform::ui().warning(kAccessFailText, kUnknownDeviceCaption);
       DeviceDisconnect();
       device_.m_FatalStop.store(false);
       return false;
@@ -281,7 +281,7 @@ bool ControllerConnection::CheckDeviceConnect() {
     closeDebugInterface();
     function_GetXMLID();
   } catch (...) {
-    platform::ui().message(kAccessFailText, kUnknownDeviceCaption);
+    platform::ui().warning(kAccessFailText, kUnknownDeviceCaption);
     DeviceDisconnect();
     return false;
   }

@@ -27,6 +27,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScreen;
 class QPushButton;
 class QTextEdit;
 
@@ -71,6 +72,10 @@ class MainForm : public QWidget,
   void showAdvance(bool visible);
   void handleMessage(const WindowMessage& message);
   void handleNotice(const hid::Notice& notice);
+  // The program's requests, on the UI thread.
+  void CatchMonitorReset();
+  void CatchChangeRichTextBoxColor();
+  void CatchClickConDisconButton();
 
   lv_device::LumivaneDevice& device() { return *m_LumivaneDevice; }
   testprogram::TestProgram& program() { return *m_TestProgram; }
@@ -148,15 +153,14 @@ class MainForm : public QWidget,
 
  private:
   void buildControls();
+  // Centres the window on the primary screen; nullptr without one.
+  const QScreen* placeOnPrimaryScreen();
   void makeProgram();
   // False when the working program could not be read.
   bool readWorkingProgram(bool takePassword, bool reportFailures);
   void subscribeProgram();
   void unsubscribeProgram();
   void attachViews();
-  void CatchMonitorReset();
-  void CatchChangeRichTextBoxColor();
-  void CatchClickConDisconButton();
   void MainForm_Activated();
   void shutdown();
   void rememberInterfaceNames();

@@ -20,7 +20,6 @@
 #include "engine/core/settings.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"
-#include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
@@ -77,6 +76,8 @@ std::optional<int> MainForm::startUp() {
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
+  // Where the window will stand: the boxes of the start-up centre on it.
+  placeOnPrimaryScreen();
   // The password cover; no result picture.
   showAdvance(true);
   showPicture(ResultPicture::None);
@@ -120,14 +121,9 @@ std::optional<int> MainForm::startUp() {
   ConnectionSettings settings;
   settings.programFolder = programFolder_;
   // The maker's vendor ids are part of the station's configuration.
-  const auto ini = platform::IniFile::load(programFolder_ / testprogram::kSettingsFileName);
-  for (auto [key, slot] : {std::pair{"MakerVID1", &settings.makerVid1},
-                           std::pair{"MakerVID2", &settings.makerVid2}}) {
-    if (const auto text = ini.find("Connection", key)) {
-      const auto value = parseCommandLineHex(*text);
-      if (value && *value <= 0xFFFF) *slot = static_cast<std::uint16_t>(*value);
-    }
-  }
+  const auto window = windowSettings(programFolder_);
+  settings.makerVid1 = window.makerVid1;
+  settings.makerVid2 = window.makerVid2;
   connection_ = std::make_unique<ControllerConnection>(dev, *DeviceParameters_wnd, *this,
                                                        settings);
   tracker_ = std::make_unique<RebootTracker>(dev.m_RebootDevice,
@@ -142,7 +138,7 @@ std::optional<int> MainForm::startUp() {
   const platform::Keys& keys = platform::Keys::station();
   if (const auto report = keysStartupReport(keys)) {
     testprogram::ConsoleShow(report->text);
-    platform::ui().message(report->text, report->caption);
+    platform::ui().warning(report->text, report->caption);
   }
   // The default station password.
   if (const auto& key = keys.powerKey(); key.ok()) dev.set_DefinedPSW(key.value());
@@ -173,11 +169,9 @@ std::optional<int> MainForm::startUp() {
       return exitCodeFor(true);
     }
   }
-  // Fixed size, centred on the primary screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+  if (const QScreen* screen = placeOnPrimaryScreen()) {
     ScreenWidth = screen->geometry().width();
     ScreenHeight = screen->geometry().height();
-    move(screen->geometry().center() - rect().center());
   }
   bringToFront();
   dev.set_RebootDevice(lv_device::reboot::kIdle);
@@ -188,6 +182,13 @@ std::optional<int> MainForm::startUp() {
                                                                      false, 0);
   fullScreenWindow_ = std::make_unique<FullScreenWindow>(m_FullScreen);
   return std::nullopt;
+}
+
+const QScreen* MainForm::placeOnPrimaryScreen() {
+  // Fixed size, centred on the primary screen.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) move(screen->geometry().center() - rect().center());
+  return screen;
 }
 
 int MainForm::runBatch() {

@@ -76,14 +76,21 @@ void PasswordEntry::onOk() {
       if (showFailure) showFailure(q(PasswordChangeRules::kEntryPasswordWrong));
       textBox_NewPassword->clear();
       textBox_ConfirmPassword->clear();
-      textBox_NewPassword->setFocus();
+      focusAfterFailure(*textBox_NewPassword);
       return;
     case PasswordChangeOutcome::OldPasswordWrong:
       if (showFailure) showFailure(q(PasswordChangeRules::kOldPasswordWrong));
       textBox_OldPassword->clear();
-      textBox_OldPassword->setFocus();
+      focusAfterFailure(*textBox_OldPassword);
       return;
   }
+}
+
+void PasswordEntry::focusAfterFailure(QLineEdit& box) {
+  // The failure box took the dialog's activation with it: the box given the focus
+  // of a window that is not active again would take no typing.
+  activateWindow();
+  box.setFocus(Qt::OtherFocusReason);
 }
 
 void PasswordEntry::onCancel() {

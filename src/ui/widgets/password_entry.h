@@ -40,6 +40,7 @@ class PasswordEntry : public QDialog {
  private:
   void onOk();
   void onCancel();
+  void focusAfterFailure(QLineEdit& box);
 
   PasswordChangeRules rules_;
 };

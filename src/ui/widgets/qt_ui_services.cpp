@@ -33,12 +33,23 @@ void QtUiServices::runOnUiThread(const std::function<void()>& work) {
 }
 
 void QtUiServices::message(std::string_view text, std::string_view caption) {
+  showBox(QMessageBox::Information, text, caption);
+}
+
+void QtUiServices::warning(std::string_view text, std::string_view caption) {
+  showBox(QMessageBox::Warning, text, caption);
+}
+
+void QtUiServices::showBox(int icon, std::string_view text, std::string_view caption) {
   if (!interactive_) {
     console_.message(text, caption);
     return;
   }
   const QString t = q(text), c = q(caption);
-  runOnUiThread([&] { QMessageBox::information(parent_, c, t, QMessageBox::Ok); });
+  runOnUiThread([&] {
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), c, t, QMessageBox::Ok, parent_);
+    box.exec();
+  });
 }
 
 bool QtUiServices::question(std::string_view text, std::string_view caption) {
@@ -54,11 +65,17 @@ bool QtUiServices::question(std::string_view text, std::string_view caption) {
 
 std::optional<std::string> QtUiServices::chooseFile(std::string_view caption,
                                                     std::string_view filter) {
+  return chooseFileIn({}, caption, filter);
+}
+
+std::optional<std::string> QtUiServices::chooseFileIn(std::string_view folder,
+                                                      std::string_view caption,
+                                                      std::string_view filter) {
   if (!interactive_) return console_.chooseFile(caption, filter);
-  const QString c = q(caption), f = q(qtFileFilter(filter));
+  const QString c = q(caption), f = q(qtFileFilter(filter)), d = q(folder);
   std::optional<std::string> picked;
   runOnUiThread([&] {
-    const QString name = QFileDialog::getOpenFileName(parent_, c, QString(), f);
+    const QString name = QFileDialog::getOpenFileName(parent_, c, d, f);
     if (!name.isEmpty()) picked = name.toStdString();
   });
   return picked;

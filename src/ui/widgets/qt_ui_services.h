@@ -24,6 +24,9 @@ class QtUiServices final : public platform::UiServices {
   bool question(std::string_view text, std::string_view caption) override;
   std::optional<std::string> chooseFile(std::string_view caption,
                                         std::string_view filter) override;
+  void warning(std::string_view text, std::string_view caption) override;
+  std::optional<std::string> chooseFileIn(std::string_view folder, std::string_view caption,
+                                          std::string_view filter) override;
   // The bar-code window, shown without blocking the UI thread's events until it
   // closes. Without an operator it is not shown and no code comes.
   std::optional<std::string> readBarCode(int expectedLength, int useCountdown) override;
@@ -40,6 +43,9 @@ class QtUiServices final : public platform::UiServices {
   static void runOnUiThread(const std::function<void()>& work);
 
  private:
+  // A box with an OK button; `icon` is a QMessageBox::Icon.
+  void showBox(int icon, std::string_view text, std::string_view caption);
+
   bool interactive_;
   QWidget* parent_ = nullptr;
   std::function<void()> pumpHook_;
