@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/text_functions.h"
 #include "platform/ini.h"
 
 namespace testprogram {
@@ -12,24 +13,8 @@ bool settingSwitch(std::string_view value, bool fallback) {
 }
 
 std::uint32_t settingHex(std::string_view value, std::uint32_t fallback) {
-  if (value.empty()) return fallback;
-  constexpr std::uint32_t notHex = 0xFFFFFFFFu;
   // Wraps like a 32-bit register: only the last eight digits count.
-  std::uint32_t result = 0;
-  for (const char c : value) {
-    std::uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return notHex;
-    }
-    result = (result << 4) | digit;
-  }
-  return result;
+  return value.empty() ? fallback : HexStr2Int(value);
 }
 
 namespace {
@@ -76,8 +61,8 @@ bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out) 
   out.connectionDelayMs = ini.getInt("Connection", "ConnectionDelay", out.connectionDelayMs);
   for (auto [key, slot] : {std::pair{"MakerVID1", &out.makerVid1},
                            std::pair{"MakerVID2", &out.makerVid2}}) {
-    const std::uint32_t id = settingHex(ini.getString("Connection", key, ""), 0);
-    if (id <= 0xFFFF) *slot = static_cast<std::uint16_t>(id);
+    const std::optional<std::uint32_t> id = parseHex(ini.getString("Connection", key, ""));
+    if (id && *id <= 0xFFFF) *slot = static_cast<std::uint16_t>(*id);
   }
   return true;
 }
