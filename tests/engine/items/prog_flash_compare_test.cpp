@@ -134,7 +134,7 @@ TEST_F(CompareTest, AReburnWithBackupBacksUpOnceAndRestoresAfterTheAttemptThatPa
   EXPECT_TRUE(consoleHas(*cmp, "Restoring the previous PFlash values ..."));
   EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN OK."));
   EXPECT_EQ(parameterFlash(), before) << "the backup, not the erased flash, came back";
-  EXPECT_TRUE(privateFiles("param-fw-").empty());
+  EXPECT_TRUE(keptFiles("param-fw-").empty());
 }
 
 TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
@@ -149,7 +149,7 @@ TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
   EXPECT_NE(cmp->get_Errorcode(), 0u);
   EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN File Fail."));
   EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File Fail.\r\n");
-  const auto kept = privateFiles("param-fw-");
+  const auto kept = keptFiles("param-fw-");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(consoleHas(*cmp, kept[0].string())) << cmp->getConsole();
 }
@@ -257,7 +257,7 @@ TEST_F(RecoveryCheck, ProgrammingAControllerInItsBootLoaderBringsItBackWithoutBa
   EXPECT_FALSE(consoleHas(*fw, "Backup PFlash ...")) << "no parameter flash to keep";
   EXPECT_FALSE(consoleHas(*fw, "Restoring"));
   EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
-  EXPECT_TRUE(privateFiles("param-fw-").empty());
+  EXPECT_TRUE(keptFiles("param-fw-").empty());
 }
 
 }  // namespace

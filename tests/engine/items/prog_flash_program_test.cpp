@@ -56,8 +56,8 @@ TEST_F(Programming, ProgramsTheImageRebootsAndRestoresThePanelsParameters) {
   EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
   EXPECT_EQ(parameterFlash(), before) << "the panel's tuning is back in the parameter flash";
   EXPECT_EQ(workingParameters()[kTunedByte], 0x5C);
-  EXPECT_TRUE(privateFiles("param-fw-").empty()) << "a verified restore frees its backup";
-  EXPECT_EQ(privateFiles("tmpStavlo-").size(), 1u);
+  EXPECT_TRUE(keptFiles("param-fw-").empty()) << "a verified restore frees its backup";
+  EXPECT_EQ(keptFiles("tmpStavlo"), std::vector{dir / "kept/tmpStavlo.xmls"}) << "the image the restore read back";
   EXPECT_TRUE(fw->backupFile().empty());
   for (const char* line : {"Backup PFlash ...", "Loading file ...", "Check boot sector ...",
                            "Erasing Config ...", "Erasing ...", "Programming ...", "Verifying ...",
@@ -104,6 +104,7 @@ TEST_F(Programming, TheLimitsChooseBackupRebootAndRestore) {
       EXPECT_TRUE(erased(controller.parameters->lasting)) << "programming erases the parameter flash";
     }
   }
+  EXPECT_EQ(keptFiles("tmpStavlo").size(), 1u) << "each restore's check replaces the one before";
 }
 
 TEST_F(Programming, ImagePathsFollowTheItemsRule) {
