@@ -4,7 +4,13 @@
 //   log=pass | fail | fail-then-pass | pass-then-fail | none   (default pass)
 //   exit=<code>                                               (default 0)
 //   hang=1   (never ends)
+//   child=1  (first starts a child of its own, whose id goes to
+//            standin-child.txt; the child writes a passing Log.txt as soon as
+//            the stand-in is gone, the way a helper a tool left behind would,
+//            and ends after a few seconds at most)
 // Each call is appended to standin-calls.txt, one line of arguments.
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -33,6 +39,18 @@ const char* logText(const std::string& outcome) {
   return "RQX_LV stand-in\r\nwriting image\r\n>> PASS <<\r\n";
 }
 
+// The child of child=1: outlives its parent only when nobody stops it with it.
+[[noreturn]] void leftBehind(pid_t parent) {
+  for (int i = 0; i < 2500; ++i) {
+    if (::getppid() != parent) {
+      std::ofstream("Log.txt", std::ios::binary) << logText("pass");
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::_exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +67,12 @@ int main(int argc, char** argv) {
   }
   auto values = settings();
   std::cout << "RQX_LV stand-in " << argv[1] << '\n';
+  if (values["child"] == "1") {
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) leftBehind(parent);
+    std::ofstream("standin-child.txt") << child << '\n';
+  }
   if (values["hang"] == "1") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
