@@ -8,7 +8,8 @@
 //            standin-child.txt; the child writes a passing Log.txt as soon as
 //            the stand-in is gone, the way a helper a tool left behind would,
 //            and ends after a few seconds at most)
-// Each call is appended to standin-calls.txt, one line of arguments.
+// Each call is appended to standin-calls.txt, one line of arguments. A FILE of
+// "-v" that cannot be opened fails the update, as the real tool fails it.
 #include <unistd.h>
 
 #include <chrono>
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
     const pid_t child = ::fork();
     if (child == 0) leftBehind(parent);
     std::ofstream("standin-child.txt") << child << '\n';
+  }
+  if (update && !std::ifstream(argv[2], std::ios::binary)) {
+    std::cerr << "rqx_lv: cannot open " << argv[2] << '\n';
+    std::ofstream("Log.txt", std::ios::binary) << logText("fail");
+    return 4;
   }
   if (values["hang"] == "1") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -13,6 +13,9 @@ namespace reboot = lv_device::reboot;
 
 RebootWait RebootWait::firmwareItem() {
   RebootWait how;
+  // A reboot counts only once the controller has left: one that never left
+  // still runs the old firmware.
+  how.leave = LeaveWait{};
   how.batchBound = true;
   return how;
 }
