@@ -33,7 +33,10 @@ void runCommand(Controller& c, const std::shared_ptr<LumivaneState>& state, std:
   s.commands.push_back({code, value, outputReport});
   switch (code) {
     case p::kCmdStartTouch: s.touchProcessing = true; break;
-    case p::kCmdStopTouch: s.touchProcessing = false; break;
+    case p::kCmdStopTouch:
+      s.touchProcessing = false;
+      if (s.onRelease) s.onRelease();
+      break;
     case p::kCmdCalibrate:
       s.calibrationEnd = platform::clock().now() + s.calibrationTime;
       break;

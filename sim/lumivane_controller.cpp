@@ -91,6 +91,12 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
     lp.identity.platformString = p::MV480P;
     return lp;
   }
+  if (name == "Sgone") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = "Sgone";
+    lp.leavesWhenReleased = true;
+    return lp;
+  }
   if (name == "sleeping") {
     auto lp = base("S", 0x13302178);
     lp.usb.name = "sleeping";
@@ -141,6 +147,15 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   lc.library = installLibraryCheck(*lc.core, lc.state);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
   if (profile.sleeping) lc.core->setStalled(true);
+  if (profile.leavesWhenReleased) {
+    std::lock_guard lock(lc.state->mutex);
+    // Off the bus once the command has been answered, and never back.
+    lc.state->onRelease = [weak = std::weak_ptr<Controller>(lc.core)] {
+      platform::clock().callAt(platform::clock().now(), [weak] {
+        if (auto core = weak.lock()) core->unplug();
+      });
+    };
+  }
   return lc;
 }
 

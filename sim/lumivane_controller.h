@@ -8,7 +8,9 @@
 // collections), "S8" (type S, family 8), "S270" (long identification
 // layout), "S2" (type S, protocol 2), "T", "T1313", "T1321", "U", "R", "X",
 // "recovery" (boot loader identity), "refused" (refused platform), "sleeping"
-// (answers nothing until woken).
+// (answers nothing until woken), "Sgone" (type S that leaves the bus for good
+// once the station lets it go, as a controller an external image update left
+// dead looks to the station).
 
 #include <memory>
 #include <optional>
@@ -27,6 +29,7 @@ struct LumivaneProfile {
   Profile usb;
   Identity identity;
   bool sleeping = false;
+  bool leavesWhenReleased = false;
 };
 
 std::optional<LumivaneProfile> lumivaneProfile(std::string_view name);

@@ -87,6 +87,8 @@ struct LumivaneState {
   // A soft reset (command 9 with its value) restarts the controller; the
   // flash side, which decides how it comes back, sets this.
   std::function<void()> onSoftReset;
+  // The station let the controller go (the stop command of its disconnection).
+  std::function<void()> onRelease;
 
   // Protocol-2 bulk reply still to be read.
   std::deque<std::uint8_t> bulkPending;

@@ -20,7 +20,7 @@ std::shared_ptr<Controller> makeStandardController(const Profile& profile) {
 }
 
 // The Lumivane profiles (S, Sgen, Scol, S8, S270, S2, T, T1313, T1321, U, R, X,
-// recovery, refused, sleeping) name the USB side; the modules find the
+// recovery, refused, sleeping, Sgone) name the USB side; the modules find the
 // firmware side by the same name.
 std::unique_ptr<Host> makeStandardHost(std::string_view profileName) {
   const auto profile = lumivaneProfile(profileName);

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "platform/system_calls.h"
@@ -50,35 +52,54 @@ bool usableBase(const fs::path& base) {
   return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
-// Makes `folder` if needed and proves it is ours alone: a real directory (not a
-// symlink), owned by this user, with no access for group or others.
-void makeSafe(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::runtime_error("cannot create the private temporary folder " + folder.string() +
-                             ": " + errnoText(errno));
-  }
+// Proves that `folder` (`what` names it in the errors) is ours alone: a real
+// directory (not a symlink), owned by this user, with no access for group or others.
+void proveOurs(const fs::path& folder, std::string_view what) {
+  const std::string named = std::string(what) + " " + folder.string();
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) {
-    throw std::runtime_error("cannot inspect the private temporary folder " + folder.string() +
-                             ": " + errnoText(errno));
+    throw std::runtime_error("cannot inspect " + named + ": " + errnoText(errno));
   }
   if (S_ISLNK(st.st_mode)) {
-    throw std::runtime_error("the private temporary folder " + folder.string() +
-                             " is a symbolic link; refusing to use it");
+    throw std::runtime_error(named + " is a symbolic link; refusing to use it");
   }
   if (!S_ISDIR(st.st_mode)) {
-    throw std::runtime_error("the private temporary folder " + folder.string() +
-                             " exists but is not a folder");
+    throw std::runtime_error(named + " exists but is not a folder");
   }
   if (st.st_uid != ::geteuid()) {
-    throw std::runtime_error("the private temporary folder " + folder.string() +
-                             " belongs to another user; refusing to use it");
+    throw std::runtime_error(named + " belongs to another user; refusing to use it");
   }
   if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    throw std::runtime_error("cannot restrict the private temporary folder " + folder.string() +
-                             " to its owner: " + errnoText(errno));
+    throw std::runtime_error("cannot restrict " + named + " to its owner: " + errnoText(errno));
   }
 }
+
+// Makes `folder` if needed and proves it is ours alone.
+void makeSafe(const fs::path& folder, std::string_view what) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::runtime_error("cannot create " + std::string(what) + " " + folder.string() + ": " +
+                             errnoText(errno));
+  }
+  proveOurs(folder, what);
+}
+
+// The private temp folders this process made, by the base they were made in; each
+// is removed with what it holds when the process ends.
+struct MadeTempFolders {
+  ~MadeTempFolders() {
+    std::error_code ec;
+    for (const auto& [base, folder] : byBase) fs::remove_all(folder, ec);
+  }
+  std::mutex mutex;
+  std::map<fs::path, fs::path> byBase;
+};
+
+MadeTempFolders& madeTempFolders() {
+  static MadeTempFolders folders;
+  return folders;
+}
+
+constexpr std::string_view kPrivateTempFolder = "the private temporary folder";
 
 fs::path homeFolder() {
   if (auto home = env("HOME"); home && fs::path(*home).is_absolute()) return *home;
@@ -137,8 +158,32 @@ fs::path privateTempFolder() {
     base = fs::temp_directory_path(ec);
     if (ec || !usableBase(base)) base = "/tmp";
   }
-  const fs::path folder = base / ("lumivane-station-" + std::to_string(::geteuid()));
-  makeSafe(folder);
+  MadeTempFolders& made = madeTempFolders();
+  std::lock_guard guard(made.mutex);
+  if (const auto known = made.byBase.find(base); known != made.byBase.end()) {
+    std::error_code ec;
+    // Still ours as made: use it again. Gone (a cleaner emptied the base): make another.
+    if (fs::exists(fs::symlink_status(known->second, ec))) {
+      proveOurs(known->second, kPrivateTempFolder);
+      return known->second;
+    }
+  }
+  // A fresh name that nobody can have made first, so that no other account can
+  // hold the folder or a link in its place.
+  std::string pattern = (base / ("lumivane-station-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create " + std::string(kPrivateTempFolder) + " in " + base.string() +
+                             ": " + errnoText(errno));
+  }
+  const fs::path folder = pattern;
+  proveOurs(folder, kPrivateTempFolder);
+  made.byBase[base] = folder;
+  return folder;
+}
+
+fs::path keptFolder() {
+  const fs::path folder = programFolder() / std::string(kKeptFolderName);
+  makeSafe(folder, "the folder of kept files");
   return folder;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The station's folders: where it lives, where it keeps short-lived private files and
-// where the user's documents go. Windows names from program and parameter files are
-// mapped once here, at the separator; the naming rules above that live with the text
-// functions.
+// The station's folders: where it lives, where it keeps the files it holds for a
+// panel, where it keeps short-lived private files and where the user's documents
+// go. Windows names from program and parameter files are mapped once here, at the
+// separator; the naming rules above that live with the text functions.
 
 #include <filesystem>
 #include <optional>
@@ -16,10 +16,21 @@ namespace platform {
 // station was started in, once), and a test override wins over both. Always absolute.
 std::filesystem::path programFolder();
 
-// A folder only this user can reach (mode 0700), for deciphered copies and backups.
-// Made on first use under $XDG_RUNTIME_DIR, or the system temp folder when that is
-// unset or unusable. Throws std::runtime_error when the folder cannot be made safe
-// (it exists as a symlink, is not a directory, is owned by someone else, ...).
+// The folder of the program folder that holds what the station keeps for a panel
+// (a parameter-flash backup, a restore file, a calibration copy) until it has
+// been read back: it outlasts reboots and log-outs, unlike the temp folders.
+inline constexpr std::string_view kKeptFolderName = "kept";
+
+// programFolder()/kept, made on first use; only this user can reach it (mode
+// 0700). Throws std::runtime_error naming the folder when it cannot be made or
+// made safe (it is a symlink, not a directory, owned by someone else, ...).
+std::filesystem::path keptFolder();
+
+// A folder only this user can reach (mode 0700), for short-lived files that
+// need not outlast the process. Made on first use under $XDG_RUNTIME_DIR, or the
+// system temp folder when that is unset or unusable, under a fresh name
+// (mkdtemp) so that no other account can have made it first; removed with what it
+// holds when the process ends. Throws std::runtime_error when it cannot be made.
 std::filesystem::path privateTempFolder();
 
 // The user's documents folder ($XDG_DOCUMENTS_DIR, else $HOME/Documents), created

@@ -58,11 +58,11 @@ struct Production : Station {
   platform::ProcessResult runBatch(const std::string& program) {
     return run("sim", {program, "MSG"}, {"XDG_RUNTIME_DIR=" + (dir / "run").string()});
   }
-  // The files the station kept in its private temp folder.
+  // The files the station kept in the station folder's kept folder.
   std::size_t keptFiles() const {
     std::size_t n = 0;
     std::error_code ec;
-    for (const auto& entry : fs::recursive_directory_iterator(dir / "run", ec))
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "kept", ec))
       n += entry.is_regular_file() ? 1 : 0;
     return n;
   }

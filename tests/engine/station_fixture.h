@@ -55,16 +55,11 @@ struct StationFixture : ::testing::Test {
     platform::setTempBaseForTesting(std::nullopt);
     platform::setProgramFolderForTesting(std::nullopt);
   }
-  // The files in the station's private temp folder whose names begin with `prefix`.
-  std::vector<std::filesystem::path> privateFiles(std::string_view prefix) const {
+  // The files in the station folder's kept folder whose names begin with `prefix`.
+  std::vector<std::filesystem::path> keptFiles(std::string_view prefix) const {
     std::vector<std::filesystem::path> found;
-    std::filesystem::path folder;
-    try {
-      folder = platform::privateTempFolder();
-    } catch (const std::exception&) {
-      return found;  // a test made the folder unusable: nothing can be in it
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / std::string(platform::kKeptFolderName), ec))
       if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
     return found;
   }

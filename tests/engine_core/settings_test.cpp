@@ -169,5 +169,23 @@ TEST(ExampleSettings, ListEveryKeyTheStationReadsWithItsDefault) {
   EXPECT_EQ(window, defaults);
 }
 
+TEST(StationSettingsFile, TheRefusedFirmwareIsATextOfTheDeviceSection) {
+  const struct {
+    const char* text;
+    const char* refused;
+  } cases[] = {
+      {"[DEVICE]\n", ""},  // none refused unless the station says so
+      {"[DEVICE]\nRefusedFirmware=S1.3.30\n", "S1.3.30"},
+      {"[device]\nrefusedfirmware = \"S1.3.31\"\n", "S1.3.31"},
+      {"[Test]\nRefusedFirmware=S1.3.30\n", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    StationSettings settings;
+    ASSERT_TRUE(readStationSettings(dir.write("config.ini", c.text), settings));
+    EXPECT_EQ(settings.refusedFirmwareText, c.refused) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace testprogram

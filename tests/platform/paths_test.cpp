@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -88,23 +89,26 @@ TEST(PrivateTempFolder, TightensAnOpenFolderOfOurOwn) {
   EXPECT_EQ(modeOf(folder), 0700u);
 }
 
-TEST(PrivateTempFolder, RefusesASymlinkOrAFileInItsPlace) {
+TEST(PrivateTempFolder, ANameAnotherAccountMadeFirstBlocksNothing) {
   TempDir runtime;
   TempDir elsewhere;
   ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-  const fs::path expected = runtime.path() / ("lumivane-station-" + std::to_string(::geteuid()));
+  // What another account can make before the station starts: the folder's name
+  // taken by a file, or by a link to a folder of its own.
+  const std::string name = "lumivane-station-" + std::to_string(::geteuid());
+  runtime.write(name, "planted");
+  fs::create_directory_symlink(elsewhere.path(), runtime / (name + "-link"));
+  const fs::path folder = platform::privateTempFolder();
+  EXPECT_EQ(folder.parent_path(), runtime.path());
+  EXPECT_NE(folder.filename(), name);
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+  EXPECT_EQ(modeOf(folder), 0700u);
 
-  fs::create_directory_symlink(elsewhere.path(), expected);
-  EXPECT_THROW(platform::privateTempFolder(), std::runtime_error);
-  fs::remove(expected);
-
-  runtime.write(expected.filename().string(), "planted");
-  try {
-    platform::privateTempFolder();
-    FAIL() << "a plain file was accepted as the private folder";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(expected.string()), std::string::npos) << e.what();
-  }
+  // Emptied by a cleaner of the temp folder: a new one is made.
+  fs::remove(folder);
+  const fs::path again = platform::privateTempFolder();
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(again)));
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
 TEST(PrivateTempFolder, FallsBackToTheSystemTempFolder) {
@@ -115,6 +119,47 @@ TEST(PrivateTempFolder, FallsBackToTheSystemTempFolder) {
 
   ScopedEnv relativeRuntime("XDG_RUNTIME_DIR", "relative/run");
   EXPECT_EQ(platform::privateTempFolder().parent_path(), tmp.path());
+}
+
+struct KeptFolderTest : ::testing::Test {
+  TempDir station;
+  void SetUp() override { platform::setProgramFolderForTesting(station.path()); }
+  void TearDown() override { platform::setProgramFolderForTesting(std::nullopt); }
+};
+
+TEST_F(KeptFolderTest, IsMadeInTheStationFolderForThisUserOnly) {
+  // Not a temp folder: a reboot of the machine or a log-out leaves it.
+  const fs::path folder = platform::keptFolder();
+  EXPECT_EQ(folder, station / "kept");
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+  EXPECT_EQ(modeOf(folder), 0700u);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(platform::keptFolder(), folder);
+  EXPECT_EQ(modeOf(folder), 0700u) << "opened up by someone: closed again";
+}
+
+TEST_F(KeptFolderTest, RefusesALinkAFileOrAnotherAccountsFolderInItsPlace) {
+  TempDir elsewhere;
+  const fs::path kept = station / "kept";
+  fs::create_directory_symlink(elsewhere.path(), kept);
+  EXPECT_THROW(platform::keptFolder(), std::runtime_error);
+  fs::remove(kept);
+
+  station.write("kept", "planted");
+  try {
+    platform::keptFolder();
+    FAIL() << "a plain file was taken as the kept folder";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(kept.string()), std::string::npos) << e.what();
+  }
+  fs::remove(kept);
+
+  // Root can hand a folder to another account, as that account could have made it.
+  fs::create_directory(kept);
+  if (::chown(kept.c_str(), 65534, 65534) == 0) {
+    EXPECT_THROW(platform::keptFolder(), std::runtime_error);
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere.path())) << "nothing made through the link";
 }
 
 TEST(DocumentsFolder, UsesTheXdgFolderElseHomeDocumentsAndMakesIt) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 using namespace std::chrono_literals;
@@ -152,4 +155,34 @@ TEST(RunProcess, RunsFromSeveralThreadsWithoutMixingOutputs) {
     EXPECT_TRUE(results[t].succeeded()) << results[t].error;
     EXPECT_EQ(results[t].output, "run" + std::to_string(t) + "\n");
   }
+}
+
+namespace {
+
+// Alive: neither gone nor a zombie waiting to be reaped.
+bool processLives(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+         text[close + 2] != 'X';
+}
+
+}  // namespace
+
+TEST(RunProcess, ATimedOutToolIsStoppedWithWhatItStarted) {
+  // The image tool stand-in starts a helper that writes a passing Log.txt as soon
+  // as the tool is gone, then never ends: were the helper left running, it would
+  // write the verdict after the next run had deleted the old one.
+  TempDir dir;
+  dir.write("standin.ini", "child=1\nhang=1\n");
+  const auto r = run({LV_RQX_STANDIN, "-r"}, 500ms, dir.path());
+  ASSERT_TRUE(r.timedOut) << r.error;
+  std::ifstream childFile(dir / "standin-child.txt");
+  pid_t child = 0;
+  ASSERT_TRUE(childFile >> child) << "the stand-in started its helper";
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(testsupport::eventually([&] { return !processLives(child); })) << "helper " << child;
+  EXPECT_FALSE(std::filesystem::exists(dir / "Log.txt")) << "nothing left behind wrote a verdict";
 }

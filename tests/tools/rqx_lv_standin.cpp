@@ -4,7 +4,14 @@
 //   log=pass | fail | fail-then-pass | pass-then-fail | none   (default pass)
 //   exit=<code>                                               (default 0)
 //   hang=1   (never ends)
-// Each call is appended to standin-calls.txt, one line of arguments.
+//   child=1  (first starts a child of its own, whose id goes to
+//            standin-child.txt; the child writes a passing Log.txt as soon as
+//            the stand-in is gone, the way a helper a tool left behind would,
+//            and ends after a few seconds at most)
+// Each call is appended to standin-calls.txt, one line of arguments. A FILE of
+// "-v" that cannot be opened fails the update, as the real tool fails it.
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -33,6 +40,18 @@ const char* logText(const std::string& outcome) {
   return "RQX_LV stand-in\r\nwriting image\r\n>> PASS <<\r\n";
 }
 
+// The child of child=1: outlives its parent only when nobody stops it with it.
+[[noreturn]] void leftBehind(pid_t parent) {
+  for (int i = 0; i < 2500; ++i) {
+    if (::getppid() != parent) {
+      std::ofstream("Log.txt", std::ios::binary) << logText("pass");
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ::_exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +68,17 @@ int main(int argc, char** argv) {
   }
   auto values = settings();
   std::cout << "RQX_LV stand-in " << argv[1] << '\n';
+  if (values["child"] == "1") {
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) leftBehind(parent);
+    std::ofstream("standin-child.txt") << child << '\n';
+  }
+  if (update && !std::ifstream(argv[2], std::ios::binary)) {
+    std::cerr << "rqx_lv: cannot open " << argv[2] << '\n';
+    std::ofstream("Log.txt", std::ios::binary) << logText("fail");
+    return 4;
+  }
   if (values["hang"] == "1") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }

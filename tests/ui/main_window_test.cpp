@@ -307,7 +307,8 @@ TEST_F(Window, TheObxToolsRestartIsAnsweredByTheReconnectAfterIt) {
   EXPECT_TRUE(window->device().Status_Execution_Button_Lock());
   EXPECT_FALSE(window->button_Start->isEnabled());
   EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> PASS <<")));
-  EXPECT_EQ(testsupport::readText(dir / "standin-calls.txt"), "-v image.obx\n");
+  // The tool is handed the Obx file the run checked.
+  EXPECT_EQ(testsupport::readText(dir / "standin-calls.txt"), "-v " + (dir / "image.obx").string() + "\n");
 }
 
 // A clock that hands everything to another; a test's clock changes what it needs.

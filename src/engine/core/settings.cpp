@@ -32,6 +32,7 @@ bool readStationSettings(const std::filesystem::path& file, StationSettings& out
   if (!ini.loaded()) return false;
   out.definedPid = settingHex(ini.getString("DEVICE", "PID_HEX", ""), out.definedPid);
   out.definedVid = settingHex(ini.getString("DEVICE", "VID_HEX", ""), out.definedVid);
+  out.refusedFirmwareText = ini.getString("DEVICE", "RefusedFirmware", out.refusedFirmwareText);
   out.doPreTest = readSwitch(ini, "Test", "DPT", out.doPreTest);
   out.defaultLocalMinThreshold =
       ini.getInt("Test", "DefaultLocalMinThreshold", out.defaultLocalMinThreshold);

@@ -22,6 +22,10 @@ struct StationSettings {
   // [DEVICE]
   std::uint32_t definedPid = 0;  // PID_HEX
   std::uint32_t definedVid = 0;  // VID_HEX
+  // RefusedFirmware: a firmware identifier text in the controller's form (type
+  // letter and version, "S1.3.30") that the controller check refuses; empty
+  // (the default) refuses none.
+  std::string refusedFirmwareText;
   // [Test]
   bool doPreTest = true;                        // DPT
   std::int32_t defaultLocalMinThreshold = 100;  // DefaultLocalMinThreshold

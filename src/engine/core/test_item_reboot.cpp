@@ -20,6 +20,9 @@ constexpr std::int64_t kBackSettleMs = 2000;
 
 RebootWait RebootWait::firmwareItem() {
   RebootWait how;
+  // A reboot counts only once the controller has left: one that never left
+  // still runs the old firmware.
+  how.leave = LeaveWait{};
   how.batchBound = true;
   return how;
 }

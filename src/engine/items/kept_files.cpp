@@ -15,7 +15,7 @@ std::filesystem::path KeptFilePath(std::string_view stem, std::uint32_t serialNo
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   const std::string base = std::string(stem) + "-" + std::to_string(serialNo) + "-" + stamp;
-  const std::filesystem::path folder = platform::privateTempFolder();
+  const std::filesystem::path folder = platform::keptFolder();
   std::filesystem::path path = folder / (base + std::string(extension));
   // A link counts as taken even when it points nowhere, so that a save never
   // writes through one.

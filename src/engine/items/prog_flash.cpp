@@ -21,6 +21,8 @@ constexpr KindSubType kSubTypes[] = {
 // A sub-type the kind does not have fails with a code of its own: a FAIL never
 // carries code 0.
 constexpr std::uint32_t kErrorNoSuchSubType = 1900;
+// Something below the item threw out of a step.
+constexpr std::uint32_t kErrorThrown = 1901;
 
 }  // namespace
 
@@ -52,42 +54,71 @@ void ProgFlash::SetupKind(std::uint32_t subType) {
 }
 
 void ProgFlash::Execute() {
-  if (!RunPrologue("ProgFlash", kProgressSteps)) return;
   m_Recovery = false;
   // A backup kept by an earlier run stays on disk, named in that run's console.
   m_BackupFile.clear();
-  OpenDebugInterface();
-  EventStartRun.raise(*this);
-  services::sleepMs(200);
-  double result = kResultFail;
-  switch (m_SubType) {
-    case 0:
-      SetRichText("Firmware Update to Flash ...", true);
-      result = Programming();
-      break;
-    case 1:
-      SetRichText("Firmware Compare from Flash ...", true);
-      result = Compare();
-      break;
-    case 2:
-      SetRichText("Obx Update to Flash ...", true);
-      result = UpdateObx();
-      break;
-    case 3:
-      SetRichText("Check Recovery Firmware ...", true);
-      result = CheckRecoveryFirmware();
-      break;
-    default:
-      AddConsoleLine("Warning: ProgFlash has no sub-type " + std::to_string(m_SubType) + " !!");
-      Fail(kErrorNoSuchSubType, "No Such Sub-type");
-      break;
-  }
-  NameKeptBackup();
-  m_TestState = result == kResultPass ? t_TState::Pass : t_TState::Fail;
-  m_Result = 0;
-  CloseDebugInterface();
-  FullProgress();
-  EventStopRun.raise(*this);
+  m_ControllerReleased = false;
+  bool started = false;
+  RunGuarded(
+      kErrorThrown,
+      [&] {
+        if (!RunPrologue("ProgFlash", kProgressSteps)) return;
+        started = true;
+        OpenDebugInterface();
+        EventStartRun.raise(*this);
+        services::sleepMs(200);
+        double result = kResultFail;
+        switch (m_SubType) {
+          case 0:
+            SetRichText("Firmware Update to Flash ...", true);
+            result = Programming();
+            break;
+          case 1:
+            SetRichText("Firmware Compare from Flash ...", true);
+            result = Compare();
+            break;
+          case 2:
+            SetRichText("Obx Update to Flash ...", true);
+            result = UpdateObx();
+            break;
+          case 3:
+            SetRichText("Check Recovery Firmware ...", true);
+            result = CheckRecoveryFirmware();
+            break;
+          default:
+            AddConsoleLine("Warning: ProgFlash has no sub-type " + std::to_string(m_SubType) + " !!");
+            Fail(kErrorNoSuchSubType, "No Such Sub-type");
+            break;
+        }
+        NameKeptBackup();
+        m_TestState = result == kResultPass ? t_TState::Pass : t_TState::Fail;
+        m_Result = 0;
+        CloseDebugInterface();
+        FullProgress();
+        EventStopRun.raise(*this);
+      },
+      [&] {
+        if (!started) return;
+        // Whatever stopped the run: the backup it holds is named, the main window
+        // tracks no reboot and has the controller back, and the controller gets
+        // its flash access closed and its touch processing back.
+        NameKeptBackup();
+        m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
+        if (m_ControllerReleased) TakeControllerBack();
+        // The first failure is reported already; a device that fails again here
+        // must not keep the stop event from the program.
+        const auto quietly = [](const auto& step) {
+          try {
+            step();
+          } catch (...) {
+          }
+        };
+        quietly([this] { MOD_DisableFlash(); });
+        quietly([this] { MOD_EnableTouch(); });
+        quietly([this] { CloseDebugInterface(); });
+        FullProgress();
+        EventStopRun.raise(*this);
+      });
 }
 
 void ProgFlash::Dispose(bool disposing) { TestItem::Dispose(disposing); }
@@ -102,6 +133,16 @@ void ProgFlash::TakeRecoveryAsTypeS() {
 void ProgFlash::ConsoleErasing(std::int32_t code) {
   AddConsoleLine("Warning: Error in erasing the parameters in Flash." + std::string(kLineBreak) +
                  "Error code = " + std::to_string(code));
+}
+
+void ProgFlash::ReleaseController() {
+  m_ControllerReleased = true;
+  EventTriggerConDisconButton.raise(*this);
+}
+
+void ProgFlash::TakeControllerBack() {
+  m_ControllerReleased = false;
+  EventTriggerConDisconButton.raise(*this);
 }
 
 void ProgFlash::NameKeptBackup() {

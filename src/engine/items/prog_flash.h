@@ -62,6 +62,9 @@ class ProgFlash : public TestItem {
   // The reboot wait of a pass and the check of what came back.
   void RebootAndClassify();
   void Restore();
+  // A recovery-mode controller whose backup failed: the console and the log say
+  // so, and the failure does not stand as the item's.
+  void GoOnWithoutBackup();
   // The sections an image's checksums are judged on.
   void ChooseSections(bool byFirmwareGeneration);
   // True when every checked section's device checksum equals its file
@@ -71,6 +74,10 @@ class ProgFlash : public TestItem {
   void TakeRecoveryAsTypeS();
   // A backup still held when the item ends is named on the console.
   void NameKeptBackup();
+  // The connect/disconnect requests around a tool run: the main window releases
+  // the controller for the tool, and takes it back (reboot state 22 when it could).
+  void ReleaseController();
+  void TakeControllerBack();
   void ConsoleErasing(std::int32_t code);
   // Erases `region` of the serial flash, with serial-flash instructions in
   // recovery mode and with the controller's commands otherwise.
@@ -81,6 +88,8 @@ class ProgFlash : public TestItem {
   std::int32_t m_ReburnBINFileTimes = 0;
   std::filesystem::path m_BackupFile;
   bool m_Recovery = false;
+  // Between the two requests of a tool run.
+  bool m_ControllerReleased = false;
 };
 
 }  // namespace testprogram::testitem

@@ -1,8 +1,8 @@
 // The parameter-flash backup and restore around a firmware update: the panel's
 // tuned parameters go into a protected parameter file named after the controller
-// and the time, in the station's private temp folder, and come back from it
-// afterwards. The file is deleted only once a restore of it has been read back
-// and compared equal.
+// and the time, in the station folder's kept folder (which outlasts a reboot of
+// the machine), and come back from it afterwards. The file is deleted only once a
+// restore of it has been read back and compared equal.
 
 #include <filesystem>
 #include <optional>
@@ -29,11 +29,15 @@ namespace fs = std::filesystem;
 // legacy model without a parameter flash.
 constexpr std::uint32_t kLegacyFirmwareId = 2;
 
-// A kept file's name, or nullopt with the reason when the private temp folder
-// cannot be used.
-std::optional<fs::path> freshTempFile(std::string_view stem, std::uint32_t serial, std::string& why) {
+// The controller image a restore read back, for the engineer: one file, replaced
+// by each restore, so that checks do not pile up.
+constexpr std::string_view kCheckFileName = "tmpStavlo.xmls";
+
+// A file of the kept folder, or nullopt with the reason when the folder cannot be used.
+template <typename Name>
+std::optional<fs::path> inKeptFolder(Name&& name, std::string& why) {
   try {
-    return KeptFilePath(stem, serial, ".xmls");
+    return name();
   } catch (const std::exception& e) {
     why = e.what();
     return std::nullopt;
@@ -109,7 +113,8 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
     const auto& authentication = platform::Keys::station().parameterFileAuthentication();
     std::string why = authentication ? "" : authentication.error();
     const std::optional<fs::path> target =
-        authentication ? freshTempFile("param-fw", device.serialNo(), why) : std::nullopt;
+        authentication ? inKeptFolder([&] { return KeptFilePath("param-fw", device.serialNo(), ".xmls"); }, why)
+                       : std::nullopt;
     XXMLSTRUCT controllerImage;
     const bool saved = target &&
                        codec.SaveXMLSStruc(true, authentication.value(), fileImage, controllerImage) &&
@@ -209,7 +214,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     if (codec.SaveXMLSStruc(calibration, "", fileImage, controllerImage)) {
       // The check file is for the engineer; its fate does not count.
       std::string why;
-      if (const auto check = freshTempFile("tmpStavlo", device.serialNo(), why))
+      if (const auto check = inKeptFolder([] { return platform::keptFolder() / kCheckFileName; }, why))
         codec.SaveXMLS(check->string(), "", controllerImage);
     } else {
       AddConsoleLine("Warning: SaveXmlFile error !!");

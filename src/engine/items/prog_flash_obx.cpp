@@ -21,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The update passed but the controller did not come back to the station.
+constexpr std::uint32_t kErrorNotBackAfterUpdate = 1933;
+
 bool regularFile(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
@@ -47,13 +50,14 @@ double ProgFlash::UpdateObx() {
   if (m_Result == kResultPass && filesThere) {
     m_Result = kResultFail;
     SetRichText("Updating Obx ...", true);
-    EventTriggerConDisconButton.raise(*this);
+    ReleaseController();
     services::sleepMs(500);
     const fs::path folder = platform::programFolder();
-    const platform::ProcessResult run = RunImageTool(tool, ImageToolCall::Update, obxName, folder);
-    if (ImageUpdatePassed(run, folder)) {
-      m_Result = kResultPass;
-    } else {
+    // The tool gets the file that was checked: it runs in the program folder and
+    // cannot read a Windows name of the setting.
+    const platform::ProcessResult run = RunImageTool(tool, ImageToolCall::Update, obx.string(), folder);
+    const bool updated = ImageUpdatePassed(run, folder);
+    if (!updated) {
       const std::string trouble = ImageToolTrouble(run);
       if (!trouble.empty()) AddConsoleLine("Warning: " + tool.string() + ": " + trouble);
       SetRichText("Update Obx Fail.", true);
@@ -62,10 +66,21 @@ double ProgFlash::UpdateObx() {
     }
     SetRichText("Updating Obx Done", true);
     services::sleepMs(2500);
-    EventTriggerConDisconButton.raise(*this);
+    TakeControllerBack();
+    // The tool's verdict counts once the controller has shown it: back on the
+    // bus and taken back by the main window. The tool restarts the controller:
+    // another unit in its place is not it.
+    const bool back = m_LumivaneDevice->RebootDevice() == lv_device::reboot::kDeviceBack;
     if (const std::string other = awaited.otherUnitText(); !other.empty()) {
       AddConsoleLine(other);
       Fail(kErrorOtherController, kOtherControllerMessage);
+    } else {
+      if (!back) AddConsoleLine("Warning: the controller did not come back after the Obx update !!");
+      if (updated && !back) {
+        Fail(kErrorNotBackAfterUpdate, "Timeout to Reconnect Device");
+      } else if (updated) {
+        m_Result = kResultPass;
+      }
     }
   } else if (!filesThere) {
     SetRichText("File does not exists.", true);
@@ -101,7 +116,7 @@ std::int32_t ProgFlash::ForceUsingISP(const fs::path& tool) {
   if (m_Result != kResultPass) return -1;
 
   SetRichText("Reset Device ...", true);
-  EventTriggerConDisconButton.raise(*this);
+  ReleaseController();
   services::sleepMs(500);
   const platform::ProcessResult run =
       RunImageTool(tool, ImageToolCall::Reset, "", platform::programFolder());
@@ -109,7 +124,7 @@ std::int32_t ProgFlash::ForceUsingISP(const fs::path& tool) {
   if (!trouble.empty()) AddConsoleLine("Warning: " + tool.string() + ": " + trouble);
   SetRichText("Reset Done ...", true);
   services::sleepMs(2500);
-  EventTriggerConDisconButton.raise(*this);
+  TakeControllerBack();
   // Passed only when the window has the controller back; a tool that did not
   // end well did not reset it.
   return trouble.empty() && device.RebootDevice() == lv_device::reboot::kDeviceBack ? 0 : -1;

@@ -17,6 +17,8 @@ namespace testprogram::testitem {
 namespace {
 
 constexpr std::int32_t kCodeBase = 1900;
+// The controller stayed on the bus after the reset that was to start the new firmware.
+constexpr std::uint32_t kErrorNeverLeft = 1908;
 // Firmware from this identifier on judges only the main firmware sections.
 constexpr std::uint32_t kSectionChoiceFrom = 0x13200000;
 constexpr std::uint8_t kMainFirmwareSection = 3;
@@ -36,11 +38,14 @@ std::string checksumWarning(std::uint32_t got, std::uint32_t expected, bool uppe
 }  // namespace
 
 double ProgFlash::Programming() {
-  // Recovery mode: served as type S, and there is no parameter flash to keep.
+  // Recovery mode: served as type S. Its parameter flash may still hold the
+  // panel's tuning, so the backup is tried there too.
   TakeRecoveryAsTypeS();
-  const bool keep = m_HighLimit > 0 && !m_Recovery;
+  const bool keep = m_HighLimit > 0;
   const bool reboot = m_LowLimit > 0 || m_HighLimit > 1;
-  if (ProgramImage(m_StrValue, keep, reboot) == kResultPass && keep) Restore();
+  // What was backed up comes back; a recovery-mode controller that gave no
+  // backup has nothing to restore.
+  if (ProgramImage(m_StrValue, keep, reboot) == kResultPass && !m_BackupFile.empty()) Restore();
   return m_Result;
 }
 
@@ -48,14 +53,19 @@ double ProgFlash::ProgramImage(const std::string& path, bool backup, bool reboot
   TakeRecoveryAsTypeS();
   // One backup per run: a later pass finds the parameter flash erased and must
   // not replace the good backup with it.
-  if (backup && !m_Recovery && m_BackupFile.empty()) {
+  if (backup && m_BackupFile.empty()) {
     SetRichText("Backup PFlash ...", true);
-    if (!BackupConfig(kCodeBase)) {
+    if (BackupConfig(kCodeBase)) {
+      SetProgress(1, 100);
+    } else if (m_Recovery) {
+      // Recovery is how a controller without firmware comes back: what its boot
+      // loader cannot answer is said, and programming goes on.
+      GoOnWithoutBackup();
+    } else {
       Fail(1911, "Backup PFlash Is Error");
       FullProgress();
       return m_Result;
     }
-    SetProgress(1, 100);
   }
   const std::string resolved = ResolveItemPath(path);
   m_Result = kResultFail;
@@ -143,6 +153,13 @@ void ProgFlash::RebootAndClassify() {
     Fail(kErrorOtherController, kOtherControllerMessage);
     return;
   }
+  if (wait.outcome == RebootOutcome::NeverLeft) {
+    // Still on the bus: the old firmware runs, and the new one was never started.
+    m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
+    AddConsoleLine("Warning: the controller did not leave the bus after the reset !!");
+    Fail(kErrorNeverLeft, "Timeout to Reset Device");
+    return;
+  }
   if (wait.outcome != RebootOutcome::Back) {
     AddConsoleLine("Warning: the controller did not come back after the reboot !!");
     Fail(1909, "Timeout to Reboot Device");
@@ -155,6 +172,16 @@ void ProgFlash::RebootAndClassify() {
       AddConsoleLine("Warning: the controller came back in its boot loader !!");
     Fail(1929, "Security Key Feedback Error");
   }
+}
+
+void ProgFlash::GoOnWithoutBackup() {
+  const std::string why = std::to_string(m_ErrorCode) + " " + m_ErrorMsg;
+  AddConsoleLine("Warning: the controller in recovery mode gave no parameter-flash backup (" + why +
+                 "); programming goes on without one !!");
+  AddLog("No PFlash Backup In Recovery Mode (" + why + ")." + std::string(kLineBreak));
+  // The backup's failure is not the item's: the programming decides the verdict.
+  m_ErrorCode = 0;
+  m_ErrorMsg.clear();
 }
 
 void ProgFlash::Restore() {

@@ -1,5 +1,6 @@
 // The program's settings from config.ini and the golden-limit file's folder.
 
+#include "device/controller/lumivane_device.h"
 #include "engine/core/reboot_wait.h"
 #include "engine/core/settings.h"
 #include "engine/items/image_tool.h"
@@ -27,6 +28,8 @@ bool TestProgram::LoadINI(const std::filesystem::path& folder) {
   m_ForceUsingISP = settings.forceUsingIsp;
   testitem::g_BatchRebootPolls = settings.batchRebootPolls;
   g_ImageToolTimeoutS = settings.toolTimeoutS;
+  // The controller check of the connection and of the items reads it there.
+  if (m_LumivaneDevice != nullptr) m_LumivaneDevice->m_RefusedFirmwareText.set(settings.refusedFirmwareText);
   return found;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/console_trace.h"
 #include "engine/core/datalog_texts.h"
 #include "engine/core/recovery_identity.h"
+#include "engine/core/text_functions.h"
 #include "engine/items/bar_code_rule.h"
 #include "engine/program/run_data.h"
 #include "engine/run/run_engine_rules.h"
@@ -146,8 +147,9 @@ bool RunEngine::ObxStep() {
       device_->Status_Execution_Button_Lock())
     return true;
   const std::filesystem::path folder = platform::programFolder();
-  const std::filesystem::path tool = folder / platform::fromWindowsName(p_.m_RqxLvName);
-  const std::filesystem::path obx = folder / platform::fromWindowsName(p_.m_ObxFileName);
+  // Placed in the program folder as the firmware item places its files.
+  const std::filesystem::path tool = ResolveItemPath(p_.m_RqxLvName);
+  const std::filesystem::path obx = ResolveItemPath(p_.m_ObxFileName);
   std::error_code error;
   if (p_.m_RqxLvName.empty() || p_.m_ObxFileName.empty() ||
       !std::filesystem::is_regular_file(tool, error) || !std::filesystem::is_regular_file(obx, error))
@@ -163,7 +165,8 @@ bool RunEngine::ObxStep() {
   request.device = device_;
   request.programFolder = folder;
   request.tool = tool;
-  request.obxFileName = p_.m_ObxFileName;
+  // The file that was checked: the tool cannot read a Windows name of the setting.
+  request.obxFileName = obx.string();
   request.progressBar = d_.m_ProgressBar;
   request.richTextBox = d_.m_RichTextBox;
   request.requestConDiscon = [this] { p_.CatchClickConDisconButton(); };

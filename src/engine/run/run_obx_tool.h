@@ -32,7 +32,7 @@ struct ObxToolRequest {
   lv_device::LumivaneDevice* device = nullptr;
   std::filesystem::path programFolder;
   std::filesystem::path tool;   // checked to exist before the call
-  std::string obxFileName;      // as written in the setting
+  std::string obxFileName;      // the Obx file as checked to exist
   std::shared_ptr<testitem::ProgressBar> progressBar;
   std::shared_ptr<testitem::RichTextBox> richTextBox;
   // Raises the program's connect/disconnect request to the main window and

@@ -94,11 +94,12 @@ std::optional<int> MainForm::startUp() {
     testprogram::ConsoleShow("The vendor and product id on the command line are not hexadecimal; "
                              "they are ignored.");
   }
-  // The private folder the items keep their short-lived files in.
+  // The folder the items keep a panel's files in: a folder that cannot be used is
+  // said now, before a run needs it.
   try {
-    platform::privateTempFolder();
+    platform::keptFolder();
   } catch (const std::exception& e) {
-    testprogram::ConsoleShow(std::string("No private temporary folder: ") + e.what());
+    testprogram::ConsoleShow(std::string("No folder for kept files: ") + e.what());
   }
   // The controller object and its notices (every HID interface, once).
   m_LumivaneDevice = std::make_unique<lv_device::LumivaneDevice>();

@@ -4,8 +4,6 @@
 // interface and raises its stop event; nothing reaches the run thread.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include "device/controller/controller_protocol.h"
@@ -16,18 +14,17 @@
 namespace testprogram::testitem::itemtest {
 namespace {
 
-TEST_F(SetupConfigTest, PrivateFolderThatCannotBeMadeSafeStopsTheRunCleanly) {
-  // A link planted where the private temp folder is to be made.
+TEST_F(SetupConfigTest, KeptFolderThatCannotBeMadeSafeStopsTheRunCleanly) {
+  // A link planted where the kept folder is to be made.
   TempDir elsewhere;
-  std::filesystem::create_directory_symlink(
-      elsewhere.path(), dir.path() / "run" / ("lumivane-station-" + std::to_string(::geteuid())));
+  std::filesystem::create_directory_symlink(elsewhere.path(), station() / "kept");
   auto program = item(0, file());
   int stops = 0;
   program->EventStopRun.add([&](TestItem&) { ++stops; });
   program->Execute();
   EXPECT_EQ(program->getState(), t_TState::Fail);
   EXPECT_EQ(program->get_Errorcode(), 1801u);
-  EXPECT_NE(program->get_ErrorMsg().find("lumivane-station-"), std::string::npos)
+  EXPECT_NE(program->get_ErrorMsg().find((station() / "kept").string()), std::string::npos)
       << program->get_ErrorMsg();
   EXPECT_NE(program->getConsole().find("Warning: SetupConfig stopped: "), std::string::npos);
   EXPECT_EQ(stops, 1);

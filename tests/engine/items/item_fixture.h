@@ -3,8 +3,8 @@
 // way the main window's connection pass leaves it (identified, the default
 // parameter table read, the random-access table with its "Hardware ID" and
 // "Serial Number", the random-access handle open, boot ready), the test keys,
-// a scripted UI, the virtual clock, and a program folder and private temp folder
-// of the test's own.
+// a scripted UI, the virtual clock, and a program folder (with its kept folder)
+// and private temp folder of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -107,11 +107,11 @@ struct ItemFixture : ::testing::Test {
   sim::LumivaneController& controller() { return bench->controller; }
 
   fs::path station() const { return dir.path() / "station"; }
-  // The files the station left in its private temp folder.
+  // The files the station left in its kept folder.
   std::vector<fs::path> keptFiles() const {
     std::vector<fs::path> out;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(platform::privateTempFolder(), ec))
+    for (const auto& entry : fs::directory_iterator(station() / std::string(platform::kKeptFolderName), ec))
       out.push_back(entry.path());
     return out;
   }

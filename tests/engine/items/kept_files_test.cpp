@@ -26,12 +26,16 @@ struct KeptFilesTest : ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir.path() / "run");
     fs::permissions(dir.path() / "run", fs::perms::owner_all);
+    fs::create_directories(dir.path() / "station");
+    platform::setProgramFolderForTesting(dir.path() / "station");
   }
+  void TearDown() override { platform::setProgramFolderForTesting(std::nullopt); }
 };
 
 TEST_F(KeptFilesTest, ANameAlreadyTakenGetsTheNextNumberEvenByALinkThatPointsNowhere) {
   const fs::path first = KeptFilePath("param-fw", 4660, ".xmls");
-  EXPECT_EQ(first.parent_path(), platform::privateTempFolder());
+  // In the station folder, which outlasts a reboot, not in a temp folder.
+  EXPECT_EQ(first.parent_path(), dir.path() / "station" / "kept");
   const std::string name = first.filename().string();
   EXPECT_TRUE(name.starts_with("param-fw-4660-")) << name;
   EXPECT_EQ(first.extension(), ".xmls");

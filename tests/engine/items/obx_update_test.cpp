@@ -8,6 +8,7 @@
 #include <fstream>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ std::vector<std::string> fileLines(const fs::path& file) {
 }
 
 // The image tool as a test plays it on the simulated controller: "-r"
-// restarts the controller, "-v" writes a valid firmware and restarts it; the
-// verdict goes to Log.txt.
+// restarts the controller, "-v" writes a valid firmware and restarts it (or,
+// with stayAway, leaves it off the bus); the verdict goes to Log.txt. With
+// throws, starting it throws, as a runner that cannot start it might.
 class FakeImageTool final : public platform::ProcessRunner {
  public:
   explicit FakeImageTool(FirmwareFixture& f) : f_(f) {}
@@ -50,12 +52,17 @@ class FakeImageTool final : public platform::ProcessRunner {
     std::string call;
     for (std::size_t i = 1; i < argv.size(); ++i) call += (i > 1 ? " " : "") + argv[i];
     calls.push_back(call);
+    if (throws) throw std::runtime_error("the runner broke down");
     vendorIds.push_back(f_.controller.core->profile().vendorId);
     if (call != "-r") {
       std::lock_guard lock(f_.controller.flash->mutex);
       f_.controller.flash->nor.load(layout::kFirmwareBlockStart, sim::demoFirmware(0x9000, 3));
     }
-    sim::restartController(f_.controller.core, f_.controller.state, f_.controller.flash);
+    if (stayAway && call != "-r") {
+      f_.controller.core->unplug();
+    } else {
+      sim::restartController(f_.controller.core, f_.controller.state, f_.controller.flash);
+    }
     if (call != "-r") std::ofstream(folder / "Log.txt") << log;
     platform::ProcessResult result;
     result.started = true;
@@ -66,6 +73,8 @@ class FakeImageTool final : public platform::ProcessRunner {
   std::vector<std::uint16_t> vendorIds;  // whom the tool found on the bus
   std::string log = ">> PASS <<\r\n";
   int exitCode = 0;
+  bool stayAway = false;
+  bool throws = false;
 
  private:
   FirmwareFixture& f_;
@@ -90,6 +99,8 @@ struct ObxFixture : FirmwareFixture {
   }
   void standin(const std::string& settings) { dir.write("standin.ini", settings); }
   std::vector<std::string> standinCalls() const { return fileLines(dir / "standin-calls.txt"); }
+  // The update call as the tool gets it: the Obx file as checked.
+  std::string updateCall(const std::string& obx = "image.obx") const { return "-v " + (dir / obx).string(); }
   Bytes firmwareStart() const { return firmwareBlock(layout::kSectorBytes); }
 };
 
@@ -124,7 +135,7 @@ TEST_P(ObxItemWithTool, IsJudgedByExitStatusAndLog) {
   auto obx = item(2, "RQX_LV;image.obx;0");
   run(*obx);
   EXPECT_EQ(obx->getState() == t_TState::Pass, c.passed) << obx->getConsole();
-  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v image.obx"});
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall()});
   EXPECT_EQ(station->conDisconRequests(), 2) << "released and taken back";
   EXPECT_TRUE(device.m_HidTouch->isDeviceAttached());
   EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle);
@@ -161,7 +172,7 @@ TEST_F(ObxFixture, ForcedIspErasesTheFirmwareStartAndTheToolBringsTheControllerB
   auto obx = item(2, "RQX_LV;image.obx;1");
   run(*obx);
   EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
-  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", "-v image.obx"}));
+  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", updateCall()}));
   EXPECT_EQ(tool.vendorIds.back(), lv_device::protocol::kRecoveryVid)
       << "after the forced ISP step the controller runs its boot loader";
   EXPECT_EQ(station->conDisconRequests(), 4);
@@ -233,7 +244,50 @@ TEST_F(ObxFixture, ARecoveryModeControllerIsUpdatedWithoutTheForcedStep) {
   auto obx = item(2, "RQX_LV;image.obx;1");
   run(*obx);
   EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
-  EXPECT_EQ(tool.calls, std::vector<std::string>{"-v image.obx"});
+  EXPECT_EQ(tool.calls, std::vector<std::string>{updateCall()});
+}
+
+TEST_F(ObxFixture, AnUpdateAfterWhichTheControllerStaysAwayFails) {
+  FakeImageTool tool(*this);
+  tool.stayAway = true;
+  platform::ScopedProcessRunner scoped(tool);
+  auto obx = item(2, "RQX_LV;image.obx;0");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), t_TState::Fail) << "the tool's verdict alone is no pass";
+  EXPECT_EQ(obx->get_Errorcode(), 1933u);
+  EXPECT_EQ(obx->get_ErrorMsg(), "Timeout to Reconnect Device");
+  EXPECT_TRUE(consoleHas(*obx, "Warning: the controller did not come back after the Obx update !!"))
+      << obx->getConsole();
+  EXPECT_EQ(station->conDisconRequests(), 2);
+  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle);
+}
+
+TEST_F(ObxFixture, TheToolGetsTheObxFileThatWasChecked) {
+  fs::create_directories(dir / "obx");
+  dir.write("obx/a.obx", "an Obx image below the program folder");
+  // The stand-in fails an update whose file it cannot open.
+  auto obx = item(2, "RQX_LV;\\obx\\a.obx;0");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall("obx/a.obx")});
+}
+
+TEST_F(ObxFixture, WhatThrowsBelowTheItemFailsItAndGivesTheControllerBack) {
+  FakeImageTool tool(*this);
+  tool.throws = true;
+  platform::ScopedProcessRunner scoped(tool);
+  auto obx = item(2, "RQX_LV;image.obx;0");
+  int stops = 0;
+  obx->EventStopRun.add([&](TestItem&) { ++stops; });
+  EXPECT_NO_THROW(obx->Execute());
+  EXPECT_EQ(obx->getState(), t_TState::Fail);
+  EXPECT_EQ(obx->get_Errorcode(), 1901u);
+  EXPECT_NE(obx->get_ErrorMsg().find("the runner broke down"), std::string::npos) << obx->get_ErrorMsg();
+  EXPECT_TRUE(consoleHas(*obx, "Warning: ProgFlash stopped: ")) << obx->getConsole();
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(station->conDisconRequests(), 2) << "the window took the controller back";
+  EXPECT_TRUE(device.m_HidTouch->isDeviceAttached());
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // ---- the run engine's Obx step -------------------------------------------------
@@ -272,7 +326,7 @@ TEST_P(ObxStepWithTool, PassesOnlyOnAGoodUpdateAndOtherwiseRunsNoItem) {
   station->runProgram(program, false);
   EXPECT_EQ(program.getState() == tPState::Passed, c.passed);
   EXPECT_EQ(stub->runs, c.passed ? 1 : 0);
-  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v image.obx"});
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall()});
   const auto lines = datalog();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "Update Obx Start.");
@@ -284,13 +338,23 @@ TEST_P(ObxStepWithTool, PassesOnlyOnAGoodUpdateAndOtherwiseRunsNoItem) {
 
 INSTANTIATE_TEST_SUITE_P(StandIn, ObxStepWithTool, ::testing::ValuesIn(toolCases()), RowName());
 
+TEST_F(ObxStep, TheToolGetsTheObxFileThatWasChecked) {
+  fs::create_directories(dir / "obx");
+  dir.write("obx/a.obx", "an Obx image below the program folder");
+  program.m_ObxFileName = "\\obx\\a.obx";
+  station->runProgram(program, false);
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall("obx/a.obx")});
+  EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
+  EXPECT_TRUE(logHas(">>Update Obx Pass. "));
+}
+
 TEST_F(ObxStep, TheForcedIspStepRunsBeforeTheUpdateAndFailsTheStepWhenItFails) {
   FakeImageTool tool(*this);
   platform::ScopedProcessRunner scoped(tool);
   TestProgram::m_ForceUsingISP = true;
   station->runProgram(program, false);
   EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
-  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", "-v image.obx"}));
+  EXPECT_EQ(tool.calls, (std::vector<std::string>{"-r", updateCall()}));
   EXPECT_TRUE(logHas(">>Update Obx Pass. "));
 
   // A wrong boot marker: nothing erased, no tool, the step fails.

@@ -53,7 +53,7 @@ TEST_F(BackupTest, ABackupAndItsRestoreRoundTripThroughOneFile) {
   ASSERT_TRUE(onRunThread([&] { return fw->BackupConfig(1900); })) << fw->getConsole();
   const fs::path file = fw->backupFile();
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(file.parent_path(), platform::privateTempFolder());
+  EXPECT_EQ(file.parent_path(), dir / "kept") << "in the station folder, which outlasts a reboot";
   EXPECT_TRUE(file.filename().string().starts_with("param-fw-" + std::to_string(device.serialNo()) + "-20260102-"))
       << file;
   EXPECT_EQ(file.extension(), ".xmls");
@@ -117,7 +117,7 @@ TEST_P(BackupFailure, FailsWithItsCodeAndTouchesNoFile) {
   EXPECT_EQ(fw->get_ErrorMsg(), c.message);
   EXPECT_TRUE(consoleHas(*fw, c.console)) << fw->getConsole();
   EXPECT_TRUE(fw->backupFile().empty());
-  EXPECT_TRUE(privateFiles("param-fw-").empty());
+  EXPECT_TRUE(keptFiles("param-fw-").empty());
   if (c.code == 1912 || c.code == 1913) {
     parameterKnobs([&](sim::ParameterStore& s) { EXPECT_EQ(s.loads, loadsBefore) << "flash untouched"; });
   }
@@ -146,12 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Warning: Reading Identification  Parameters Error After Updated !!"},
         FailureCase{"no random-access table", [](BackupTest& t) { t.device.m_RandomAccessParameters.clear(); },
                    1918, "Identification Parameters Is Null", "Warning: Identification Parameters Is Null !!"},
-        FailureCase{"temp folder unusable",
-                   [](BackupTest& t) {
-                     t.dir.write("not-a-folder", "x");
-                     platform::setTempBaseForTesting(t.dir / "not-a-folder");
-                   },
-                   1919, "Saving XML File Error", "Warning: SaveXmlFile error !!"}),
+        FailureCase{"kept folder unusable", [](BackupTest& t) { t.dir.write("kept", "x"); }, 1919,
+                   "Saving XML File Error", "kept exists but is not a folder"}),
     RowName());
 
 TEST_F(BackupTest, ARefusedControllerIsNotBackedUp) {

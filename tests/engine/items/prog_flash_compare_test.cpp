@@ -134,7 +134,7 @@ TEST_F(CompareTest, AReburnWithBackupBacksUpOnceAndRestoresAfterTheAttemptThatPa
   EXPECT_TRUE(consoleHas(*cmp, "Restoring the previous PFlash values ..."));
   EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN OK."));
   EXPECT_EQ(parameterFlash(), before) << "the backup, not the erased flash, came back";
-  EXPECT_TRUE(privateFiles("param-fw-").empty());
+  EXPECT_TRUE(keptFiles("param-fw-").empty());
 }
 
 TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
@@ -149,7 +149,7 @@ TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
   EXPECT_NE(cmp->get_Errorcode(), 0u);
   EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN File Fail."));
   EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File Fail.\r\n");
-  const auto kept = privateFiles("param-fw-");
+  const auto kept = keptFiles("param-fw-");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(consoleHas(*cmp, kept[0].string())) << cmp->getConsole();
 }
@@ -237,27 +237,49 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
   }
 }
 
-TEST_F(RecoveryCheck, ProgrammingAControllerInItsBootLoaderBringsItBackWithoutBackup) {
+struct RecoveryProgramming : FirmwareFixture {
   // The firmware block's start erased and a register reset: the controller
-  // comes back in its boot loader.
-  flashKnobs([](sim::FlashSide& f) {
-    f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
-  });
-  ASSERT_EQ(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch), true);
-  clock.advance(std::chrono::seconds(2));
-  station->pump();
-  ASSERT_TRUE(station->connect());
-  ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+  // comes back in its boot loader, its parameter flash as the panel's tuning left it.
+  void SetUp() override {
+    FirmwareFixture::SetUp();
+    tunePanel(16, 0x6D);
+    flashKnobs([](sim::FlashSide& f) {
+      f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
+    });
+    ASSERT_EQ(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch), true);
+    clock.advance(std::chrono::seconds(2));
+    station->pump();
+    ASSERT_TRUE(station->connect());
+    ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+    writeFirmware("fw.bin", 0x2000, 61);
+  }
+};
 
-  writeFirmware("fw.bin", 0x2000, 61);
+TEST_F(RecoveryProgramming, BringsTheControllerBackWithTheParameterFlashItKept) {
+  const Bytes before = parameterFlash();
   auto fw = item(0, "fw.bin", 0, 2);
   run(*fw);
   EXPECT_EQ(fw->getState(), t_TState::Pass) << fw->getConsole();
   EXPECT_EQ(device.ControllerType(), "S");
-  EXPECT_FALSE(consoleHas(*fw, "Backup PFlash ...")) << "no parameter flash to keep";
-  EXPECT_FALSE(consoleHas(*fw, "Restoring"));
+  EXPECT_TRUE(consoleHas(*fw, "Backup PFlash ...")) << "the boot loader keeps the parameter flash";
+  EXPECT_TRUE(consoleHas(*fw, "Restoring the previous PFlash values ..."));
   EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
-  EXPECT_TRUE(privateFiles("param-fw-").empty());
+  EXPECT_EQ(parameterFlash(), before) << "the panel's tuning is back";
+  EXPECT_TRUE(keptFiles("param-fw-").empty()) << "a verified restore frees its backup";
+}
+
+TEST_F(RecoveryProgramming, ABackupTheBootLoaderCannotGiveIsSaidAndProgrammingGoesOn) {
+  parameterKnobs([](sim::ParameterStore& s) { s.refuseLoad = true; });
+  auto fw = item(0, "fw.bin", 0, 2);
+  run(*fw);
+  EXPECT_EQ(fw->getState(), t_TState::Pass) << fw->getConsole();
+  EXPECT_EQ(fw->get_Errorcode(), 0u);
+  EXPECT_TRUE(consoleHas(*fw, "Warning: the controller in recovery mode gave no parameter-flash backup "
+                              "(1915 Reading Parameters Error); programming goes on without one !!"))
+      << fw->getConsole();
+  EXPECT_EQ(fw->getLogContent(), "No PFlash Backup In Recovery Mode (1915 Reading Parameters Error).\r\n");
+  EXPECT_FALSE(consoleHas(*fw, "Restoring")) << "no backup, nothing to restore";
+  EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "device/flash/flash.h"
 #include "device/hid/wire_bytes.h"
 #include "tests/engine/items/firmware_fixture.h"
+#include "ui/core/program_requests.h"
 
 namespace testprogram::testitem::firmwaretest {
 namespace {
@@ -56,8 +57,8 @@ TEST_F(Programming, ProgramsTheImageRebootsAndRestoresThePanelsParameters) {
   EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
   EXPECT_EQ(parameterFlash(), before) << "the panel's tuning is back in the parameter flash";
   EXPECT_EQ(workingParameters()[kTunedByte], 0x5C);
-  EXPECT_TRUE(privateFiles("param-fw-").empty()) << "a verified restore frees its backup";
-  EXPECT_EQ(privateFiles("tmpStavlo-").size(), 1u);
+  EXPECT_TRUE(keptFiles("param-fw-").empty()) << "a verified restore frees its backup";
+  EXPECT_EQ(keptFiles("tmpStavlo"), std::vector{dir / "kept/tmpStavlo.xmls"}) << "the image the restore read back";
   EXPECT_TRUE(fw->backupFile().empty());
   for (const char* line : {"Backup PFlash ...", "Loading file ...", "Check boot sector ...",
                            "Erasing Config ...", "Erasing ...", "Programming ...", "Verifying ...",
@@ -104,6 +105,7 @@ TEST_F(Programming, TheLimitsChooseBackupRebootAndRestore) {
       EXPECT_TRUE(erased(controller.parameters->lasting)) << "programming erases the parameter flash";
     }
   }
+  EXPECT_EQ(keptFiles("tmpStavlo").size(), 1u) << "each restore's check replaces the one before";
 }
 
 TEST_F(Programming, ImagePathsFollowTheItemsRule) {
@@ -212,6 +214,33 @@ INSTANTIATE_TEST_SUITE_P(CodeTable, ProgrammingFailure, ::testing::ValuesIn(fail
 
 namespace testprogram::testitem::firmwaretest {
 namespace {
+
+TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
+  // The reset is ignored: the old firmware goes on running. The window answers
+  // the wait's monitor resets, and its reconnect finds the controller still there;
+  // no other message reaches it (one in reboot state 1 would count as the
+  // controller's removal), as a window busy elsewhere would leave it.
+  restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
+  writeFirmware("fw.bin", 0x2000, 13);
+  tunePanel(kTunedByte, 0x5C);
+  ProgFlash fw(0, 0, "fw", &device);
+  fw.set_StrValue("fw.bin");
+  fw.set_HighLimit(2);
+  fw.DefProgress(bar, box);
+  fw.EventMonitorReset.add([this](TestItem&) {
+    LumivaneGUI::answerMonitorReset(device, [this] { return station->connect(); });
+  });
+  fw.Execute();
+  EXPECT_EQ(fw.getState(), t_TState::Fail) << fw.getConsole();
+  EXPECT_EQ(fw.get_Errorcode(), 1908u);
+  EXPECT_EQ(fw.get_ErrorMsg(), "Timeout to Reset Device");
+  EXPECT_TRUE(consoleHas(fw, "Warning: the controller did not leave the bus after the reset !!"));
+  EXPECT_FALSE(consoleHas(fw, "Restoring")) << "nothing restored under the old firmware";
+  const auto kept = keptFiles("param-fw-");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(consoleHas(fw, kept[0].string())) << "the console names the backup";
+  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
+}
 
 TEST_F(Programming, TheModelCheckAndAnUnknownSubTypeFailWithACode) {
   device.set_ControllerType("U");

@@ -1,6 +1,7 @@
 // Every step of programming cut short: by the cable, by a refusal or by a
 // corrupted write. The item fails, and the panel's parameters survive either in
-// its parameter flash or in a backup on disk that can be restored.
+// its parameter flash or in a backup in the station folder's kept folder, which
+// a restart of the machine does not empty, and which can be restored.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,8 +61,8 @@ TEST_P(ProgrammingCut, FailsAndKeepsThePanelsParameters) {
     EXPECT_EQ(parameterFlash(), before) << "the parameter flash as it was";
     return;
   }
-  const auto kept = privateFiles("param-fw-");
-  ASSERT_EQ(kept.size(), 1u);
+  const auto kept = keptFiles("param-fw-");
+  ASSERT_EQ(kept.size(), 1u) << "one backup, in " << (dir / "kept");
   EXPECT_NE(fw->getConsole().find(kept[0].string()), std::string::npos) << "the console names the backup";
   expectRestorable(kept[0]);
 }

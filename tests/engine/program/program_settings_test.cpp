@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/controller/lumivane_device.h"
 #include "engine/program/test_program.h"
 #include "support/temp_dir.h"
 
@@ -97,6 +98,21 @@ TEST(ProgramSettings, EachKeyReachesItsOwnFieldAndNoOther) {
   TestProgram program;
   EXPECT_FALSE(program.LoadINI(empty.path()));
   EXPECT_TRUE(loaded(program) == defaults);
+}
+
+TEST(ProgramSettings, TheRefusedFirmwareReachesTheControllerCheck) {
+  TempDir dir;
+  dir.write("config.ini", "[DEVICE]\nRefusedFirmware=S1.3.30\n");
+  lv_device::LumivaneDevice device;
+  TestProgram program;
+  program.setLumivaneDevice(&device);
+  ASSERT_TRUE(program.LoadINI(dir.path()));
+  EXPECT_EQ(device.m_RefusedFirmwareText.get(), "S1.3.30");
+
+  // Read again after an edit: a key taken out refuses nothing any more.
+  dir.write("config.ini", "[DEVICE]\n");
+  ASSERT_TRUE(program.LoadINI(dir.path()));
+  EXPECT_EQ(device.m_RefusedFirmwareText.get(), "");
 }
 
 }  // namespace

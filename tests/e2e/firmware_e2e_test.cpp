@@ -1,0 +1,64 @@
+// The firmware item's external image update and the controller check through
+// the executable on the simulated controller: an update passes only once the
+// controller came back to the station, and the refused firmware of config.ini
+// is refused at connection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/station_fixture.h"
+
+namespace {
+
+using lv_e2e::kDemoConfig;
+using lv_e2e::programXml;
+using lv_e2e::Station;
+namespace fs = std::filesystem;
+
+struct ImageUpdate : Station {
+  void SetUp() override {
+    Station::SetUp();
+    addConfiguration(kDemoConfig);
+    fs::copy_file(LV_RQX_STANDIN, dir / "RQX_LV");
+    dir.write("image.obx", "an Obx image");
+    addProgram("obx.lvcf", programXml("obx", {{"ProgFlash", "Update Obx", 2, 0, 0, "RQX_LV;image.obx;0"}}));
+  }
+};
+
+TEST_F(ImageUpdate, PassesWhenTheControllerComesBack) {
+  const auto result = run("sim", {"obx.lvcf", "MSG"});
+  ASSERT_TRUE(result.started) << result.error;
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">>ProgFlash, Update Obx, PASS, 0000, (null), "), std::string::npos) << log << result.output;
+  EXPECT_NE(log.find("\r\n>> PASS <<\r\n"), std::string::npos) << log;
+}
+
+TEST_F(ImageUpdate, FailsWithACodeWhenTheToolLeavesTheControllerAway) {
+  // The stand-in's verdict is a pass; the controller leaves once the station lets
+  // it go for the tool, and never comes back (the window tries 31 times, one
+  // second apart, on the real clock).
+  const auto result = run("sim:Sgone", {"obx.lvcf", "MSG"});
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string log = datalog();
+  EXPECT_NE(log.find(">>ProgFlash, Update Obx, FAIL, 1933, Timeout to Reconnect Device, "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\n>> FAIL <<\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(">> PASS <<"), std::string::npos) << log;
+}
+
+TEST_F(Station, TheRefusedFirmwareOfTheSettingsIsNotServed) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", programXml("p", {{"NoiseTest", "ADC Level - Min", 0, 0, 0, "0;0;0"}}));
+  // The simulated controller runs firmware S1.3.30 (r376).
+  dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\nFastConnection=True\r\nConnectionDelay=10\r\n"
+                          "[Test]\r\nDPT=False\r\n[DEVICE]\r\nRefusedFirmware=S1.3.30\r\n");
+  const auto result = run("sim", {"p.lvcf", "MSG"});
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("Device not found !"), std::string::npos) << result.output;
+  EXPECT_EQ(datalog(), "") << "no run on a refused controller";
+}
+
+}  // namespace
