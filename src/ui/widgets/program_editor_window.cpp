@@ -96,20 +96,20 @@ class Stavlo_Params::WindowDialogs final : public EditorDialogs {
     return typed->toLatin1().toStdString();
   }
 
-  std::optional<std::string> chooseProgramToOpen(const std::string& folder) override {
+  std::optional<std::string> chooseProgramToOpen(const FileDialogSpec& spec,
+                                                 const std::string& folder) override {
     if (!interactive()) return std::nullopt;
-    return chosenName(QFileDialog::getOpenFileName(
-        &window_, QStringLiteral("Load Test Program"), q(folder),
-        q(qtFileFilter("encode psw files (*.encp)|*.encp"))));
+    return chosenName(QFileDialog::getOpenFileName(&window_, q(spec.title), q(folder),
+                                                   q(qtFileFilter(spec.filter))));
   }
 
-  std::optional<std::string> chooseProgramToSave(const std::string& folder) override {
+  std::optional<std::string> chooseProgramToSave(const FileDialogSpec& spec,
+                                                 const std::string& folder) override {
     if (!interactive()) return std::nullopt;
-    QFileDialog dialog(&window_, QStringLiteral("Save Test Program"), q(folder),
-                       q(qtFileFilter("encode psw files (*.enc)|*.enc")));
+    QFileDialog dialog(&window_, q(spec.title), q(folder), q(qtFileFilter(spec.filter)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("enc"));
-    // The chosen name only names the program: the file written is its .encp form.
+    dialog.setDefaultSuffix(QStringLiteral("encp"));
+    // The editor asks itself about the file it will really replace, the .encp form.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return chosenName(dialog.selectedFiles().value(0));
