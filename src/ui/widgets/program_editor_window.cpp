@@ -1,6 +1,7 @@
 #include "ui/widgets/program_editor_window.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QColor>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include "engine/core/test_item.h"
 #include "engine/program/test_program.h"
 #include "platform/ui_services.h"
+#include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/password_form.h"
@@ -406,8 +408,10 @@ void Stavlo_Params::button_addItem_Click() {
     Stavlo_ItemList_wnd = picker;
   }
   Stavlo_ItemList_wnd->setPosition(*position);
-  Stavlo_ItemList_wnd->move(frameGeometry().topRight());
+  placeBeside(*Stavlo_ItemList_wnd, *this);
   Stavlo_ItemList_wnd->show();
+  // Once shown, its frame is known: placed again with it.
+  placeBeside(*Stavlo_ItemList_wnd, *this);
   Stavlo_ItemList_wnd->raise();
   Stavlo_ItemList_wnd->activateWindow();
 }
@@ -473,6 +477,11 @@ void Stavlo_Params::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     runGuarded([this] { Stavlo_Params_Activated(); });
   }
+}
+
+void Stavlo_Params::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) keepInside(*this, availableAreaFor(*this));
 }
 
 void Stavlo_Params::closeEvent(QCloseEvent* event) {

@@ -13,6 +13,7 @@
 
 class QCloseEvent;
 class QEvent;
+class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,8 @@ class Stavlo_Params : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Wherever the window was put, it opens inside the screen.
+  void showEvent(QShowEvent* event) override;
 
  private:
   class WindowDialogs;
