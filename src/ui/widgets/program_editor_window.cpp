@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -18,10 +19,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 
 #include "engine/core/test_item.h"
 #include "engine/program/test_program.h"
 #include "platform/ui_services.h"
+#include "ui/widgets/caption_fit.h"
 #include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/item_list_window.h"
@@ -169,15 +172,13 @@ void Stavlo_Params::buildControls() {
   listView1->setColumnCount(3);
   listView1->setHeaderLabels(
       {QStringLiteral("Position"), QStringLiteral("Type"), QStringLiteral("Name")});
-  listView1->setColumnWidth(0, 50);
-  listView1->setColumnWidth(1, 120);
-  listView1->setColumnWidth(2, 250);
   listView1->setRootIsDecorated(false);
   listView1->setSelectionMode(QAbstractItemView::SingleSelection);
   listView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   listView1->setSortingEnabled(false);
   listView1->setMinimumSize(440, 380);
+  fitListColumns();
   button_addItem = new QPushButton(QStringLiteral("Insert Item"), groupBox1);
   button_delItem = new QPushButton(QStringLiteral("Delete Item"), groupBox1);
   button_moveUp = new QPushButton(QStringLiteral("Move Up"), groupBox1);
@@ -223,6 +224,19 @@ void Stavlo_Params::buildControls() {
   layout->addLayout(nameRow);
   layout->addLayout(areas, 1);
   layout->addLayout(fileButtons);
+}
+
+void Stavlo_Params::fitListColumns() {
+  // The list's widths, or wider where a header or an item needs it; the list grows
+  // with its columns, so that no row needs scrolling sideways.
+  const int widths[] = {50, 120, 250};
+  int total = 0;
+  for (int c = 0; c < 3; ++c) {
+    widenColumnToContents(*listView1, *listView1->header(), c, widths[c]);
+    total += listView1->columnWidth(c);
+  }
+  listView1->setMinimumWidth(std::max(440, total + 2 * listView1->frameWidth() +
+                                               listView1->verticalScrollBar()->sizeHint().width()));
 }
 
 void Stavlo_Params::connectControls() {
@@ -271,6 +285,7 @@ void Stavlo_Params::render() {
       new QTreeWidgetItem(listView1, {QString::number(item->get_Position()),
                                       q(item->getXmlTestType()), q(item->getXmlTestName())});
     }
+    fitListColumns();
   }
   const auto selected = editor_->selectedRow();
   if (selected && *selected < listView1->topLevelItemCount()) {
@@ -322,8 +337,9 @@ void Stavlo_Params::renderSheet() {
                                     QStringLiteral("Min."), QStringLiteral("Max.")});
   table->setColumnWidth(kName, 180);
   table->setColumnWidth(kValue, 180);
-  table->setColumnWidth(kMin, 60);
-  table->setColumnWidth(kMax, 60);
+  // Labels carry their legends ("TestType (0:Frame With Cross 1:Frame Only ...)"):
+  // they wrap within the column, and the row grows to hold them.
+  table->setWordWrap(true);
   table->horizontalHeader()->setSectionsClickable(false);
   table->setSortingEnabled(false);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -341,9 +357,15 @@ void Stavlo_Params::renderSheet() {
     for (int c = 0; c < 4; ++c) {
       auto* cell = new QTableWidgetItem(texts[c]);
       if (c != kValue) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      // A file name has no blank to wrap at.
+      if (c == kName || c == kValue) showWholeTextOnHover(*cell);
       table->setItem(r, c, cell);
     }
   }
+  // Bounds such as FFFFFFFF and -100.00 shown whole.
+  widenColumnToContents(*table, *table->horizontalHeader(), kMin, 60);
+  widenColumnToContents(*table, *table->horizontalHeader(), kMax, 60);
+  table->resizeRowsToContents();
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(table);
@@ -368,7 +390,10 @@ void Stavlo_Params::renderRow(int row) {
     return;
   }
   rendering_ = true;
-  table->item(row, kValue)->setText(q(sheet->rows()[static_cast<std::size_t>(row)].value));
+  QTableWidgetItem* cell = table->item(row, kValue);
+  cell->setText(q(sheet->rows()[static_cast<std::size_t>(row)].value));
+  showWholeTextOnHover(*cell);
+  table->resizeRowToContents(row);
   rendering_ = false;
 }
 

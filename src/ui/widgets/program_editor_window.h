@@ -88,6 +88,7 @@ class Stavlo_Params : public QWidget {
   class WindowDialogs;
 
   void buildControls();
+  void fitListColumns();
   void connectControls();
   // Shows the editor's state: list, selection, name, buttons and edit area.
   void render();
