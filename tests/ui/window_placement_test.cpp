@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QLayout>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QScreen>
 #include <QPushButton>
 #include <ostream>
@@ -131,11 +133,19 @@ TEST(WindowPlacement, TheEditorAndItsPickerOpenInsideTheScreenTheyAreShownOn) {
 
   station.dialogs.passwords = {testsupport::kStationPassword};
   editor.button_addItem->click();
-  const Stavlo_ItemList* picker = editor.itemList();
+  Stavlo_ItemList* picker = editor.itemList();
   ASSERT_NE(picker, nullptr);
   EXPECT_EQ(picker->frameGeometry().topLeft(),
             besideWithin(editor.frameGeometry(), picker->frameGeometry().size(), screen));
   EXPECT_TRUE(screen.contains(picker->frameGeometry()));
+
+  // The list does not grow the window as items with long names come in.
+  const QSize before = editor.frameGeometry().size();
+  picker->listBox1->setCurrentRow(7);  // Short Check - CS use Disable Pin(Ratio)
+  picker->button_add->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor.listView1->topLevelItemCount(), 1);
+  EXPECT_EQ(editor.frameGeometry().size(), before);
   editor.close();
 }
 

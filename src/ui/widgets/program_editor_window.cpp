@@ -1,7 +1,9 @@
 #include "ui/widgets/program_editor_window.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 #include <QColor>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -22,8 +24,10 @@
 #include <algorithm>
 
 #include "engine/core/test_item.h"
+#include "engine/program/item_factory.h"
 #include "engine/program/test_program.h"
 #include "platform/ui_services.h"
+#include "ui/core/item_catalogue.h"
 #include "ui/widgets/caption_fit.h"
 #include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/guarded_slot.h"
@@ -227,13 +231,26 @@ void Stavlo_Params::buildControls() {
 }
 
 void Stavlo_Params::fitListColumns() {
-  // The list's widths, or wider where a header or an item needs it; the list grows
-  // with its columns, so that no row needs scrolling sideways.
+  // The list's widths, or wider where a header or a kind or sub-type name of the
+  // catalogue needs it. Measured once: the list then neither scrolls sideways nor
+  // grows the window as items come and go.
+  const QFontMetrics metrics(listView1->font());
+  const int margin = listView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                     listView1) + 1;
+  int kinds = 0;
+  int names = 0;
+  for (const auto& entry : itemCatalogue()) {
+    kinds = std::max(kinds, metrics.horizontalAdvance(q(testprogram::canonicalTestType(entry.kind))));
+    names = std::max(names, metrics.horizontalAdvance(q(entry.subTypeName)));
+  }
+  const int texts[] = {metrics.horizontalAdvance(QStringLiteral("000")), kinds, names};
   const int widths[] = {50, 120, 250};
   int total = 0;
   for (int c = 0; c < 3; ++c) {
-    widenColumnToContents(*listView1, *listView1->header(), c, widths[c]);
-    total += listView1->columnWidth(c);
+    const int wanted = std::max({widths[c], texts[c] + 2 * margin,
+                                 listView1->header()->sectionSizeHint(c)});
+    listView1->setColumnWidth(c, wanted);
+    total += wanted;
   }
   listView1->setMinimumWidth(std::max(440, total + 2 * listView1->frameWidth() +
                                                listView1->verticalScrollBar()->sizeHint().width()));
@@ -282,10 +299,12 @@ void Stavlo_Params::render() {
   if (!same) {
     listView1->clear();
     for (const auto& item : items) {
-      new QTreeWidgetItem(listView1, {QString::number(item->get_Position()),
-                                      q(item->getXmlTestType()), q(item->getXmlTestName())});
+      auto* row = new QTreeWidgetItem(listView1, {QString::number(item->get_Position()),
+                                                  q(item->getXmlTestType()),
+                                                  q(item->getXmlTestName())});
+      // A name from a program made elsewhere may be longer than any the catalogue has.
+      row->setToolTip(2, row->text(2));
     }
-    fitListColumns();
   }
   const auto selected = editor_->selectedRow();
   if (selected && *selected < listView1->topLevelItemCount()) {
@@ -507,6 +526,12 @@ void Stavlo_Params::changeEvent(QEvent* event) {
 void Stavlo_Params::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) keepInside(*this, availableAreaFor(*this));
+}
+
+void Stavlo_Params::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Grown by its own layout while shown: still inside the screen.
+  if (isVisible() && !event->spontaneous()) keepInside(*this, availableAreaFor(*this));
 }
 
 void Stavlo_Params::closeEvent(QCloseEvent* event) {

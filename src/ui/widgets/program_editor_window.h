@@ -13,6 +13,7 @@
 
 class QCloseEvent;
 class QEvent;
+class QResizeEvent;
 class QShowEvent;
 class QGroupBox;
 class QLabel;
@@ -83,6 +84,7 @@ class Stavlo_Params : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   // Wherever the window was put, it opens inside the screen.
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class WindowDialogs;
