@@ -116,7 +116,8 @@ TEST(WindowPlacement, OnAScreenWithRoomTheWindowsKeepTheirOwnPlacement) {
   const QRect screen(0, 0, 3840, 2160);
   EXPECT_EQ(keptInside(QRect(screen.center(), editor.size()), screen), screen.center());
   const QRect editorFrame(screen.center(), editor.size());
-  EXPECT_EQ(besideWithin(editorFrame, picker.size(), screen), editorFrame.topRight() + QPoint(1, 0));
+  EXPECT_EQ(besideWithin(editorFrame, picker.size(), screen),
+            editorFrame.topRight() + QPoint(1, 0));
 }
 
 TEST(WindowPlacement, TheEditorAndItsPickerOpenInsideTheScreenTheyAreShownOn) {

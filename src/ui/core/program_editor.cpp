@@ -250,7 +250,8 @@ void ProgramEditor::newProgram() {
 
 void ProgramEditor::openProgram() {
   Running running(openRunning_);
-  const auto chosen = dialogs_.chooseProgramToOpen(kOpenProgramDialog, testprogram::GetCurrentPath());
+  const auto chosen =
+      dialogs_.chooseProgramToOpen(kOpenProgramDialog, testprogram::GetCurrentPath());
   dialogs_.bringToFront();
   if (!chosen) return;
 
@@ -366,7 +367,8 @@ void ProgramEditor::save() {
 void ProgramEditor::saveAs() {
   if (saveRefused()) return;
   Running running(saveAsRunning_);
-  const auto chosen = dialogs_.chooseProgramToSave(kSaveProgramDialog, testprogram::GetCurrentPath());
+  const auto chosen =
+      dialogs_.chooseProgramToSave(kSaveProgramDialog, testprogram::GetCurrentPath());
   dialogs_.bringToFront();
   if (!chosen || !mayReplace(*chosen)) return;
   if (const auto des = writeProgram(*chosen)) replaceWorkingProgram(Dec_fileName(*chosen), *des);

@@ -240,7 +240,8 @@ void Stavlo_Params::fitListColumns() {
   int kinds = 0;
   int names = 0;
   for (const auto& entry : itemCatalogue()) {
-    kinds = std::max(kinds, metrics.horizontalAdvance(q(testprogram::canonicalTestType(entry.kind))));
+    const QString kind = q(testprogram::canonicalTestType(entry.kind));
+    kinds = std::max(kinds, metrics.horizontalAdvance(kind));
     names = std::max(names, metrics.horizontalAdvance(q(entry.subTypeName)));
   }
   const int texts[] = {metrics.horizontalAdvance(QStringLiteral("000")), kinds, names};
