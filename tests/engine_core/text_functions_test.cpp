@@ -108,13 +108,32 @@ TEST_F(ProgramFolder, ResolveItemPathFollowsTheItemsRule) {
       {"0", "/opt/station/0"},                   // the default parameter names a file "0"
       {"fw.bin", "/opt/station/fw.bin"},
       {"\\fw\\main.bin", "/opt/station/fw/main.bin"},  // below the program folder
-      {"fw\\main.bin", "/opt/stationfw/main.bin"},       // appended as it is
-      {"C:\\fw\\main.bin", "C:/fw/main.bin"},          // used unchanged
+      {"fw\\main.bin", "/opt/station/fw/main.bin"},      // relative: below the folder too
+      {"C:\\fw\\main.bin", "C:/fw/main.bin"},          // a drive: used unchanged
+      {"c:\\fw\\main.bin", "c:/fw/main.bin"},
       {"C:main.bin", "/opt/station/C:main.bin"},
+      // A colon elsewhere is part of a name (legal here), never a drive.
+      {"\\sub\\fw:v2.bin", "/opt/station/sub/fw:v2.bin"},
+      {"\\a:\\fw.bin", "/opt/station/a:/fw.bin"},
+      {"sub:x\\fw.bin", "/opt/station/sub:x/fw.bin"},
+      {"1:\\fw.bin", "/opt/station/1:/fw.bin"},
+      {"fw:v2.bin", "/opt/station/fw:v2.bin"},
       {"sub/a.bin", "/opt/station/sub/a.bin"},
       {"/var/lib/a.bin", "/var/lib/a.bin"},      // written absolute on this station
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveItemPath(c.name), c.path) << '"' << c.name << '"';
+}
+
+TEST(DriveLetter, IsOneLetterAndAColonAtTheStart) {
+  const struct {
+    std::string_view name;
+    bool drive;
+  } cases[] = {
+      {"C:\\a.bin", true}, {"c:", true},           {"Z:a.bin", true},   {"C", false},
+      {"", false},          {"1:\\a.bin", false},  {":\\a.bin", false}, {"\\C:\\a", false},
+      {"CD:\\a", false},   {"\\sub\\fw:v2.bin", false}, {"\xC3\x84:\\a", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HasDriveLetter(c.name), c.drive) << '"' << c.name << '"';
 }
 
 TEST(DigitChecks, IsDigitalAndIsDouble) {

@@ -20,12 +20,16 @@ std::optional<std::string> ScriptedEditorDialogs::askPassword() {
   return next(passwords, Dialog::Password);
 }
 
-std::optional<std::string> ScriptedEditorDialogs::chooseProgramToOpen(const std::string& folder) {
+std::optional<std::string> ScriptedEditorDialogs::chooseProgramToOpen(
+    const LumivaneGUI::FileDialogSpec& dialog, const std::string& folder) {
+  programDialogs.push_back(dialog);
   folders.push_back(folder);
   return next(programsToOpen, Dialog::OpenProgram);
 }
 
-std::optional<std::string> ScriptedEditorDialogs::chooseProgramToSave(const std::string& folder) {
+std::optional<std::string> ScriptedEditorDialogs::chooseProgramToSave(
+    const LumivaneGUI::FileDialogSpec& dialog, const std::string& folder) {
+  programDialogs.push_back(dialog);
   folders.push_back(folder);
   return next(programsToSave, Dialog::SaveProgram);
 }

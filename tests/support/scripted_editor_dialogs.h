@@ -32,6 +32,7 @@ class ScriptedEditorDialogs final : public LumivaneGUI::EditorDialogs {
   std::vector<Box> messages;
   std::vector<Box> questions;
   std::vector<LumivaneGUI::FileDialogSpec> itemFileDialogs;
+  std::vector<LumivaneGUI::FileDialogSpec> programDialogs;
   std::vector<std::string> folders;  // the starting folder of each file dialog
   std::size_t passwordsAsked = 0;
 
@@ -39,8 +40,10 @@ class ScriptedEditorDialogs final : public LumivaneGUI::EditorDialogs {
   std::vector<std::string> messageTexts() const;
 
   std::optional<std::string> askPassword() override;
-  std::optional<std::string> chooseProgramToOpen(const std::string& folder) override;
-  std::optional<std::string> chooseProgramToSave(const std::string& folder) override;
+  std::optional<std::string> chooseProgramToOpen(const LumivaneGUI::FileDialogSpec& dialog,
+                                                 const std::string& folder) override;
+  std::optional<std::string> chooseProgramToSave(const LumivaneGUI::FileDialogSpec& dialog,
+                                                 const std::string& folder) override;
   std::optional<std::string> chooseItemFile(const LumivaneGUI::FileDialogSpec& dialog,
                                             const std::string& folder) override;
   void message(std::string_view text, std::string_view caption) override;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/text_functions.h"
+#include "engine/items/parameter_file_rules.h"
+#include "platform/paths.h"
+
 namespace {
 
 using namespace LumivaneGUI;
@@ -123,6 +127,20 @@ TEST(DetailRowRules, AChosenFileIsStoredRelativeOnlyWhenItLiesInsideTheProgramFo
   for (const auto& c : cases) {
     EXPECT_EQ(storedFileName(c.chosen, c.folder), c.stored) << c.chosen << " in " << c.folder;
   }
+}
+
+TEST(DetailRowRules, AChosenFileIsReadBackFromWhereItLies) {
+  // A colon is a legal character in a Linux name; the stored form is read back
+  // below the program folder whatever the folders are called.
+  platform::setProgramFolderForTesting("/station");
+  for (const char* chosen :
+       {"/station/fw:v2.bin", "/station/sub/fw:v2.bin", "/station/a:b/c/fw.bin",
+        "/station/C:/fw.bin", "/station/C:fw.bin", "/other/x:y/fw.bin"}) {
+    const std::string stored = storedFileName(chosen, "/station");
+    EXPECT_EQ(testprogram::ResolveItemPath(stored), chosen) << stored;
+    EXPECT_EQ(testprogram::testitem::ParameterFilePath(stored), chosen) << stored;
+  }
+  platform::setProgramFolderForTesting(std::nullopt);
 }
 
 TEST(DetailRowRules, TwoDecimalsInTheCLocale) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -436,6 +438,75 @@ TEST_F(EditorFiles, SaveAsWritesTheChosenFileAndThenTheWorkingProgramOnly) {
   const auto files = filesIn(dir.path());
   EXPECT_EQ(files.size(), 5u);  // working, other/x, and the three in out/
   EXPECT_TRUE(e->saveAsEnabled());
+}
+
+// The patterns of a filter in its Windows form, "Text|pattern|Text|pattern".
+bool filterLists(std::string_view filter, const std::string& fileName) {
+  std::vector<std::string> parts;
+  std::stringstream in{std::string(filter)};
+  for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
+  for (std::size_t i = 1; i < parts.size(); i += 2) {
+    std::stringstream patterns(parts[i]);
+    for (std::string pattern; std::getline(patterns, pattern, ';');) {
+      if (fnmatch(pattern.c_str(), fileName.c_str(), 0) == 0) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(EditorFiles, TheSaveDialogListsTheProgramFilesTheStationWrites) {
+  const auto e = presetEditor();
+  dialogs.programsToSave = {(dir / "out" / "new.enc").string()};
+  e->saveAs();
+  ASSERT_EQ(dialogs.programDialogs.size(), 1u);
+  EXPECT_EQ(dialogs.programDialogs[0].title, "Save Test Program");
+  std::vector<std::string> programFiles;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.is_regular_file()) programFiles.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(programFiles.size(), 3u);  // the saved one, the working one and other/x
+  for (const auto& name : programFiles) {
+    EXPECT_TRUE(filterLists(dialogs.programDialogs[0].filter, name)) << name;
+  }
+}
+
+TEST_F(EditorFiles, SaveAsAsksBeforeReplacingAnotherProgram) {
+  const auto e = presetEditor();
+  const fs::path other = dir / "other" / "x.lvcf.encp";
+  const auto otherBefore = testsupport::readText(other);
+  const auto workingBefore = testsupport::readText(working().string() + ".encp");
+  e->setNameBox("Replacing");
+
+  // Chosen by the name the dialog lists, and by the name that makes the same file.
+  dialogs.programsToSave = {other.string(), (dir / "other" / "x.enc").string()};
+  dialogs.answers = {false, false};
+  e->saveAs();
+  e->saveAs();
+  ASSERT_EQ(dialogs.questions.size(), 2u);
+  for (const auto& box : dialogs.questions) {
+    EXPECT_EQ(box.text, "Warning: Program file already exists, do you want to replace it ?\n" +
+                            other.string());
+    EXPECT_EQ(box.caption, "Lumivane GUI - Message");
+  }
+  EXPECT_EQ(testsupport::readText(other), otherBefore);
+  EXPECT_EQ(testsupport::readText(working().string() + ".encp"), workingBefore);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(e->saveAsEnabled());
+
+  dialogs.programsToSave = {other.string()};
+  dialogs.answers = {true};
+  e->saveAs();
+  EXPECT_EQ(dialogs.questions.size(), 3u);
+  EXPECT_NE(read(other).first.find("name=\"Replacing\""), std::string::npos);
+  EXPECT_EQ(read(other).second, kStationPassword);
+  EXPECT_EQ(read(working().string() + ".encp"), read(other));
+
+  // A new name and the working program, which every save replaces, are not asked about.
+  dialogs.programsToSave = {(dir / "out" / "new.enc").string(), workingEnc()};
+  e->saveAs();
+  e->saveAs();
+  EXPECT_EQ(dialogs.questions.size(), 3u);
+  EXPECT_TRUE(fs::exists(dir / "out" / "new.lvcf.encp"));
 }
 
 TEST_F(EditorFiles, SaveWritesTheOpenedFileOrElseTheWorkingProgram) {

@@ -73,13 +73,19 @@ std::string AppendCurrentPath(std::string_view name) {
   return folder + mapped;
 }
 
+bool HasDriveLetter(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  const char letter = name[0];
+  return (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+}
+
 std::string ResolveItemPath(std::string_view name) {
-  const std::string mapped = platform::fromWindowsName(name);
+  std::string mapped = platform::fromWindowsName(name);
   if (name.starts_with('/')) return mapped;
-  const bool colon = name.find(':') != std::string_view::npos;
-  const bool backslash = name.find('\\') != std::string_view::npos;
-  if (colon && backslash) return mapped;
-  if (backslash) return GetCurrentPath() + mapped;
+  if (HasDriveLetter(name) && mapped.find('/') != std::string::npos) return mapped;
+  // "fw\a.bin" and "\fw\a.bin" both lie in the folder's sub-folder fw.
+  const std::size_t first = mapped.find_first_not_of('/');
+  mapped.erase(0, first == std::string::npos ? mapped.size() : first);
   return GetCurrentPath() + "/" + mapped;
 }
 

@@ -36,6 +36,10 @@ std::string UpperHex(std::uint32_t value, int minDigits);
 // The program folder, without a trailing separator.
 std::string GetCurrentPath();
 
+// True when the name begins with a Windows drive: one ASCII letter and a colon
+// ("C:\\x", "C:x"). A colon anywhere else is part of a name, legal on this system.
+bool HasDriveLetter(std::string_view name);
+
 // A file name from settings or item parameters, Windows separators mapped: a name
 // that holds a separator ('\' or '/') is returned (mapped) as it is: absolute when
 // it begins with '/', else relative to the working folder; a drive-colon name such
@@ -43,12 +47,11 @@ std::string GetCurrentPath();
 // is placed in the program folder.
 std::string AppendCurrentPath(std::string_view name);
 
-// The firmware and parameter-file items' rule for a file named in their settings:
-// a name without ':' and without '\' is a file in the program folder; one with
-// '\' but no ':' is appended to the program folder as it is (so it lies below
-// the folder when it begins with '\'); one with both is used unchanged; one
-// with ':' but no '\' is a file in the program folder. Separators are mapped;
-// a name written with a leading '/' is absolute.
+// The items' rule for a file named in their settings (firmware, parameter file,
+// image tool), Windows separators mapped: a name that begins with '/' is absolute;
+// a drive name with a separator ("C:\fw\a.bin") is used as it stands; any other
+// name, with or without a leading '\', lies in the program folder ("C:a.bin" and
+// "\sub\fw:v2.bin" too).
 std::string ResolveItemPath(std::string_view name);
 
 // True when every character is 0-9 (also for an empty text).

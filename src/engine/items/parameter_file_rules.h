@@ -13,9 +13,7 @@ namespace testprogram::testitem {
 bool IsNewWayFirmware(std::uint32_t firmwareId);
 
 // The one rule for both sequences, so that the same text names the same file
-// whatever the firmware: a name holding ':' is placed by AppendCurrentPath; a
-// name that begins with '/' is absolute; any other name, with or without a
-// leading '\', lies in the program folder.
+// whatever the firmware: the items' rule, ResolveItemPath.
 std::string ParameterFilePath(std::string_view name);
 
 }  // namespace testprogram::testitem

@@ -250,7 +250,8 @@ void ProgramEditor::newProgram() {
 
 void ProgramEditor::openProgram() {
   Running running(openRunning_);
-  const auto chosen = dialogs_.chooseProgramToOpen(testprogram::GetCurrentPath());
+  const auto chosen =
+      dialogs_.chooseProgramToOpen(kOpenProgramDialog, testprogram::GetCurrentPath());
   dialogs_.bringToFront();
   if (!chosen) return;
 
@@ -297,6 +298,18 @@ bool ProgramEditor::saveRefused() {
     return true;
   }
   return false;
+}
+
+bool ProgramEditor::mayReplace(const std::string& chosenName) {
+  const std::string plain = Dec_fileName(chosenName);
+  if (plain.empty()) return true;  // writing it reports the name
+  const std::string target = plain + ".encp";
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec))) return true;
+  // The working program is replaced by every save anyway.
+  const std::string working = Dec_fileName(m_FileName);
+  if (!working.empty() && sameFile(target, working + ".encp")) return true;
+  return dialogs_.question(aboutFile(kReplaceProgram, target), kMessageCaption);
 }
 
 std::optional<std::vector<std::uint8_t>> ProgramEditor::writeProgram(const std::string& chosenName) {
@@ -354,9 +367,10 @@ void ProgramEditor::save() {
 void ProgramEditor::saveAs() {
   if (saveRefused()) return;
   Running running(saveAsRunning_);
-  const auto chosen = dialogs_.chooseProgramToSave(testprogram::GetCurrentPath());
+  const auto chosen =
+      dialogs_.chooseProgramToSave(kSaveProgramDialog, testprogram::GetCurrentPath());
   dialogs_.bringToFront();
-  if (!chosen) return;
+  if (!chosen || !mayReplace(*chosen)) return;
   if (const auto des = writeProgram(*chosen)) replaceWorkingProgram(Dec_fileName(*chosen), *des);
 }
 

@@ -39,10 +39,13 @@ class EditorDialogs {
   // The password dialog, "Enter PASSWORD ..." with at most 8 characters; nullopt when
   // it was closed without OK.
   virtual std::optional<std::string> askPassword() = 0;
-  // "Load Test Program", "encode psw files (*.encp)|*.encp".
-  virtual std::optional<std::string> chooseProgramToOpen(const std::string& folder) = 0;
-  // "Save Test Program", "encode psw files (*.enc)|*.enc".
-  virtual std::optional<std::string> chooseProgramToSave(const std::string& folder) = 0;
+  // kOpenProgramDialog.
+  virtual std::optional<std::string> chooseProgramToOpen(const FileDialogSpec& dialog,
+                                                         const std::string& folder) = 0;
+  // kSaveProgramDialog. The chosen name only names the program (its .encp form is
+  // written), so the dialog itself does not ask about replacing a file.
+  virtual std::optional<std::string> chooseProgramToSave(const FileDialogSpec& dialog,
+                                                         const std::string& folder) = 0;
   virtual std::optional<std::string> chooseItemFile(const FileDialogSpec& dialog,
                                                     const std::string& folder) = 0;
   // One OK button and the information icon.
@@ -53,9 +56,17 @@ class EditorDialogs {
   virtual void bringToFront() = 0;
 };
 
+inline constexpr FileDialogSpec kOpenProgramDialog{"Load Test Program",
+                                                   "encode psw files (*.encp)|*.encp"};
+// Lists the files saves write, so that the names in use show.
+inline constexpr FileDialogSpec kSaveProgramDialog{"Save Test Program",
+                                                   "encode psw files (*.encp)|*.encp"};
+
 inline constexpr std::string_view kWrongPassword = "Warning: Wrong password !!";
 inline constexpr std::string_view kParametersChanged =
     "Warning: Parameters have changed, do you want to update it ? (Yes=PASS / No=FAIL)";
+inline constexpr std::string_view kReplaceProgram =
+    "Warning: Program file already exists, do you want to replace it ?";
 inline constexpr std::string_view kProgramFileNull = "Warning: Program File is NULL !!";
 inline constexpr std::string_view kNewProgramName = "defaultProgram";
 
@@ -129,6 +140,8 @@ class ProgramEditor {
   void selectSheetRowAgain();
   void move(bool up);
   bool saveRefused();
+  // SAVE AS onto a program file other than the working one asks first.
+  bool mayReplace(const std::string& chosenName);
   // The program's DES form as saved, which the working program then takes too.
   std::optional<std::vector<std::uint8_t>> writeProgram(const std::string& chosenName);
   void replaceWorkingProgram(const std::string& savedPlainName,

@@ -14,6 +14,7 @@
 #include "ui/core/item_catalogue.h"
 #include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/guarded_slot.h"
+#include "ui/widgets/tabbed_label_delegate.h"
 
 namespace LumivaneGUI {
 
@@ -23,10 +24,13 @@ Stavlo_ItemList::Stavlo_ItemList(testprogram::TestProgram& program, QWidget* par
   auto* prompt = new QLabel(QStringLiteral("Pick one item in the list"), this);
   listBox1 = new QListWidget(this);
   listBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  auto* labels = new TabbedLabelDelegate(listBox1);
+  listBox1->setItemDelegate(labels);
   for (const auto& entry : itemCatalogue()) {
     samples_.push_back(makeCatalogueSample(entry));
     listBox1->addItem(QString::fromStdString(samples_.back()->get_Type()));
   }
+  labels->measure(*listBox1->model(), listBox1->fontMetrics());
   listBox1->setMinimumWidth(listBox1->sizeHintForColumn(0) + 40);
   listBox1->setMinimumHeight(420);
 

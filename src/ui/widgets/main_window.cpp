@@ -21,6 +21,7 @@
 #include "ui/core/process_flags.h"
 #include "ui/core/run_engine_bridge.h"
 #include "ui/core/station_messages.h"
+#include "ui/widgets/caption_fit.h"
 #include "ui/widgets/full_screen_window.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/password_entry.h"
@@ -78,6 +79,8 @@ void MainForm::buildControls() {
   button1 = new QPushButton(tr("Change Password"), this);
   button1->setToolTip(tr("Change default password"));
   button1->setGeometry(398, 12, 130, 32);
+  // The golden button's caption is the longest: the row is shared by the captions.
+  shareRowByCaptions({button_Golden, button_Config, button1}, QRect(12, 12, 516, 32), 8);
   button_Advance = new QPushButton(tr("Advance Function"), this);
   button_Advance->setGeometry(12, 12, 516, 32);
 

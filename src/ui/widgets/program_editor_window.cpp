@@ -1,6 +1,9 @@
 #include "ui/widgets/program_editor_window.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyle>
 #include <QColor>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -10,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -17,10 +21,15 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 
 #include "engine/core/test_item.h"
+#include "engine/program/item_factory.h"
 #include "engine/program/test_program.h"
 #include "platform/ui_services.h"
+#include "ui/core/item_catalogue.h"
+#include "ui/widgets/caption_fit.h"
+#include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/guarded_slot.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/password_form.h"
@@ -96,20 +105,20 @@ class Stavlo_Params::WindowDialogs final : public EditorDialogs {
     return typed->toLatin1().toStdString();
   }
 
-  std::optional<std::string> chooseProgramToOpen(const std::string& folder) override {
+  std::optional<std::string> chooseProgramToOpen(const FileDialogSpec& spec,
+                                                 const std::string& folder) override {
     if (!interactive()) return std::nullopt;
-    return chosenName(QFileDialog::getOpenFileName(
-        &window_, QStringLiteral("Load Test Program"), q(folder),
-        q(qtFileFilter("encode psw files (*.encp)|*.encp"))));
+    return chosenName(QFileDialog::getOpenFileName(&window_, q(spec.title), q(folder),
+                                                   q(qtFileFilter(spec.filter))));
   }
 
-  std::optional<std::string> chooseProgramToSave(const std::string& folder) override {
+  std::optional<std::string> chooseProgramToSave(const FileDialogSpec& spec,
+                                                 const std::string& folder) override {
     if (!interactive()) return std::nullopt;
-    QFileDialog dialog(&window_, QStringLiteral("Save Test Program"), q(folder),
-                       q(qtFileFilter("encode psw files (*.enc)|*.enc")));
+    QFileDialog dialog(&window_, q(spec.title), q(folder), q(qtFileFilter(spec.filter)));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("enc"));
-    // The chosen name only names the program: the file written is its .encp form.
+    dialog.setDefaultSuffix(QStringLiteral("encp"));
+    // The editor asks itself about the file it will really replace, the .encp form.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return chosenName(dialog.selectedFiles().value(0));
@@ -167,15 +176,13 @@ void Stavlo_Params::buildControls() {
   listView1->setColumnCount(3);
   listView1->setHeaderLabels(
       {QStringLiteral("Position"), QStringLiteral("Type"), QStringLiteral("Name")});
-  listView1->setColumnWidth(0, 50);
-  listView1->setColumnWidth(1, 120);
-  listView1->setColumnWidth(2, 250);
   listView1->setRootIsDecorated(false);
   listView1->setSelectionMode(QAbstractItemView::SingleSelection);
   listView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   listView1->setSortingEnabled(false);
   listView1->setMinimumSize(440, 380);
+  fitListColumns();
   button_addItem = new QPushButton(QStringLiteral("Insert Item"), groupBox1);
   button_delItem = new QPushButton(QStringLiteral("Delete Item"), groupBox1);
   button_moveUp = new QPushButton(QStringLiteral("Move Up"), groupBox1);
@@ -223,6 +230,33 @@ void Stavlo_Params::buildControls() {
   layout->addLayout(fileButtons);
 }
 
+void Stavlo_Params::fitListColumns() {
+  // The list's widths, or wider where a header or a kind or sub-type name of the
+  // catalogue needs it. Measured once: the list then neither scrolls sideways nor
+  // grows the window as items come and go.
+  const QFontMetrics metrics(listView1->font());
+  const int margin = listView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                     listView1) + 1;
+  int kinds = 0;
+  int names = 0;
+  for (const auto& entry : itemCatalogue()) {
+    const QString kind = q(testprogram::canonicalTestType(entry.kind));
+    kinds = std::max(kinds, metrics.horizontalAdvance(kind));
+    names = std::max(names, metrics.horizontalAdvance(q(entry.subTypeName)));
+  }
+  const int texts[] = {metrics.horizontalAdvance(QStringLiteral("000")), kinds, names};
+  const int widths[] = {50, 120, 250};
+  int total = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int wanted = std::max({widths[c], texts[c] + 2 * margin,
+                                 listView1->header()->sectionSizeHint(c)});
+    listView1->setColumnWidth(c, wanted);
+    total += wanted;
+  }
+  listView1->setMinimumWidth(std::max(440, total + 2 * listView1->frameWidth() +
+                                               listView1->verticalScrollBar()->sizeHint().width()));
+}
+
 void Stavlo_Params::connectControls() {
   const auto onClick = [this](QPushButton* button, void (Stavlo_Params::*handler)()) {
     connect(button, &QPushButton::clicked, this,
@@ -266,8 +300,11 @@ void Stavlo_Params::render() {
   if (!same) {
     listView1->clear();
     for (const auto& item : items) {
-      new QTreeWidgetItem(listView1, {QString::number(item->get_Position()),
-                                      q(item->getXmlTestType()), q(item->getXmlTestName())});
+      auto* row = new QTreeWidgetItem(listView1, {QString::number(item->get_Position()),
+                                                  q(item->getXmlTestType()),
+                                                  q(item->getXmlTestName())});
+      // A name from a program made elsewhere may be longer than any the catalogue has.
+      row->setToolTip(2, row->text(2));
     }
   }
   const auto selected = editor_->selectedRow();
@@ -320,8 +357,9 @@ void Stavlo_Params::renderSheet() {
                                     QStringLiteral("Min."), QStringLiteral("Max.")});
   table->setColumnWidth(kName, 180);
   table->setColumnWidth(kValue, 180);
-  table->setColumnWidth(kMin, 60);
-  table->setColumnWidth(kMax, 60);
+  // Labels carry their legends ("TestType (0:Frame With Cross 1:Frame Only ...)"):
+  // they wrap within the column, and the row grows to hold them.
+  table->setWordWrap(true);
   table->horizontalHeader()->setSectionsClickable(false);
   table->setSortingEnabled(false);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -339,9 +377,15 @@ void Stavlo_Params::renderSheet() {
     for (int c = 0; c < 4; ++c) {
       auto* cell = new QTableWidgetItem(texts[c]);
       if (c != kValue) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      // A file name has no blank to wrap at.
+      if (c == kName || c == kValue) showWholeTextOnHover(*cell);
       table->setItem(r, c, cell);
     }
   }
+  // Bounds such as FFFFFFFF and -100.00 shown whole.
+  widenColumnToContents(*table, *table->horizontalHeader(), kMin, 60);
+  widenColumnToContents(*table, *table->horizontalHeader(), kMax, 60);
+  table->resizeRowsToContents();
   auto* pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->addWidget(table);
@@ -366,7 +410,10 @@ void Stavlo_Params::renderRow(int row) {
     return;
   }
   rendering_ = true;
-  table->item(row, kValue)->setText(q(sheet->rows()[static_cast<std::size_t>(row)].value));
+  QTableWidgetItem* cell = table->item(row, kValue);
+  cell->setText(q(sheet->rows()[static_cast<std::size_t>(row)].value));
+  showWholeTextOnHover(*cell);
+  table->resizeRowToContents(row);
   rendering_ = false;
 }
 
@@ -406,8 +453,10 @@ void Stavlo_Params::button_addItem_Click() {
     Stavlo_ItemList_wnd = picker;
   }
   Stavlo_ItemList_wnd->setPosition(*position);
-  Stavlo_ItemList_wnd->move(frameGeometry().topRight());
+  placeBeside(*Stavlo_ItemList_wnd, *this);
   Stavlo_ItemList_wnd->show();
+  // Once shown, its frame is known: placed again with it.
+  placeBeside(*Stavlo_ItemList_wnd, *this);
   Stavlo_ItemList_wnd->raise();
   Stavlo_ItemList_wnd->activateWindow();
 }
@@ -473,6 +522,17 @@ void Stavlo_Params::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     runGuarded([this] { Stavlo_Params_Activated(); });
   }
+}
+
+void Stavlo_Params::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) keepInside(*this, availableAreaFor(*this));
+}
+
+void Stavlo_Params::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Grown by its own layout while shown: still inside the screen.
+  if (isVisible() && !event->spontaneous()) keepInside(*this, availableAreaFor(*this));
 }
 
 void Stavlo_Params::closeEvent(QCloseEvent* event) {

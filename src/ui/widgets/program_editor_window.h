@@ -13,6 +13,8 @@
 
 class QCloseEvent;
 class QEvent;
+class QResizeEvent;
+class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,11 +82,15 @@ class Stavlo_Params : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Wherever the window was put, it opens inside the screen.
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class WindowDialogs;
 
   void buildControls();
+  void fitListColumns();
   void connectControls();
   // Shows the editor's state: list, selection, name, buttons and edit area.
   void render();

@@ -35,6 +35,8 @@ TEST(ParameterFileRules, OnePathRuleWhateverTheSequence) {
       {"/data/panel.xml", "/data/panel.xml"},
       {"C:\\data\\panel.xml", "C:/data/panel.xml"},
       {"C:panel.xml", folder + "/C:panel.xml"},
+      {"\\conf:v2\\panel.xml", folder + "/conf:v2/panel.xml"},  // ':' in a folder's name
+      {"\\conf\\panel:v2.xml", folder + "/conf/panel:v2.xml"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParameterFilePath(c.name), c.path) << c.name;
   platform::setProgramFolderForTesting(std::nullopt);
