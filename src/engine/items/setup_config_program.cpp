@@ -66,8 +66,9 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
       OpenDebugInterface();
       MOD_DisableTouch();
     }
-    // Without a reboot nothing has shown that the flash holds the file yet.
-    if (Succeeded() && option == kOptionVerify) ReloadFromFlash(kProgramCodes);
+    // Without a reboot the working parameters still hold what was sent: only a
+    // reload shows what the flash kept, for the compare and the calibration check.
+    if (Succeeded() && option != kOptionReboot) ReloadFromFlash(kProgramCodes);
   } else if (Succeeded()) {
     services::trace("Reading Configuration ...");
     services::sleepMs(200);
@@ -310,8 +311,7 @@ bool SetupConfig::ReadCalibration(CalibrationValues& values) {
   }
   for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
     try {
-      values[i] = static_cast<std::int16_t>(
-          static_cast<std::uint16_t>(device.m_Parameters.get(kCalibrationNames[i]) & 0xFFFF));
+      values[i] = static_cast<std::uint16_t>(device.m_Parameters.get(kCalibrationNames[i]) & 0xFFFF);
     } catch (const parameters::ParameterError& e) {
       AddConsoleLine("Warning: " + std::string(e.what()));
       Fail(kErrorCalibration, std::string(kCalibrationNames[i]) + " Not In The Parameter Model");

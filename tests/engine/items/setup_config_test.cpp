@@ -79,7 +79,8 @@ TEST_F(SetupConfigTest, NewWayReadsTheFlashBackBeforeItPasses) {
     ASSERT_EQ(program->getState(), t_TState::Pass) << program->getConsole();
     EXPECT_EQ(lasting("EDGE_GAIN_R1"), 0x0777);
     EXPECT_EQ(program->getConsole().find("Check boot sector ..."), std::string::npos);
-    EXPECT_EQ(store().loads, c.option == SetupConfig::kOptionVerify ? 1u : 0u);
+    // No reboot: the flash is loaded back before it is read, whatever the option.
+    EXPECT_EQ(store().loads, 1u);
     if (c.option == SetupConfig::kOptionKeepCalibration) {
       EXPECT_EQ(controllerCalibration(), kPanelCalibration);
     }
@@ -342,6 +343,51 @@ TEST_F(ParameterFileCompare, ReburnsUpToTheCount) {
     EXPECT_NE(check->getConsole().find(std::string(c.outcome) + "\r\n"), std::string::npos);
     EXPECT_NE(check->getLogContent().find(std::string(c.outcome) + "\r\n"), std::string::npos);
     EXPECT_EQ(check->getConsole().find("taken as 10") != std::string::npos, c.erases == 10);
+  }
+}
+
+// Re-burns that keep the calibration hand every attempt the panel's values as the
+// controller held them, also those that read as negative 16-bit numbers.
+TEST_F(ParameterFileCompare, EveryReburnKeepsTheRawCalibration) {
+  const std::string name = file();
+  form.values["EDGE_GAIN_R1"] = 0x0042;
+  const std::string other = file("other.xml");
+  const struct {
+    const char* what;
+    bool secondAttemptMends;
+    t_TState state;
+    const char* outcome;
+  } cases[] = {
+      {"both attempts fail", false, t_TState::Fail, "Reburn XML File Fail.\r\n"},
+      {"the second attempt mends it", true, t_TState::Pass, "Reburn XML OK.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store().readBackChanged.clear();
+    programmed(name);
+    calibratePanel();
+    store().erases = 0;
+    store().readBackChanged[entryIndex("EDGE_GAIN_C1")] = 0x0999;
+    auto check = compare(other + ";2;2");
+    auto box = std::make_shared<RichTextBox>();
+    int backups = 0;
+    box->setChangedHandler([&](const std::string& text) {
+      const std::string line = "Backup PFlash ...\r\n";
+      if (!text.ends_with(line)) return;
+      int seen = 0;
+      for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++seen;
+      if (seen == backups) return;
+      backups = seen;
+      if (backups == 2 && c.secondAttemptMends) store().readBackChanged.clear();
+    });
+    check->DefProgress(std::make_shared<ProgressBar>(), box);
+    check->Execute();
+    EXPECT_EQ(check->getState(), c.state) << check->getConsole();
+    EXPECT_EQ(backups, 2);
+    EXPECT_EQ(store().erases, 2u);
+    EXPECT_NE(check->getConsole().find(c.outcome), std::string::npos) << check->getConsole();
+    EXPECT_EQ(controllerCalibration(), kPanelCalibration);
   }
 }
 
