@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "device/controller/controller_protocol.h"
 #include "engine/parameter_files/xmls_ids.h"
 #include "support/file_text.h"
@@ -94,6 +96,55 @@ TEST_F(SetupConfigTest, NewWayReadsTheFlashBackBeforeItPasses) {
     EXPECT_EQ(again->getState(), t_TState::Fail);
     EXPECT_EQ(again->get_Errorcode(), 1810u);
   }
+}
+
+// The options are the exact values 0, 1 and 2: any other number within the integer
+// range asks for none of them, and a limit beyond it is refused before anything is
+// touched.
+TEST_F(SetupConfigTest, OptionsAreExactValues) {
+  const struct {
+    double option;
+    t_TState state;
+    std::uint32_t code;
+  } cases[] = {
+      {2.5, t_TState::Pass, 0},
+      {1.5, t_TState::Pass, 0},
+      {-1.0, t_TState::Pass, 0},
+      {-1e308, t_TState::Fail, 1814},
+      {4294967296.0, t_TState::Fail, 1814},
+      {std::numeric_limits<double>::quiet_NaN(), t_TState::Fail, 1814},
+      {std::numeric_limits<double>::infinity(), t_TState::Fail, 1814},
+  };
+  for (const std::uint32_t subType : {0u, 3u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "sub-type " << subType << ", option " << c.option);
+      fresh();
+      calibratePanel();
+      form.values["EDGE_GAIN_R1"] = 0x0555;
+      auto program = item(subType, file(), c.option);
+      program->Execute();
+      EXPECT_EQ(program->getState(), c.state) << program->getConsole();
+      EXPECT_EQ(program->get_Errorcode(), c.code) << program->get_ErrorMsg();
+      const std::string& console = program->getConsole();
+      EXPECT_EQ(console.find("Backup PFlash ..."), std::string::npos);
+      EXPECT_EQ(console.find("Please wait while watchdog counter expires ..."), std::string::npos);
+      if (c.state == t_TState::Pass) {
+        // Programmed and verified only: the file's calibration took the panel's place.
+        EXPECT_EQ(lasting("EDGE_GAIN_R1"), 0x0555);
+        EXPECT_EQ(controllerCalibration(), (CalibrationValues{0x4000, 0, 0, 0x4000, 0, 0}));
+        continue;
+      }
+      EXPECT_EQ(program->get_ErrorMsg().rfind("Option Out Of Range: ", 0), 0u);
+      EXPECT_NE(console.find("Warning: the option (low limit) "), std::string::npos) << console;
+      EXPECT_EQ(store().erases, 0u);
+      EXPECT_EQ(controllerCalibration(), kPanelCalibration);
+      EXPECT_TRUE(controller().state->touchProcessing);
+    }
+  }
+  // The text that names the refused value.
+  auto refused = item(0, file(), -1e308);
+  refused->Execute();
+  EXPECT_EQ(refused->get_ErrorMsg(), "Option Out Of Range: -1e+308");
 }
 
 TEST_F(SetupConfigTest, ProgrammingFailures) {
