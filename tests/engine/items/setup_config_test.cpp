@@ -442,6 +442,28 @@ TEST_F(ParameterFileCompare, EveryReburnKeepsTheRawCalibration) {
   }
 }
 
+// A text value with capitals (the serial number "SN4711", an ASCII text) is
+// programmed and compared as it stands: no compare failure, no re-burn.
+TEST_F(ParameterFileCompare, TextWithCapitalsProgramsAndComparesEqual) {
+  form.random["Serial Number"] = "SN4711";
+  const std::string name = file();
+  auto program = item(0, name);
+  program->Execute();
+  ASSERT_EQ(program->getState(), t_TState::Pass) << program->getConsole();
+  {
+    std::lock_guard lock(store().mutex);
+    const auto held = store().getRandomAccess(sim::kSerialNumberAddress, 6);
+    EXPECT_EQ(std::string(held.begin(), held.end()), "SN4711");
+  }
+  store().erases = 0;
+  auto check = compare(name + ";0;2");
+  check->Execute();
+  EXPECT_EQ(check->getState(), t_TState::Pass) << check->getConsole();
+  EXPECT_EQ(check->get_Errorcode(), 0u);
+  EXPECT_EQ(check->getConsole().find("Reburn"), std::string::npos);
+  EXPECT_EQ(store().erases, 0u);
+}
+
 TEST_F(ParameterFileCompare, LimitsLeaveCalibrationAndTheReferenceEntryOut) {
   const std::string name = file();
   programmed(name);
