@@ -40,6 +40,13 @@ std::optional<fs::path> freshTempFile(std::string_view stem, std::uint32_t seria
   }
 }
 
+// The file a restore writes to be checked by: beside its backup and named after
+// it, so that every restore of one backup replaces the same file and the file
+// goes when the backup goes.
+fs::path restoreCheckFile(const fs::path& backup) {
+  return backup.parent_path() / ("tmpStavlo-" + backup.filename().string());
+}
+
 }  // namespace
 
 bool ProgFlash::BackupConfig(std::int32_t codeBase) {
@@ -208,9 +215,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     SetRichText("Saving XML file ...", true);
     if (codec.SaveXMLSStruc(calibration, "", fileImage, controllerImage)) {
       // The check file is for the engineer; its fate does not count.
-      std::string why;
-      if (const auto check = freshTempFile("tmpStavlo", device.serialNo(), why))
-        codec.SaveXMLS(check->string(), "", controllerImage);
+      codec.SaveXMLS(restoreCheckFile(m_BackupFile).string(), "", controllerImage);
     } else {
       AddConsoleLine("Warning: SaveXmlFile error !!");
       Fail(static_cast<std::uint32_t>(codeBase + 30), "Saving XML File Error");
@@ -233,6 +238,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   // Only a restore that was read back and compared frees its backup.
   if (m_Result == kResultPass && !m_BackupFile.empty()) {
     std::error_code ec;
+    fs::remove(restoreCheckFile(m_BackupFile), ec);
     if (fs::remove(m_BackupFile, ec) || !fs::exists(m_BackupFile, ec)) m_BackupFile.clear();
   }
   return m_Result == kResultPass;

@@ -57,7 +57,7 @@ TEST_F(Programming, ProgramsTheImageRebootsAndRestoresThePanelsParameters) {
   EXPECT_EQ(parameterFlash(), before) << "the panel's tuning is back in the parameter flash";
   EXPECT_EQ(workingParameters()[kTunedByte], 0x5C);
   EXPECT_TRUE(privateFiles("param-fw-").empty()) << "a verified restore frees its backup";
-  EXPECT_EQ(privateFiles("tmpStavlo-").size(), 1u);
+  EXPECT_TRUE(privateFiles("tmpStavlo-").empty()) << "its check file goes with the backup";
   EXPECT_TRUE(fw->backupFile().empty());
   for (const char* line : {"Backup PFlash ...", "Loading file ...", "Check boot sector ...",
                            "Erasing Config ...", "Erasing ...", "Programming ...", "Verifying ...",
