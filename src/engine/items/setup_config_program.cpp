@@ -5,6 +5,7 @@
 // calibration when asked.
 
 #include <array>
+#include <exception>
 #include <span>
 #include <system_error>
 
@@ -333,15 +334,22 @@ bool SetupConfig::BackUpCalibration() {
   CalibrationValues values{};
   if (!ReadCalibration(values)) return false;
   calibrationBackup_ = values;
-  const std::filesystem::path copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
-  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
-  if (!codec.SaveXMLS(copy.string(), "",
-                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo()))) {
-    AddConsoleLine("Warning: the calibration could not be kept in " + copy.string() +
-                   ", so nothing is erased.");
+  const auto notKept = [this](const std::string& where) {
+    AddConsoleLine("Warning: the calibration could not be kept " + where + ", so nothing is erased.");
     Fail(kErrorCalibration, "Calibration Copy Not Written");
     return false;
+  };
+  std::filesystem::path copy;
+  try {
+    copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
+  } catch (const std::exception& e) {
+    // No folder to keep it in: the reason names the folder.
+    return notKept("(" + std::string(e.what()) + ")");
   }
+  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+  if (!codec.SaveXMLS(copy.string(), "",
+                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo())))
+    return notKept("in " + copy.string());
   calibrationCopy_ = copy;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "device/controller/controller_protocol.h"
+#include "engine/items/kept_files.h"
 #include "engine/parameter_files/xmls_ids.h"
 #include "support/file_text.h"
 #include "tests/engine/items/setup_config_fixture.h"
@@ -145,6 +146,55 @@ TEST_F(SetupConfigTest, OptionsAreExactValues) {
   auto refused = item(0, file(), -1e308);
   refused->Execute();
   EXPECT_EQ(refused->get_ErrorMsg(), "Option Out Of Range: -1e+308");
+}
+
+// Keeping the calibration starts with its copy: a copy that cannot be written
+// stops the item before anything is sent or erased. (Root ignores file modes, so
+// the write fails here by a folder that is a file, or by a missing key.)
+TEST_F(SetupConfigTest, CalibrationCopyNotWrittenStopsBeforeAnyErase) {
+  std::unique_ptr<platform::Keys> keysWithoutXmls;
+  std::unique_ptr<platform::ScopedKeys> scopedKeysWithoutXmls;
+  const fs::path keptFolder = KeptFilePath("calibration", 0, ".xmls").parent_path();
+  const struct {
+    const char* what;
+    std::function<void(SetupConfigTest&)> knob;  // at "Backup PFlash ..."
+  } cases[] = {
+      {"the kept files' folder is a file",
+       [&](SetupConfigTest& t) {
+         fs::remove_all(keptFolder);
+         t.dir.write(fs::relative(keptFolder, t.dir.path()).string(), "not a folder");
+       }},
+      {"no key to encipher the copy",
+       [&](SetupConfigTest& t) {
+         std::string keysText = testsupport::readText(kTestKeys);
+         const std::size_t from = keysText.find("[XMLS]");
+         keysText.erase(from, keysText.find("[ConfigFile]") - from);
+         keysWithoutXmls = std::make_unique<platform::Keys>(
+             platform::Keys::fromFile(t.dir.write("keys-without-xmls.ini", keysText)));
+         scopedKeysWithoutXmls = std::make_unique<platform::ScopedKeys>(*keysWithoutXmls);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    calibratePanel();
+    form.values["EDGE_GAIN_R1"] = 0x0666;
+    auto program = item(0, file(), SetupConfig::kOptionKeepCalibration);
+    atStatus(*program, "Backup PFlash ...", [&] { c.knob(*this); });
+    program->Execute();
+    scopedKeysWithoutXmls.reset();
+    if (fs::is_regular_file(keptFolder)) fs::remove(keptFolder);
+    EXPECT_EQ(program->getState(), t_TState::Fail);
+    EXPECT_EQ(program->get_Errorcode(), 1833u) << program->get_ErrorMsg();
+    EXPECT_EQ(program->get_ErrorMsg(), "Calibration Copy Not Written");
+    EXPECT_NE(program->getConsole().find("so nothing is erased"), std::string::npos)
+        << program->getConsole();
+    EXPECT_EQ(store().erases, 0u);
+    EXPECT_EQ(store().writes, 0u);
+    EXPECT_NE(lasting("EDGE_GAIN_R1"), 0x0666);
+    EXPECT_EQ(controllerCalibration(), kPanelCalibration);
+    EXPECT_TRUE(controller().state->touchProcessing);
+  }
 }
 
 TEST_F(SetupConfigTest, ProgrammingFailures) {
