@@ -16,7 +16,7 @@
 #include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/controller_connection.h"
 #include "ui/core/device_parameters.h"
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 
 namespace LumivaneGUI {
 namespace {

@@ -3,7 +3,6 @@
 // controller needs after it and answers a small code, so that no item sends a
 // command to a controller that would misread it.
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "engine/core/test_item.h"
 #include "engine/core/test_item_services.h"
 #include "platform/clock.h"
+#include "platform/number_text.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -30,26 +30,16 @@ void trace(std::string_view operation) {
   services::trace("TestItem::" + std::string(operation) + "()");
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The value text of a tagged parameter: "0x" (lower-case x) and hexadecimal
 // digits, blanks around them allowed; otherwise a decimal integer.
 std::optional<std::uint64_t> parseTaggedValue(std::string_view text) {
   int base = 10;
-  std::string_view digits = trimBlanks(text);
+  std::string_view digits = platform::trimBlanks(text);
   if (digits.starts_with("0x")) {
     base = 16;
-    digits = trimBlanks(digits.substr(2));
+    digits = platform::trimBlanks(digits.substr(2));
   }
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  return platform::parseNumber<std::uint64_t>(digits, base);
 }
 
 std::uint64_t taggedValue(const lv_device::LumivaneDevice* device, std::uint16_t id,

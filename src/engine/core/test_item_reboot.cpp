@@ -43,6 +43,8 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   RebootResult result;
   if (m_LumivaneDevice == nullptr) return result;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  // Only the unit that leaves now counts as back.
+  const lv_device::AwaitedUnit awaited(device);
 
   SetRichText("Please wait while watchdog counter expires ...", true);
   MOD_SoftReset();
@@ -68,8 +70,10 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   while (result.polls < bound) {
     const std::int32_t state = device.RebootDevice();
     if (state == reboot::kDeviceBack) break;
-    // A failed reconnect is tried again at the next poll.
-    if (state == reboot::kReconnectFailed) device.set_RebootDevice(reboot::kWaiting);
+    // A failed reconnect is tried again at the next poll (unless the window
+    // has taken the state over since).
+    if (state == reboot::kReconnectFailed)
+      device.exchangeRebootDevice(reboot::kReconnectFailed, reboot::kWaiting);
     services::sleepMs(how.pollMs);
     ++result.polls;
     if (how.pumpEachPoll) services::pump();
@@ -78,6 +82,9 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   if (device.RebootDevice() == reboot::kDeviceBack) {
     result.outcome = RebootOutcome::Back;
     services::sleepMs(2000);
+  } else if (const std::string other = awaited.otherUnitText(); !other.empty()) {
+    result.outcome = RebootOutcome::OtherController;
+    AddConsoleLine(other);
   }
   SetProgress(1, 100);
   return result;

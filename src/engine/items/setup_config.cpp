@@ -1,5 +1,6 @@
 #include "engine/items/setup_config.h"
 
+#include <charconv>
 #include <limits>
 
 #include "device/controller/lumivane_device.h"
@@ -9,7 +10,6 @@
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/reburn_count.h"
 #include "engine/parameter_files/parameter_file_codec.h"
-#include "engine/program/program_file.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -20,6 +20,13 @@ constexpr std::int32_t kProgressSteps = 14;
 constexpr std::uint32_t kErrorThrown = 1801;
 // A programming item's low limit that no 32-bit number holds.
 constexpr std::uint32_t kErrorOptionOutOfRange = 1814;
+
+// The limit as the C locale writes it, shortest form ("-1e+308", "nan").
+std::string limitText(double limit) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, limit);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
 
 constexpr KindSubType kSubTypes[] = {
     {0, "Program Flash (XMLS)",
@@ -129,7 +136,7 @@ void SetupConfig::RunProgramming(bool newWay) {
   // One reading of the limit decides the calibration, the backup and the reboot alike.
   const std::optional<std::int32_t> option = ProgramOption(m_LowLimit);
   if (!option) {
-    const std::string limit = formatLimit(m_LowLimit);
+    const std::string limit = limitText(m_LowLimit);
     AddConsoleLine("Warning: the option (low limit) " + limit +
                    " is none of 0, 1 and 2, nor any number of their range !!");
     Fail(kErrorOptionOutOfRange, "Option Out Of Range: " + limit);

@@ -35,7 +35,7 @@ platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& 
   if (!stored) return stored;
   const auto& key = platform::Keys::station().configurationFileKey();
   if (!key) return platform::crypto::Result::failure(key.error());
-  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv, stored.bytes());
+  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv, stored.value());
 }
 
 }  // namespace testprogram

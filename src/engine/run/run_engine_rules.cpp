@@ -2,13 +2,16 @@
 // lines, the bar code as a file name and argument, the panel check on one
 // frame and the datalog move.
 
+#include "engine/run/run_engine_rules.h"
+
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/datalog_texts.h"
 #include "engine/core/settings.h"
+#include "engine/items/bar_code_rule.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/golden_file.h"
-#include "engine/run/run_engine.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 
@@ -39,26 +42,6 @@ std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, s
                 static_cast<unsigned>(firmwareId & 0xFFF), static_cast<unsigned>(xmlsId1),
                 static_cast<unsigned>(xmlsId2));
   return line;
-}
-
-bool IsSafeBarCode(std::string_view barCode, std::string& why) {
-  if (barCode.empty()) {
-    why = "the bar code is empty";
-    return false;
-  }
-  if (barCode.front() == '.') {
-    why = "the bar code begins with a dot";
-    return false;
-  }
-  for (const char c : barCode) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                         c == '.' || c == '_' || c == '-';
-    if (!allowed) {
-      why = "the bar code holds characters other than letters, digits, '.', '_' and '-'";
-      return false;
-    }
-  }
-  return true;
 }
 
 std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode) {
@@ -100,7 +83,10 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
 
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why) {
-  if (!IsSafeBarCode(barCode, why)) return false;
+  if (const platform::Result<void> safe = IsSafeBarCode(barCode); !safe) {
+    why = safe.error();
+    return false;
+  }
   const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
   if (NamesAStationFile(datalog, target)) {
     why = "the bar code names the station's own file " + target.filename().string();

@@ -82,7 +82,7 @@ std::optional<std::vector<std::uint8_t>> makeTrailer(const ProgramPassword& pass
   const auto& c = constants.value();
   auto filler = crypto::randomBytes(kTrailerSize);
   if (!filler.ok()) return std::nullopt;
-  std::vector<std::uint8_t> trailer = std::move(filler).bytes();
+  std::vector<std::uint8_t> trailer = std::move(filler).value();
   const std::size_t v = trailer[c.indexPosition];
   for (std::size_t i = 0; i < kPasswordSize; ++i) trailer[v + i * c.stride] = password[i];
   maskTrailer(trailer, c.mask);
@@ -170,7 +170,7 @@ bool Encrypt_file(const std::string& name) {
               << std::endl;
     return false;
   }
-  const platform::ReplaceResult written = platform::replaceFile(name + ".enc", des.bytes());
+  const platform::ReplaceResult written = platform::replaceFile(name + ".enc", des.value());
   if (written.ok()) return true;
   std::cout << (written.failed == platform::ReplaceStep::Create
                     ? "Failed to create/open filestream with error: "
@@ -185,7 +185,7 @@ std::optional<std::vector<std::uint8_t>> Decrypt_file(const std::string& name) {
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
-  return std::move(plain).bytes();
+  return std::move(plain).value();
 }
 
 bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
@@ -220,7 +220,7 @@ bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t
                       const ProgramPassword& password) {
   if (plainName.empty()) return false;
   const auto des = EncryptProgramBytes(plain);
-  return des.ok() && WriteEncipheredProgramFile(plainName, des.bytes(), password);
+  return des.ok() && WriteEncipheredProgramFile(plainName, des.value(), password);
 }
 
 bool WriteEncipheredProgramFile(const std::string& plainName,
@@ -242,7 +242,7 @@ std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName) {
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
-  content.plain = std::move(plain).bytes();
+  content.plain = std::move(plain).value();
   return content;
 }
 

@@ -7,7 +7,11 @@
 
 #include "engine/core/test_item.h"
 #include "engine/items/image_tool.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
+#include "engine/program/run_data.h"
+#include "engine/items/bar_code_rule.h"
+#include "engine/run/run_engine_rules.h"
+#include "panel/touch/firmware_generation.h"
 #include "engine/run/run_obx_tool.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -162,9 +166,9 @@ TEST(BarCode, OnlyPlainNamesMayNameAFileOrGoOnACommandLine) {
                {".hidden", false}, {"../x", false},    {"a/b", false},      {"a b", false},
                {"a;rm", false},    {"\xc3\xa9", false}, {"a\\b", false}};
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_EQ(IsSafeBarCode(c.code, why), c.safe) << c.code;
-    EXPECT_EQ(why.empty(), c.safe) << c.code;
+    const platform::Result<void> safe = IsSafeBarCode(c.code);
+    EXPECT_EQ(safe.ok(), c.safe) << c.code;
+    EXPECT_EQ(safe.error().empty(), c.safe) << c.code;
   }
 }
 

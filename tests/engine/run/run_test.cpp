@@ -132,14 +132,14 @@ TEST_F(RunFixture, TheVerdictLineNeedsAnEarlierDatalogLine) {
   run(false);
   EXPECT_EQ(program.getState(), tPState::Passed);
   EXPECT_TRUE(readAll(logFile()).empty());
-  EXPECT_FALSE(WriteFile.load());
+  EXPECT_FALSE(program.runData().WriteFile.load());
 
   // Batch: the header set the flag.
   run(true);
   EXPECT_EQ(program.getState(), tPState::Passed);
   EXPECT_EQ(logLinesWithoutStamps(), (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3",
                                             ">> PASS <<", "##Batch File End##"}));
-  EXPECT_TRUE(WriteFile.load());
+  EXPECT_TRUE(program.runData().WriteFile.load());
 }
 
 TEST_F(RunFixture, AnEmptyProgramFailsWithItsMessage) {

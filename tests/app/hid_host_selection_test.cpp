@@ -11,7 +11,7 @@
 #include "sim/host.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
-#include "ui/core/hid_host_selection.h"
+#include "app/hid_host_selection.h"
 
 using LumivaneGUI::HidHostSelectionError;
 using LumivaneGUI::makeHostFromSetting;
