@@ -138,7 +138,7 @@ void SetupConfig::RunProgramming(bool newWay) {
   if (!option) {
     const std::string limit = limitText(m_LowLimit);
     AddConsoleLine("Warning: the option (low limit) " + limit +
-                   " is none of 0, 1 and 2, nor any number of their range !!");
+                   " lies outside the 32-bit range; the options are 0, 1 and 2 !!");
     Fail(kErrorOptionOutOfRange, "Option Out Of Range: " + limit);
     // Nothing was sent or erased; the controller ends as every sequence leaves it.
     MOD_EnableTouch();
