@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,20 @@ struct Production : Station {
     const auto made = platform::runProcess(argv, dir.path(), std::chrono::seconds(20));
     ASSERT_TRUE(made.succeeded()) << made.output << made.error;
   }
+  // The program "line" of `items`, run in batch mode; a batch run ends with 1.
+  platform::ProcessResult runLine(const std::vector<lv_e2e::ProgramItem>& items) {
+    addProgram("line.lvcf", programXml("line", items));
+    auto result = runBatch("line.lvcf");
+    EXPECT_TRUE(result.started) << result.error;
+    EXPECT_EQ(result.exitCode, 1);
+    return result;
+  }
+  // Each of `lines` stands in the datalog the run left.
+  void expectInDatalog(std::initializer_list<const char*> lines, const platform::ProcessResult& result) {
+    const std::string log = datalog();
+    for (const char* line : lines)
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
+  }
   platform::ProcessResult runBatch(const std::string& program) {
     return run("sim", {program, "MSG"}, {"XDG_RUNTIME_DIR=" + (dir / "run").string()});
   }
@@ -80,31 +95,26 @@ struct Production : Station {
 
 TEST_F(Production, IdentityParameterFileAndResetRunToAPass) {
   addParameterFile("panel.xmls");
-  addProgram("line.lvcf",
-             programXml("line", {
-                                    {"DeviceInfo", "Check FWID", 15, 0, 0,
-                                     "00A10B02133021780000002000000010"},
-                                    {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
-                                    {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
-                                    {"DeviceInfo", "Get HW/SN/FW", 107, 0, 0, ""},
-                                }));
-  const auto result = runBatch("line.lvcf");
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 1);
-  const std::string log = datalog();
-  for (const char* line : {
-           ">>DeviceInfo, Check FWID, PASS, 0000, (null), ",
-           "CALIBRATION_A00(H)=4000 (4000)\r\n",
-           ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
-           ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
-           // The parameter file gives the controller its identification values,
-           // which the station reads again when the controller comes back.
-           "H/W ID(H)=00000000\r\nSN=0\r\nF/W ID(H)=S1.3.30 (r376)\r\n",
-           ">>DeviceInfo, Get HW/SN/FW, PASS, 0000, (null), ",
-           "\r\n>> PASS <<\r\n##Batch File End##",
-       }) {
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
-  }
+  const auto result = runLine({
+      {"DeviceInfo", "Check FWID", 15, 0, 0,
+       "00A10B02133021780000002000000010"},
+      {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
+      {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
+      {"DeviceInfo", "Get HW/SN/FW", 107, 0, 0, ""},
+  });
+  expectInDatalog(
+      {
+          ">>DeviceInfo, Check FWID, PASS, 0000, (null), ",
+          "CALIBRATION_A00(H)=4000 (4000)\r\n",
+          ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
+          ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
+          // The parameter file gives the controller its identification values,
+          // which the station reads again when the controller comes back.
+          "H/W ID(H)=00000000\r\nSN=0\r\nF/W ID(H)=S1.3.30 (r376)\r\n",
+          ">>DeviceInfo, Get HW/SN/FW, PASS, 0000, (null), ",
+          "\r\n>> PASS <<\r\n##Batch File End##",
+      },
+      result);
   EXPECT_EQ(keptFiles(), 0u) << "a passing run keeps no restore file nor calibration copy";
 }
 
@@ -112,43 +122,33 @@ TEST_F(Production, IdentityParameterFileAndResetRunToAPass) {
 // with what the controller that came back holds, as written.
 TEST_F(Production, SerialNumberWithCapitalsProgramsAndComparesAfterAReset) {
   addParameterFile("panel.xmls", "SN4711");
-  addProgram("line.lvcf",
-             programXml("line", {
-                                    {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
-                                    {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
-                                    {"SetupConfig", "Compare Flash (XMLS)", 1, 0, 0, "panel.xmls;0;2"},
-                                }));
-  const auto result = runBatch("line.lvcf");
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 1);
-  const std::string log = datalog();
-  for (const char* line : {
-           ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
-           ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
-           ">>SetupConfig, Compare Flash (XMLS), PASS, 0000, (null), ",
-           "\r\n>> PASS <<\r\n##Batch File End##",
-       }) {
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
-  }
-  EXPECT_EQ(log.find("Reburn"), std::string::npos) << log;
+  const auto result = runLine({
+      {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
+      {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
+      {"SetupConfig", "Compare Flash (XMLS)", 1, 0, 0, "panel.xmls;0;2"},
+  });
+  expectInDatalog(
+      {
+          ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
+          ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
+          ">>SetupConfig, Compare Flash (XMLS), PASS, 0000, (null), ",
+          "\r\n>> PASS <<\r\n##Batch File End##",
+      },
+      result);
+  EXPECT_EQ(datalog().find("Reburn"), std::string::npos) << datalog();
 }
 
 // A programming option no integer holds is refused with its code, and the datalog
 // still ends with the verdict.
 TEST_F(Production, OptionNoIntegerHoldsIsRefusedWithItsCode) {
   addParameterFile("panel.xmls");
-  addProgram("line.lvcf",
-             programXml("line", {{"SetupConfig", "Program Flash (XMLS)", 0, -1e308, 0, "panel.xmls"}}));
-  const auto result = runBatch("line.lvcf");
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 1);
-  const std::string log = datalog();
-  for (const char* line : {
-           ">>SetupConfig, Program Flash (XMLS), FAIL, 1814, Option Out Of Range: -1e+308, ",
-           "\r\n>> FAIL <<\r\n##Batch File End##",
-       }) {
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
-  }
+  const auto result = runLine({{"SetupConfig", "Program Flash (XMLS)", 0, -1e308, 0, "panel.xmls"}});
+  expectInDatalog(
+      {
+          ">>SetupConfig, Program Flash (XMLS), FAIL, 1814, Option Out Of Range: -1e+308, ",
+          "\r\n>> FAIL <<\r\n##Batch File End##",
+      },
+      result);
 }
 
 TEST_F(Production, ParameterFileTheControllerDoesNotTakeFailsTheRun) {
