@@ -117,6 +117,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
         case spi::kParameterFlashWrite:
           if (s->refuseWrite) return false;
           s->lasting = s->working;
+          if (s->writeNotKept) std::fill(s->lasting.begin(), s->lasting.end(), 0xFF);
           ++s->writes;
           return true;
         default:

@@ -47,6 +47,9 @@ struct ParameterStore {
   bool refuseErase = false;
   bool refuseImageWrite = false;  // the image's last chunk is refused, so the image is not taken
   bool refuseImageRead = false;   // the image read (0x61) is refused
+  // The parameter-flash write answers done, but the flash keeps nothing of it:
+  // it reads back erased (0xFF), as a worn or unpowered flash leaves it.
+  bool writeNotKept = false;
   // Random-access value writes are refused, and reads find no reply, until the
   // clock reaches these times (the station repeats a refused report for a while,
   // so a refusal is a span of time rather than a number of reports).

@@ -1,11 +1,13 @@
 // A production program through the executable in batch mode on the simulated
 // controller: the identity check, the parameter file programmed into the
 // parameter flash keeping the panel's calibration, a reset, and the identity
-// listing of the controller that came back.
+// listing of the controller that came back; a serial number with capitals, and an
+// option the item refuses.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,18 +44,41 @@ struct Production : Station {
     fs::permissions(dir / "run", fs::perms::owner_all);
   }
   // The demo configuration as the panel's parameter file, enciphered by the
-  // openssl command line under the demo XMLS key.
-  void addParameterFile(const std::string& name) {
+  // openssl command line under the demo XMLS key; with `serial`, that text is the
+  // file's serial number (an ASCII text entry) in place of the demo's 0.
+  void addParameterFile(const std::string& name, const std::string& serial = "") {
     const std::string key = demoKey("XMLS", "Key");
     const std::string iv = demoKey("XMLS", "IV");
     ASSERT_EQ(key.size(), 32u);
     ASSERT_EQ(iv.size(), 20u);
+    fs::path plain = kSource / "data/conf-src" / (std::string(kDemoConfig) + ".xml");
+    if (!serial.empty()) {
+      std::string text = testsupport::readText(plain);
+      const std::string demoSerial = "<Name>Serial Number</Name>";
+      const std::size_t data = text.find("<Data>0</Data>", text.find(demoSerial));
+      ASSERT_NE(data, std::string::npos);
+      text.replace(data, std::string("<Data>0</Data>").size(), "<Data>" + serial + "</Data>");
+      plain = dir.write(name + ".plain", text);
+    }
     const std::vector<std::string> argv{
         "/usr/bin/env", "openssl", "enc", "-des-ede-cbc", "-K", key, "-iv", iv.substr(0, 16),
-        "-in", (kSource / "data/conf-src" / (std::string(kDemoConfig) + ".xml")).string(),
-        "-out", (dir / name).string()};
+        "-in", plain.string(), "-out", (dir / name).string()};
     const auto made = platform::runProcess(argv, dir.path(), std::chrono::seconds(20));
     ASSERT_TRUE(made.succeeded()) << made.output << made.error;
+  }
+  // The program "line" of `items`, run in batch mode; a batch run ends with 1.
+  platform::ProcessResult runLine(const std::vector<lv_e2e::ProgramItem>& items) {
+    addProgram("line.lvcf", programXml("line", items));
+    auto result = runBatch("line.lvcf");
+    EXPECT_TRUE(result.started) << result.error;
+    EXPECT_EQ(result.exitCode, 1);
+    return result;
+  }
+  // Each of `lines` stands in the datalog the run left.
+  void expectInDatalog(std::initializer_list<const char*> lines, const platform::ProcessResult& result) {
+    const std::string log = datalog();
+    for (const char* line : lines)
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
   }
   platform::ProcessResult runBatch(const std::string& program) {
     return run("sim", {program, "MSG"}, {"XDG_RUNTIME_DIR=" + (dir / "run").string()});
@@ -70,32 +95,60 @@ struct Production : Station {
 
 TEST_F(Production, IdentityParameterFileAndResetRunToAPass) {
   addParameterFile("panel.xmls");
-  addProgram("line.lvcf",
-             programXml("line", {
-                                    {"DeviceInfo", "Check FWID", 15, 0, 0,
-                                     "00A10B02133021780000002000000010"},
-                                    {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
-                                    {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
-                                    {"DeviceInfo", "Get HW/SN/FW", 107, 0, 0, ""},
-                                }));
-  const auto result = runBatch("line.lvcf");
-  ASSERT_TRUE(result.started) << result.error;
-  EXPECT_EQ(result.exitCode, 1);
-  const std::string log = datalog();
-  for (const char* line : {
-           ">>DeviceInfo, Check FWID, PASS, 0000, (null), ",
-           "CALIBRATION_A00(H)=4000 (4000)\r\n",
-           ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
-           ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
-           // The parameter file gives the controller its identification values,
-           // which the station reads again when the controller comes back.
-           "H/W ID(H)=00000000\r\nSN=0\r\nF/W ID(H)=S1.3.30 (r376)\r\n",
-           ">>DeviceInfo, Get HW/SN/FW, PASS, 0000, (null), ",
-           "\r\n>> PASS <<\r\n##Batch File End##",
-       }) {
-    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log << "\n" << result.output;
-  }
+  const auto result = runLine({
+      {"DeviceInfo", "Check FWID", 15, 0, 0,
+       "00A10B02133021780000002000000010"},
+      {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
+      {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
+      {"DeviceInfo", "Get HW/SN/FW", 107, 0, 0, ""},
+  });
+  expectInDatalog(
+      {
+          ">>DeviceInfo, Check FWID, PASS, 0000, (null), ",
+          "CALIBRATION_A00(H)=4000 (4000)\r\n",
+          ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
+          ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
+          // The parameter file gives the controller its identification values,
+          // which the station reads again when the controller comes back.
+          "H/W ID(H)=00000000\r\nSN=0\r\nF/W ID(H)=S1.3.30 (r376)\r\n",
+          ">>DeviceInfo, Get HW/SN/FW, PASS, 0000, (null), ",
+          "\r\n>> PASS <<\r\n##Batch File End##",
+      },
+      result);
   EXPECT_EQ(keptFiles(), 0u) << "a passing run keeps no restore file nor calibration copy";
+}
+
+// A serial number with capitals is a text: programmed, and after a reset compared
+// with what the controller that came back holds, as written.
+TEST_F(Production, SerialNumberWithCapitalsProgramsAndComparesAfterAReset) {
+  addParameterFile("panel.xmls", "SN4711");
+  const auto result = runLine({
+      {"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "panel.xmls"},
+      {"ConnectDevice", "Reset Device", 2, 0, 1, ""},
+      {"SetupConfig", "Compare Flash (XMLS)", 1, 0, 0, "panel.xmls;0;2"},
+  });
+  expectInDatalog(
+      {
+          ">>SetupConfig, Program Flash (XMLS), PASS, 0000, (null), ",
+          ">>ConnectDevice, Reset Device, PASS, 0000, (null), ",
+          ">>SetupConfig, Compare Flash (XMLS), PASS, 0000, (null), ",
+          "\r\n>> PASS <<\r\n##Batch File End##",
+      },
+      result);
+  EXPECT_EQ(datalog().find("Reburn"), std::string::npos) << datalog();
+}
+
+// A programming option no integer holds is refused with its code, and the datalog
+// still ends with the verdict.
+TEST_F(Production, OptionNoIntegerHoldsIsRefusedWithItsCode) {
+  addParameterFile("panel.xmls");
+  const auto result = runLine({{"SetupConfig", "Program Flash (XMLS)", 0, -1e308, 0, "panel.xmls"}});
+  expectInDatalog(
+      {
+          ">>SetupConfig, Program Flash (XMLS), FAIL, 1814, Option Out Of Range: -1e+308, ",
+          "\r\n>> FAIL <<\r\n##Batch File End##",
+      },
+      result);
 }
 
 TEST_F(Production, ParameterFileTheControllerDoesNotTakeFailsTheRun) {

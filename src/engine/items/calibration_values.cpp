@@ -17,8 +17,11 @@ std::vector<std::string> CalibrationLines(const CalibrationValues& after,
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
     const bool hex = i < kHexLines;
-    const std::string a = hex ? UpperHex(static_cast<std::uint16_t>(after[i]), 4) : std::to_string(after[i]);
-    const std::string b = hex ? UpperHex(static_cast<std::uint16_t>(before[i]), 4) : std::to_string(before[i]);
+    const auto text = [hex](std::uint16_t value) {
+      return hex ? UpperHex(value, 4) : std::to_string(static_cast<std::int16_t>(value));
+    };
+    const std::string a = text(after[i]);
+    const std::string b = text(before[i]);
     lines.push_back(std::string(kCalibrationNames[i]) + (hex ? "(H)=" : "=") + a + " (" + b + ")");
   }
   return lines;
@@ -42,7 +45,7 @@ XXMLSTRUCT CalibrationCopyImage(const CalibrationValues& values, std::uint32_t f
     entry.UIType = "1";
     entry.Chip = "0";
     entry.Address = "0x0000";
-    entry.Data = formatValueText(1, 2, static_cast<std::uint16_t>(values[i])).value_or("0x0000");
+    entry.Data = formatValueText(1, 2, values[i]).value_or("0x0000");
     entry.NbBytes = "2";
     entry.LowLimit = "0x0000";
     entry.HighLimit = "0xffff";

@@ -1,6 +1,6 @@
 #pragma once
-// The panel's calibration as the parameter-file item keeps it: six signed 16-bit
-// values in the order A00, A01, A10, A11, B0, B1, the lines that report them, and
+// The panel's calibration as the parameter-file item keeps it: six 16-bit values
+// in the order A00, A01, A10, A11, B0, B1, the lines that report them, and
 // the calibration copy, a parameter file of just those six entries that the item
 // writes before it erases anything.
 
@@ -17,7 +17,9 @@ inline constexpr std::array<const char*, 6> kCalibrationNames{
     "CALIBRATION_A00", "CALIBRATION_A01", "CALIBRATION_A10",
     "CALIBRATION_A11", "CALIBRATION_B0",  "CALIBRATION_B1"};
 
-using CalibrationValues = std::array<std::int16_t, 6>;
+// The values as the controller's entries hold them (0 to 0xFFFF), so that they go
+// back into those entries unchanged; B0 and B1 are signed only when they are shown.
+using CalibrationValues = std::array<std::uint16_t, 6>;
 
 // "CALIBRATION_A00(H)=<after> (<before>)" in four upper-case hexadecimal digits
 // for A00 to A11, "CALIBRATION_B0=<after> (<before>)" in signed decimal for B0 and B1.

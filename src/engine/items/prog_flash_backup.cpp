@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 // legacy model without a parameter flash.
 constexpr std::uint32_t kLegacyFirmwareId = 2;
 
-// The controller image a restore read back, for the engineer: one file, replaced
-// by each restore, so that checks do not pile up.
-constexpr std::string_view kCheckFileName = "tmpStavlo.xmls";
-
 // A file of the kept folder, or nullopt with the reason when the folder cannot be used.
 template <typename Name>
 std::optional<fs::path> inKeptFolder(Name&& name, std::string& why) {
@@ -42,6 +38,13 @@ std::optional<fs::path> inKeptFolder(Name&& name, std::string& why) {
     why = e.what();
     return std::nullopt;
   }
+}
+
+// The file a restore writes to be checked by: beside its backup and named after
+// it, so that every restore of one backup replaces the same file and the file
+// goes when the backup goes.
+fs::path restoreCheckFile(const fs::path& backup) {
+  return backup.parent_path() / ("tmpStavlo-" + backup.filename().string());
 }
 
 }  // namespace
@@ -213,9 +216,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     SetRichText("Saving XML file ...", true);
     if (codec.SaveXMLSStruc(calibration, "", fileImage, controllerImage)) {
       // The check file is for the engineer; its fate does not count.
-      std::string why;
-      if (const auto check = inKeptFolder([] { return platform::keptFolder() / kCheckFileName; }, why))
-        codec.SaveXMLS(check->string(), "", controllerImage);
+      codec.SaveXMLS(restoreCheckFile(m_BackupFile).string(), "", controllerImage);
     } else {
       AddConsoleLine("Warning: SaveXmlFile error !!");
       Fail(static_cast<std::uint32_t>(codeBase + 30), "Saving XML File Error");
@@ -238,6 +239,7 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   // Only a restore that was read back and compared frees its backup.
   if (m_Result == kResultPass && !m_BackupFile.empty()) {
     std::error_code ec;
+    fs::remove(restoreCheckFile(m_BackupFile), ec);
     if (fs::remove(m_BackupFile, ec) || !fs::exists(m_BackupFile, ec)) m_BackupFile.clear();
   }
   return m_Result == kResultPass;

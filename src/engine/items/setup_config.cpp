@@ -1,5 +1,8 @@
 #include "engine/items/setup_config.h"
 
+#include <charconv>
+#include <limits>
+
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
@@ -15,6 +18,15 @@ constexpr std::int32_t kProgressSteps = 14;
 
 // A step the model, the device layer or the file system threw out of.
 constexpr std::uint32_t kErrorThrown = 1801;
+// A programming item's low limit that no 32-bit number holds.
+constexpr std::uint32_t kErrorOptionOutOfRange = 1814;
+
+// The limit as the C locale writes it, shortest form ("-1e+308", "nan").
+std::string limitText(double limit) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, limit);
+  return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
 
 constexpr KindSubType kSubTypes[] = {
     {0, "Program Flash (XMLS)",
@@ -80,16 +92,15 @@ void SetupConfig::Execute() {
         OpenDebugInterface();
         EventStartRun.raise(*this);
         const bool newWay = IsNewWayFirmware(m_LumivaneDevice->firmwareId());
-        const bool withCalib = m_LowLimit != kOptionKeepCalibration;
         if (m_SubType == 0) {
           SetRichText("XMLS Update to Flash ...", true);
-          m_Result = newWay ? UpdateConfigNew(withCalib) : UpdateConfig(withCalib);
+          RunProgramming(newWay);
         } else if (m_SubType == 1) {
           SetRichText("XMLS Compare from Flash ...", true);
           m_Result = CompareConfig(true);
         } else {
           SetRichText("XMLS Update to Flash in the new way...", true);
-          m_Result = UpdateConfigNew(withCalib);
+          RunProgramming(true);
         }
         m_TestState = Succeeded() ? t_TState::Pass : t_TState::Fail;
         m_Result = 0;
@@ -111,14 +122,40 @@ void SetupConfig::Execute() {
       });
 }
 
-double SetupConfig::UpdateConfig(bool withCalib) {
-  services::trace("SetupConfig::UpdateConfig()");
-  return Program(withCalib, static_cast<std::int32_t>(m_LowLimit), m_StrValue, false);
+std::optional<std::int32_t> SetupConfig::ProgramOption(double lowLimit) {
+  // Written so that a limit that is not a number fails the range too.
+  if (!(lowLimit >= std::numeric_limits<std::int32_t>::min() &&
+        lowLimit <= std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;
+  for (const std::int32_t option : {kOptionReboot, kOptionKeepCalibration})
+    if (lowLimit == option) return option;
+  return kOptionVerify;
 }
 
-double SetupConfig::UpdateConfigNew(bool withCalib) {
+void SetupConfig::RunProgramming(bool newWay) {
+  // One reading of the limit decides the calibration, the backup and the reboot alike.
+  const std::optional<std::int32_t> option = ProgramOption(m_LowLimit);
+  if (!option) {
+    const std::string limit = limitText(m_LowLimit);
+    AddConsoleLine("Warning: the option (low limit) " + limit +
+                   " lies outside the 32-bit range; the options are 0, 1 and 2 !!");
+    Fail(kErrorOptionOutOfRange, "Option Out Of Range: " + limit);
+    // Nothing was sent or erased; the controller ends as every sequence leaves it.
+    MOD_EnableTouch();
+    return;
+  }
+  const bool withCalib = *option != kOptionKeepCalibration;
+  m_Result = newWay ? UpdateConfigNew(withCalib, *option) : UpdateConfig(withCalib, *option);
+}
+
+double SetupConfig::UpdateConfig(bool withCalib, std::int32_t option) {
+  services::trace("SetupConfig::UpdateConfig()");
+  return Program(withCalib, option, m_StrValue, false);
+}
+
+double SetupConfig::UpdateConfigNew(bool withCalib, std::int32_t option) {
   services::trace("SetupConfig::UpdateConfigNew()");
-  return Program(withCalib, static_cast<std::int32_t>(m_LowLimit), m_StrValue, true);
+  return Program(withCalib, option, m_StrValue, true);
 }
 
 double SetupConfig::ReburnXML(bool withCalib, std::int32_t option, std::string_view path) {

@@ -25,9 +25,9 @@ class SetupConfig : public TestItem {
   void Dispose(bool disposing) override;
 
   // The sequences; each answers 100 or 999. UpdateConfig and UpdateConfigNew take
-  // the item's own parameter string and option (`m_LowLimit`).
-  double UpdateConfig(bool withCalib);
-  double UpdateConfigNew(bool withCalib);
+  // the item's own parameter string and the option the run read from `m_LowLimit`.
+  double UpdateConfig(bool withCalib, std::int32_t option);
+  double UpdateConfigNew(bool withCalib, std::int32_t option);
   double ReburnXML(bool withCalib, std::int32_t option, std::string_view path);
   double ReburnXMLNew(bool withCalib, std::int32_t option, std::string_view path);
   double CompareConfig(bool withCalib);
@@ -41,6 +41,12 @@ class SetupConfig : public TestItem {
   static constexpr std::int32_t kOptionReboot = 1;
   static constexpr std::int32_t kOptionKeepCalibration = 2;
 
+  // The option a programming item's low limit gives, compared as the exact values
+  // 0, 1 and 2: any other number within the 32-bit range asks for none of them and
+  // programs and verifies only, as 0 does. Nothing for a limit that is not a number
+  // or lies beyond that range, which the item refuses.
+  static std::optional<std::int32_t> ProgramOption(double lowLimit);
+
  private:
   // The codes a step fails with: the programming sequences' and the compare's.
   struct StepCodes {
@@ -50,6 +56,8 @@ class SetupConfig : public TestItem {
   static const StepCodes kCompareCodes;
 
   void SetupKind(std::uint32_t subType);
+  // Sub-types 0 and 3: the option read once, then the sequence.
+  void RunProgramming(bool newWay);
   bool Succeeded() const { return m_Result == kResultPass; }
 
   // Both programming sequences.

@@ -5,6 +5,7 @@
 // calibration when asked.
 
 #include <array>
+#include <exception>
 #include <span>
 #include <system_error>
 
@@ -66,8 +67,9 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
       OpenDebugInterface();
       MOD_DisableTouch();
     }
-    // Without a reboot nothing has shown that the flash holds the file yet.
-    if (Succeeded() && option == kOptionVerify) ReloadFromFlash(kProgramCodes);
+    // Without a reboot the working parameters still hold what was sent: only a
+    // reload shows what the flash kept, for the compare and the calibration check.
+    if (Succeeded() && option != kOptionReboot) ReloadFromFlash(kProgramCodes);
   } else if (Succeeded()) {
     services::trace("Reading Configuration ...");
     services::sleepMs(200);
@@ -312,8 +314,7 @@ bool SetupConfig::ReadCalibration(CalibrationValues& values) {
   }
   for (std::size_t i = 0; i < kCalibrationNames.size(); ++i) {
     try {
-      values[i] = static_cast<std::int16_t>(
-          static_cast<std::uint16_t>(device.m_Parameters.get(kCalibrationNames[i]) & 0xFFFF));
+      values[i] = static_cast<std::uint16_t>(device.m_Parameters.get(kCalibrationNames[i]) & 0xFFFF);
     } catch (const parameters::ParameterError& e) {
       AddConsoleLine("Warning: " + std::string(e.what()));
       Fail(kErrorCalibration, std::string(kCalibrationNames[i]) + " Not In The Parameter Model");
@@ -335,15 +336,22 @@ bool SetupConfig::BackUpCalibration() {
   CalibrationValues values{};
   if (!ReadCalibration(values)) return false;
   calibrationBackup_ = values;
-  const std::filesystem::path copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
-  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
-  if (!codec.SaveXMLS(copy.string(), "",
-                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo()))) {
-    AddConsoleLine("Warning: the calibration could not be kept in " + copy.string() +
-                   ", so nothing is erased.");
+  const auto notKept = [this](const std::string& where) {
+    AddConsoleLine("Warning: the calibration could not be kept " + where + ", so nothing is erased.");
     Fail(kErrorCalibration, "Calibration Copy Not Written");
     return false;
+  };
+  std::filesystem::path copy;
+  try {
+    copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
+  } catch (const std::exception& e) {
+    // No folder to keep it in: the reason names the folder.
+    return notKept("(" + std::string(e.what()) + ")");
   }
+  ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
+  if (!codec.SaveXMLS(copy.string(), "",
+                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo())))
+    return notKept("in " + copy.string());
   calibrationCopy_ = copy;
   return true;
 }

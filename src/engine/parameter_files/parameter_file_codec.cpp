@@ -29,9 +29,9 @@ lv_device::RandomAccessParameter* findByName(RandomAccessTable& table, std::stri
   return nullptr;
 }
 
-bool sameData(const std::string& a, const std::string& b, std::string_view uiTypeOfA) {
-  if (uiTypeOfA == "1" || uiTypeOfA == "2") return asciiEqualsIgnoreCase(a, b);
-  return a == b;
+// A number's letter case carries nothing; a text compares exactly.
+bool sameData(const std::string& a, const std::string& b, bool number) {
+  return number ? asciiEqualsIgnoreCase(a, b) : a == b;
 }
 
 bool sameParameter(const XXMLPARAMS& a, const XXMLPARAMS& b) {
@@ -39,7 +39,7 @@ bool sameParameter(const XXMLPARAMS& a, const XXMLPARAMS& b) {
       a.UIType != b.UIType || a.Chip != b.Chip || a.Address != b.Address) {
     return false;
   }
-  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, a.UIType)) return false;
+  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, isParameterNumber(a.UIType))) return false;
   return a.NbBytes == b.NbBytes && a.LowLimit == b.LowLimit && a.HighLimit == b.HighLimit &&
          a.AsHexa == b.AsHexa && a.UID == b.UID;
 }
@@ -49,7 +49,8 @@ bool sameRandom(const XXMLRANDOM& a, const XXMLRANDOM& b) {
       a.UIType != b.UIType || a.Address != b.Address) {
     return false;
   }
-  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, a.UIType)) return false;
+  if (b.Protect != "Internal" && !sameData(a.Data, b.Data, isIdentificationNumber(a.UIType)))
+    return false;
   return a.NbBytes == b.NbBytes;
 }
 
@@ -181,10 +182,10 @@ bool ParameterFileCodec::SaveXMLSStruc(bool calibration, std::string_view authen
     for (XXMLRANDOM& entry : built.random) {
       if (isIgnoredRandomGroup(entry.Group)) continue;
       if (auto* parameter = findByName(*target_.randomAccess, entry.Name)) {
-        const std::uint16_t ui = parameter->UIType();
-        entry.Data = (ui == lv_device::ui_type::kUtf16Text || ui == lv_device::ui_type::kBase64)
-                         ? parameter->Value()
-                         : asciiLower(parameter->Value());
+        // A text (a serial number, a name) keeps its case; a number is written as
+        // the codec writes every number.
+        entry.Data = isIdentificationNumber(parameter->UIType()) ? asciiLower(parameter->Value())
+                                                                 : parameter->Value();
       }
     }
   }

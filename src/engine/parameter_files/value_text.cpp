@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/controller/random_access_parameter.h"
 #include "engine/core/text_functions.h"
 #include "platform/number_text.h"
 
@@ -53,6 +54,20 @@ std::optional<std::int32_t> readDataHex(std::string_view text) {
   const std::optional<std::uint32_t> value = parseHex(digits);
   if (!value) return std::nullopt;
   return static_cast<std::int32_t>(*value);
+}
+
+bool isParameterNumber(std::string_view uiType) {
+  return uiType == "0" || uiType == "1" || uiType == "2" || uiType == "3" || uiType == "5";
+}
+
+bool isIdentificationNumber(std::uint16_t uiType) {
+  return uiType == lv_device::ui_type::kHexBytes || uiType == lv_device::ui_type::kDecimal ||
+         uiType == lv_device::ui_type::kOnOff;
+}
+
+bool isIdentificationNumber(std::string_view uiType) {
+  return uiType.size() == 1 && uiType[0] >= '0' && uiType[0] <= '9' &&
+         isIdentificationNumber(static_cast<std::uint16_t>(uiType[0] - '0'));
 }
 
 std::optional<std::uint32_t> hexAfterPrefix(std::string_view text) {

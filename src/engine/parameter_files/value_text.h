@@ -26,6 +26,17 @@ std::int32_t leadingDecimal(std::string_view text);
 // the value needs more than 32 bits: such a text is an error, never a value.
 std::optional<std::int32_t> readDataHex(std::string_view text);
 
+// Whether a `Data` text is a number, whose letter case carries nothing, or a text
+// (a serial number, a name), which keeps its case and compares exactly; by the
+// entry's `UIType` text as the file gives it. A parameter entry's UI types 0 to 3
+// and 5 are numbers written in hexadecimal; an identification entry's kinds 1
+// (hexadecimal bytes), 2 (decimal) and 3 (on/off) are numbers, its kinds 4, 6 and
+// 7 (UTF-16 text, Base64, ASCII text) texts.
+bool isParameterNumber(std::string_view uiType);
+bool isIdentificationNumber(std::string_view uiType);
+// The same for the kind the controller's random-access table holds.
+bool isIdentificationNumber(std::uint16_t uiType);
+
 // The digits after a two-character prefix, strictly: nothing when the text is
 // shorter than the prefix, has no digit after it, or holds any other character.
 std::optional<std::uint32_t> hexAfterPrefix(std::string_view text);

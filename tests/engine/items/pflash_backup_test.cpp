@@ -218,6 +218,33 @@ INSTANTIATE_TEST_SUITE_P(
                     1931, "Comparing XML Error", "Warning: CompareXML error !!"}),
     RowName());
 
+// The file a restore leaves to check it by stays only beside a backup that is
+// kept: a verified restore removes both, so panel after panel leaves none.
+TEST_F(BackupTest, TheRestoreCheckFileGoesWithItsBackup) {
+  for (int panel = 0; panel < 3; ++panel) {
+    SCOPED_TRACE(panel);
+    ASSERT_TRUE(onRunThread([&] { return fw->BackupConfig(1900); })) << fw->getConsole();
+    ASSERT_TRUE(onRunThread([&] { return fw->RestoreConfig(true, false, 1900); })) << fw->getConsole();
+    EXPECT_TRUE(keptFiles("param-fw-").empty());
+    EXPECT_TRUE(keptFiles("tmpStavlo-").empty());
+    clock.advance(std::chrono::seconds(1));
+  }
+
+  // A restore that is not verified keeps its backup and the check file beside it;
+  // trying again replaces that check file, and the verified try removes both.
+  ASSERT_TRUE(onRunThread([&] { return fw->BackupConfig(1900); }));
+  parameterKnobs([](sim::ParameterStore& s) { s.readBackChanged[4] = 0xBEEF; });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(onRunThread([&] { return fw->RestoreConfig(true, false, 1900); }));
+    EXPECT_EQ(keptFiles("param-fw-").size(), 1u);
+    EXPECT_EQ(keptFiles("tmpStavlo-").size(), 1u);
+  }
+  parameterKnobs([](sim::ParameterStore& s) { s.readBackChanged.clear(); });
+  ASSERT_TRUE(onRunThread([&] { return fw->RestoreConfig(true, false, 1900); })) << fw->getConsole();
+  EXPECT_TRUE(keptFiles("param-fw-").empty());
+  EXPECT_TRUE(keptFiles("tmpStavlo-").empty());
+}
+
 TEST_F(BackupTest, AfterAFailedEraseNothingMoreIsWrittenAndTouchIsBackOn) {
   ASSERT_TRUE(fw->BackupConfig(1900));
   parameterKnobs([](sim::ParameterStore& s) { s.refuseErase = true; });

@@ -58,7 +58,7 @@ TEST_F(Programming, ProgramsTheImageRebootsAndRestoresThePanelsParameters) {
   EXPECT_EQ(parameterFlash(), before) << "the panel's tuning is back in the parameter flash";
   EXPECT_EQ(workingParameters()[kTunedByte], 0x5C);
   EXPECT_TRUE(keptFiles("param-fw-").empty()) << "a verified restore frees its backup";
-  EXPECT_EQ(keptFiles("tmpStavlo"), std::vector{dir / "kept/tmpStavlo.xmls"}) << "the image the restore read back";
+  EXPECT_TRUE(keptFiles("tmpStavlo-").empty()) << "its check file goes with the backup";
   EXPECT_TRUE(fw->backupFile().empty());
   for (const char* line : {"Backup PFlash ...", "Loading file ...", "Check boot sector ...",
                            "Erasing Config ...", "Erasing ...", "Programming ...", "Verifying ...",
@@ -105,7 +105,7 @@ TEST_F(Programming, TheLimitsChooseBackupRebootAndRestore) {
       EXPECT_TRUE(erased(controller.parameters->lasting)) << "programming erases the parameter flash";
     }
   }
-  EXPECT_EQ(keptFiles("tmpStavlo").size(), 1u) << "each restore's check replaces the one before";
+  EXPECT_TRUE(keptFiles("tmpStavlo").empty()) << "each restore's check file goes with its verified backup";
 }
 
 TEST_F(Programming, ImagePathsFollowTheItemsRule) {

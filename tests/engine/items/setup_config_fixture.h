@@ -87,13 +87,14 @@ struct SetupConfigTest : ItemFixture {
   CalibrationValues controllerCalibration() {
     CalibrationValues v{};
     for (std::size_t i = 0; i < v.size(); ++i)
-      v[i] = static_cast<std::int16_t>(lasting(kCalibrationNames[i]));
+      v[i] = lasting(kCalibrationNames[i]);
     return v;
   }
-  static constexpr CalibrationValues kPanelCalibration{0x4123, 0x0011, -3, 0x3FF0, -16, 250};
+  // A10 and B0 at or above 0x8000: -3 and -16 as signed 16-bit numbers.
+  static constexpr CalibrationValues kPanelCalibration{0x4123, 0x0011, 0xFFFD, 0x3FF0, 0xFFF0, 250};
   void calibratePanel() {
     for (std::size_t i = 0; i < kPanelCalibration.size(); ++i)
-      controllerHolds(kCalibrationNames[i], static_cast<std::uint16_t>(kPanelCalibration[i]));
+      controllerHolds(kCalibrationNames[i], kPanelCalibration[i]);
   }
 
   FileForm form;

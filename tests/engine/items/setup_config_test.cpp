@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "device/controller/controller_protocol.h"
+#include "engine/items/kept_files.h"
 #include "engine/parameter_files/xmls_ids.h"
 #include "support/file_text.h"
 #include "tests/engine/items/setup_config_fixture.h"
@@ -79,7 +82,8 @@ TEST_F(SetupConfigTest, NewWayReadsTheFlashBackBeforeItPasses) {
     ASSERT_EQ(program->getState(), t_TState::Pass) << program->getConsole();
     EXPECT_EQ(lasting("EDGE_GAIN_R1"), 0x0777);
     EXPECT_EQ(program->getConsole().find("Check boot sector ..."), std::string::npos);
-    EXPECT_EQ(store().loads, c.option == SetupConfig::kOptionVerify ? 1u : 0u);
+    // No reboot: the flash is loaded back before it is read, whatever the option.
+    EXPECT_EQ(store().loads, 1u);
     if (c.option == SetupConfig::kOptionKeepCalibration) {
       EXPECT_EQ(controllerCalibration(), kPanelCalibration);
     }
@@ -92,6 +96,104 @@ TEST_F(SetupConfigTest, NewWayReadsTheFlashBackBeforeItPasses) {
     again->Execute();
     EXPECT_EQ(again->getState(), t_TState::Fail);
     EXPECT_EQ(again->get_Errorcode(), 1810u);
+  }
+}
+
+// The options are the exact values 0, 1 and 2: any other number within the integer
+// range asks for none of them, and a limit beyond it is refused before anything is
+// touched.
+TEST_F(SetupConfigTest, OptionsAreExactValues) {
+  const struct {
+    double option;
+    t_TState state;
+    std::uint32_t code;
+  } cases[] = {
+      {2.5, t_TState::Pass, 0},
+      {1.5, t_TState::Pass, 0},
+      {-1.0, t_TState::Pass, 0},
+      {-1e308, t_TState::Fail, 1814},
+      {4294967296.0, t_TState::Fail, 1814},
+      {std::numeric_limits<double>::quiet_NaN(), t_TState::Fail, 1814},
+      {std::numeric_limits<double>::infinity(), t_TState::Fail, 1814},
+  };
+  for (const std::uint32_t subType : {0u, 3u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "sub-type " << subType << ", option " << c.option);
+      fresh();
+      calibratePanel();
+      form.values["EDGE_GAIN_R1"] = 0x0555;
+      auto program = item(subType, file(), c.option);
+      program->Execute();
+      EXPECT_EQ(program->getState(), c.state) << program->getConsole();
+      EXPECT_EQ(program->get_Errorcode(), c.code) << program->get_ErrorMsg();
+      const std::string& console = program->getConsole();
+      EXPECT_EQ(console.find("Backup PFlash ..."), std::string::npos);
+      EXPECT_EQ(console.find("Please wait while watchdog counter expires ..."), std::string::npos);
+      if (c.state == t_TState::Pass) {
+        // Programmed and verified only: the file's calibration took the panel's place.
+        EXPECT_EQ(lasting("EDGE_GAIN_R1"), 0x0555);
+        EXPECT_EQ(controllerCalibration(), (CalibrationValues{0x4000, 0, 0, 0x4000, 0, 0}));
+        continue;
+      }
+      EXPECT_EQ(program->get_ErrorMsg().rfind("Option Out Of Range: ", 0), 0u);
+      EXPECT_NE(console.find("Warning: the option (low limit) "), std::string::npos) << console;
+      EXPECT_EQ(store().erases, 0u);
+      EXPECT_EQ(controllerCalibration(), kPanelCalibration);
+      EXPECT_TRUE(controller().state->touchProcessing);
+    }
+  }
+  // The text that names the refused value.
+  auto refused = item(0, file(), -1e308);
+  refused->Execute();
+  EXPECT_EQ(refused->get_ErrorMsg(), "Option Out Of Range: -1e+308");
+}
+
+// Keeping the calibration starts with its copy: a copy that cannot be written
+// stops the item before anything is sent or erased. (Root ignores file modes, so
+// the write fails here by a folder that is a file, or by a missing key.)
+TEST_F(SetupConfigTest, CalibrationCopyNotWrittenStopsBeforeAnyErase) {
+  std::unique_ptr<platform::Keys> keysWithoutXmls;
+  std::unique_ptr<platform::ScopedKeys> scopedKeysWithoutXmls;
+  const fs::path keptFolder = KeptFilePath("calibration", 0, ".xmls").parent_path();
+  const struct {
+    const char* what;
+    std::function<void(SetupConfigTest&)> knob;  // at "Backup PFlash ..."
+  } cases[] = {
+      {"the kept files' folder is a file",
+       [&](SetupConfigTest& t) {
+         fs::remove_all(keptFolder);
+         t.dir.write(fs::relative(keptFolder, t.dir.path()).string(), "not a folder");
+       }},
+      {"no key to encipher the copy",
+       [&](SetupConfigTest& t) {
+         std::string keysText = testsupport::readText(kTestKeys);
+         const std::size_t from = keysText.find("[XMLS]");
+         keysText.erase(from, keysText.find("[ConfigFile]") - from);
+         keysWithoutXmls = std::make_unique<platform::Keys>(
+             platform::Keys::fromFile(t.dir.write("keys-without-xmls.ini", keysText)));
+         scopedKeysWithoutXmls = std::make_unique<platform::ScopedKeys>(*keysWithoutXmls);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    calibratePanel();
+    form.values["EDGE_GAIN_R1"] = 0x0666;
+    auto program = item(0, file(), SetupConfig::kOptionKeepCalibration);
+    atStatus(*program, "Backup PFlash ...", [&] { c.knob(*this); });
+    program->Execute();
+    scopedKeysWithoutXmls.reset();
+    if (fs::is_regular_file(keptFolder)) fs::remove(keptFolder);
+    EXPECT_EQ(program->getState(), t_TState::Fail);
+    EXPECT_EQ(program->get_Errorcode(), 1833u) << program->get_ErrorMsg();
+    EXPECT_EQ(program->get_ErrorMsg(), "Calibration Copy Not Written");
+    EXPECT_NE(program->getConsole().find("so nothing is erased"), std::string::npos)
+        << program->getConsole();
+    EXPECT_EQ(store().erases, 0u);
+    EXPECT_EQ(store().writes, 0u);
+    EXPECT_NE(lasting("EDGE_GAIN_R1"), 0x0666);
+    EXPECT_EQ(controllerCalibration(), kPanelCalibration);
+    EXPECT_TRUE(controller().state->touchProcessing);
   }
 }
 
@@ -343,6 +445,73 @@ TEST_F(ParameterFileCompare, ReburnsUpToTheCount) {
     EXPECT_NE(check->getLogContent().find(std::string(c.outcome) + "\r\n"), std::string::npos);
     EXPECT_EQ(check->getConsole().find("taken as 10") != std::string::npos, c.erases == 10);
   }
+}
+
+// Re-burns that keep the calibration hand every attempt the panel's values as the
+// controller held them, also those that read as negative 16-bit numbers.
+TEST_F(ParameterFileCompare, EveryReburnKeepsTheRawCalibration) {
+  const std::string name = file();
+  form.values["EDGE_GAIN_R1"] = 0x0042;
+  const std::string other = file("other.xml");
+  const struct {
+    const char* what;
+    bool secondAttemptMends;
+    t_TState state;
+    const char* outcome;
+  } cases[] = {
+      {"both attempts fail", false, t_TState::Fail, "Reburn XML File Fail.\r\n"},
+      {"the second attempt mends it", true, t_TState::Pass, "Reburn XML OK.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store().readBackChanged.clear();
+    programmed(name);
+    calibratePanel();
+    store().erases = 0;
+    store().readBackChanged[entryIndex("EDGE_GAIN_C1")] = 0x0999;
+    auto check = compare(other + ";2;2");
+    auto box = std::make_shared<RichTextBox>();
+    int backups = 0;
+    box->setChangedHandler([&](const std::string& text) {
+      const std::string line = "Backup PFlash ...\r\n";
+      if (!text.ends_with(line)) return;
+      int seen = 0;
+      for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++seen;
+      if (seen == backups) return;
+      backups = seen;
+      if (backups == 2 && c.secondAttemptMends) store().readBackChanged.clear();
+    });
+    check->DefProgress(std::make_shared<ProgressBar>(), box);
+    check->Execute();
+    EXPECT_EQ(check->getState(), c.state) << check->getConsole();
+    EXPECT_EQ(backups, 2);
+    EXPECT_EQ(store().erases, 2u);
+    EXPECT_NE(check->getConsole().find(c.outcome), std::string::npos) << check->getConsole();
+    EXPECT_EQ(controllerCalibration(), kPanelCalibration);
+  }
+}
+
+// A text value with capitals (the serial number "SN4711", an ASCII text) is
+// programmed and compared as it stands: no compare failure, no re-burn.
+TEST_F(ParameterFileCompare, TextWithCapitalsProgramsAndComparesEqual) {
+  form.random["Serial Number"] = "SN4711";
+  const std::string name = file();
+  auto program = item(0, name);
+  program->Execute();
+  ASSERT_EQ(program->getState(), t_TState::Pass) << program->getConsole();
+  {
+    std::lock_guard lock(store().mutex);
+    const auto held = store().getRandomAccess(sim::kSerialNumberAddress, 6);
+    EXPECT_EQ(std::string(held.begin(), held.end()), "SN4711");
+  }
+  store().erases = 0;
+  auto check = compare(name + ";0;2");
+  check->Execute();
+  EXPECT_EQ(check->getState(), t_TState::Pass) << check->getConsole();
+  EXPECT_EQ(check->get_Errorcode(), 0u);
+  EXPECT_EQ(check->getConsole().find("Reburn"), std::string::npos);
+  EXPECT_EQ(store().erases, 0u);
 }
 
 TEST_F(ParameterFileCompare, LimitsLeaveCalibrationAndTheReferenceEntryOut) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -245,6 +247,31 @@ TEST_F(ParameterFileCodecTest, ControllerImageTakesModelValuesExceptSkippedEntri
   EXPECT_TRUE(ParameterFileCodec::CompareIniStruc(fileImage, controller));
 }
 
+// A text the controller holds (a serial number, a name) keeps its letter case in
+// the controller image, so that it compares equal with the file that gave it.
+TEST_F(ParameterFileCodecTest, ControllerImageKeepsTheCaseOfTexts) {
+  table_.emplace_back("Name", "", "Identification", "Product", 0x10C, 7, 16, "SN4711");
+  table_.emplace_back("Label", "", "Identification", "Product", 0x11C, 4, 32, "Bench A");
+  table_[0].set_Value("0x00A1B2C3");
+  XXMLSTRUCT fileImage;
+  for (const auto& [name, ui, data] : {std::tuple{"Hardware ID", "1", "0x00A1B2C3"},
+                                       std::tuple{"Name", "7", "SN4711"},
+                                       std::tuple{"Label", "4", "Bench A"}}) {
+    XXMLRANDOM entry;
+    entry.Group = "Identification";
+    entry.Name = name;
+    entry.UIType = ui;
+    entry.Data = data;
+    fileImage.random.push_back(entry);
+  }
+  XXMLSTRUCT controller;
+  ASSERT_TRUE(codec().SaveXMLSStruc(false, "", fileImage, controller));
+  EXPECT_EQ(controller.random[0].Data, "0x00a1b2c3");
+  EXPECT_EQ(controller.random[1].Data, "SN4711");
+  EXPECT_EQ(controller.random[2].Data, "Bench A");
+  EXPECT_TRUE(ParameterFileCodec::CompareIniStruc(fileImage, controller));
+}
+
 TEST_F(ParameterFileCodecTest, SavedXmlsLoadsBackToTheSameImage) {
   auto c = codec();
   XXMLSTRUCT image;
@@ -293,25 +320,40 @@ XXMLPARAMS param(std::string ui, std::string data, std::string protect = "false"
   return p;
 }
 
+// Numbers written in hexadecimal compare without regard to letter case, texts
+// exactly: a parameter entry's UI types 0 to 3 and 5 are numbers, the identification
+// entries' kinds 1 (hexadecimal bytes), 2 (decimal) and 3 (on/off).
 TEST(CompareIniStruc, DataCaseAndProtectionRules) {
   const struct {
     const char* ui;
     const char* a;
     const char* b;
     const char* protectB;
-    bool equal;
+    bool equal;        // as parameter entries
+    bool randomEqual;  // as identification entries
   } cases[] = {
-      {"1", "0x00FF", "0x00ff", "false", true},   {"2", "0x00FF", "0x00ff", "false", true},
-      {"0", "0x00FF", "0x00ff", "false", false},  {"3", "0x00FF", "0x00ff", "false", false},
-      {"5", "0x00FF", "0x00ff", "false", false},  {"1 ", "0x00FF", "0x00ff", "false", false},
-      {"1", "0x0001", "0x0002", "Internal", true}, {"1", "0x0001", "0x0002", "internal", false},
-      {"1", "0x0001", "0x0001", "true", true},
+      {"1", "0x00FF", "0x00ff", "false", true, true},
+      {"2", "0x00FF", "0x00ff", "false", true, true},
+      {"0", "0x00FF", "0x00ff", "false", true, false},
+      {"3", "0x00FF", "0x00ff", "false", true, true},
+      {"5", "0x00FF", "0x00ff", "false", true, false},
+      {"1 ", "0x00FF", "0x00ff", "false", false, false},
+      {"4", "SN4711", "sn4711", "false", false, false},
+      {"4", "SN4711", "SN4711", "false", true, true},
+      {"7", "SN4711", "sn4711", "false", false, false},
+      {"7", "SN4711", "SN4711", "false", true, true},
+      {"6", "QUJD", "qujd", "false", false, false},
+      {"1", "0x0001", "0x0002", "Internal", true, true},
+      {"1", "0x0001", "0x0002", "internal", false, false},
+      {"1", "0x0001", "0x0001", "true", true, true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "UI type \"" << c.ui << "\", " << c.a << " and " << c.b
+                                      << ", " << c.protectB);
     XXMLSTRUCT a, b;
     a.params.push_back(param(c.ui, c.a));
     b.params.push_back(param(c.ui, c.b, c.protectB));
-    EXPECT_EQ(ParameterFileCodec::CompareIniStruc(a, b), c.equal) << c.ui << " " << c.protectB;
+    EXPECT_EQ(ParameterFileCodec::CompareIniStruc(a, b), c.equal);
     XXMLSTRUCT ra, rb;
     XXMLRANDOM x;
     x.Group = "Identification";
@@ -321,7 +363,7 @@ TEST(CompareIniStruc, DataCaseAndProtectionRules) {
     x.Data = c.b;
     x.Protect = c.protectB;
     rb.random.push_back(x);
-    EXPECT_EQ(ParameterFileCodec::CompareIniStruc(ra, rb), c.equal) << "random " << c.ui;
+    EXPECT_EQ(ParameterFileCodec::CompareIniStruc(ra, rb), c.randomEqual) << "identification entry";
   }
 }
 
