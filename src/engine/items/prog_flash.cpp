@@ -9,6 +9,9 @@
 namespace testprogram::testitem {
 namespace {
 
+// After the start event, before the sub-type's sequence begins.
+constexpr std::int64_t kAfterStartMs = 200;
+
 constexpr std::int32_t kProgressSteps = 18;
 
 constexpr KindSubType kSubTypes[] = {
@@ -66,7 +69,7 @@ void ProgFlash::Execute() {
         started = true;
         OpenDebugInterface();
         EventStartRun.raise(*this);
-        services::sleepMs(200);
+        services::sleepMs(kAfterStartMs);
         double result = kResultFail;
         switch (m_SubType) {
           case 0:

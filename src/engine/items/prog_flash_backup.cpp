@@ -23,6 +23,9 @@
 namespace testprogram::testitem {
 namespace {
 
+// After the identification report, before the controller check reads it.
+constexpr std::int64_t kAfterIdentificationMs = 10;
+
 namespace fs = std::filesystem;
 
 // The firmware identifier of a controller that the station reads as the
@@ -55,7 +58,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   if (m_LumivaneDevice == nullptr) return false;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   device.readFeatureReport();
-  services::sleepMs(10);
+  services::sleepMs(kAfterIdentificationMs);
   if (device.Vnd_Check_HashCode() != 1) {
     platform::ui().message("Security Key Feedback Error !!", "Lumivane GUI - Message");
     return false;

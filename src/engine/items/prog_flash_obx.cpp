@@ -19,6 +19,11 @@
 namespace testprogram::testitem {
 namespace {
 
+// After the connection is let go, before the image tool opens the controller.
+constexpr std::int64_t kBeforeToolMs = 500;
+// After the tool, before the connection is taken back, while the controller restarts.
+constexpr std::int64_t kAfterToolMs = 2500;
+
 namespace fs = std::filesystem;
 
 // The update passed but the controller did not come back to the station.
@@ -51,7 +56,7 @@ double ProgFlash::UpdateObx() {
     m_Result = kResultFail;
     SetRichText("Updating Obx ...", true);
     ReleaseController();
-    services::sleepMs(500);
+    services::sleepMs(kBeforeToolMs);
     const fs::path folder = platform::programFolder();
     // The tool gets the file that was checked: it runs in the program folder and
     // cannot read a Windows name of the setting.
@@ -65,7 +70,7 @@ double ProgFlash::UpdateObx() {
       Fail(1930, "Update Obx Error");
     }
     SetRichText("Updating Obx Done", true);
-    services::sleepMs(2500);
+    services::sleepMs(kAfterToolMs);
     TakeControllerBack();
     // The tool's verdict counts once the controller has shown it: back on the
     // bus and taken back by the main window. The tool restarts the controller:
@@ -117,13 +122,13 @@ std::int32_t ProgFlash::ForceUsingISP(const fs::path& tool) {
 
   SetRichText("Reset Device ...", true);
   ReleaseController();
-  services::sleepMs(500);
+  services::sleepMs(kBeforeToolMs);
   const platform::ProcessResult run =
       RunImageTool(tool, ImageToolCall::Reset, "", platform::programFolder());
   const std::string trouble = ImageToolTrouble(run);
   if (!trouble.empty()) AddConsoleLine("Warning: " + tool.string() + ": " + trouble);
   SetRichText("Reset Done ...", true);
-  services::sleepMs(2500);
+  services::sleepMs(kAfterToolMs);
   TakeControllerBack();
   // Passed only when the window has the controller back; a tool that did not
   // end well did not reset it.

@@ -24,6 +24,13 @@
 namespace testprogram::testitem {
 namespace {
 
+// The controller's pause between two steps of the sequence (send, write, read, save, compare).
+constexpr std::int64_t kStepPauseMs = 200;
+// Between two identification values, each its own exchange.
+constexpr std::int64_t kBetweenValuesMs = 10;
+// After a second load pass made good what the first failed.
+constexpr std::int64_t kAfterSecondLoadMs = 1000;
+
 constexpr std::uint32_t kErrorLegacyModel = 1002;
 constexpr std::uint32_t kErrorSendConfiguration = 1803;
 constexpr std::uint32_t kErrorErase = 1804;
@@ -72,7 +79,7 @@ double SetupConfig::Program(bool withCalib, std::int32_t option, std::string_vie
     if (Succeeded() && option != kOptionReboot) ReloadFromFlash(kProgramCodes);
   } else if (Succeeded()) {
     services::trace("Reading Configuration ...");
-    services::sleepMs(200);
+    services::sleepMs(kStepPauseMs);
     ReloadFromFlash(kProgramCodes);
   }
 
@@ -113,7 +120,7 @@ bool SetupConfig::LoadAndSend(const std::string& path, bool withCalib, bool newW
         m_ErrorCode = 0;
         m_ErrorMsg.clear();
       }
-      services::sleepMs(1000);
+      services::sleepMs(kAfterSecondLoadMs);
     } else {
       AddConsoleLine("Warning: File error (file may be corrupted) !!");
       Fail(kProgramCodes.openFile, "Open File Error");
@@ -130,7 +137,7 @@ bool SetupConfig::LoadAndSend(const std::string& path, bool withCalib, bool newW
       if (device.tx_usb()) {
         device.m_Parameters.setConfiguration(device.m_Parameters.getConfiguration());
         if (!device.m_RandomAccessParameters.empty()) {
-          services::sleepMs(200);
+          services::sleepMs(kStepPauseMs);
           SetRichText("Writing Identification ...", true);
           for (auto& parameter : device.m_RandomAccessParameters) {
             if (parameter.UpToDate()) continue;
@@ -143,7 +150,7 @@ bool SetupConfig::LoadAndSend(const std::string& path, bool withCalib, bool newW
                 Fail(kErrorIdentificationWrite, "Writing Identification Parameters Error");
               }
             }
-            services::sleepMs(10);
+            services::sleepMs(kBetweenValuesMs);
           }
           SetProgress(1, 100);
         }
@@ -209,7 +216,7 @@ void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool
     Fail(codes.noRandomTable, "Identification Parameters Is Null");
   } else {
     device.m_Parameters.setConfiguration(device.m_Parameters.getConfiguration());
-    services::sleepMs(200);
+    services::sleepMs(kStepPauseMs);
     SetRichText("Reading Identification ...", true);
     for (auto& parameter : device.m_RandomAccessParameters) {
       if (!device.readRandomAccessParameter(parameter)) {
@@ -217,7 +224,7 @@ void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool
         Fail(codes.randomRead, "Reading Identification Parameters Error After Updated");
         break;
       }
-      services::sleepMs(10);
+      services::sleepMs(kBetweenValuesMs);
     }
   }
   SetProgress(1, 100);
@@ -225,7 +232,7 @@ void SetupConfig::ReadBack(const StepCodes& codes, std::string_view status, bool
 
 void SetupConfig::SaveRestoreFile(bool withCalib, const XXMLSTRUCT& fileImage,
                                   XXMLSTRUCT& controllerImage, const StepCodes& codes) {
-  services::sleepMs(200);
+  services::sleepMs(kStepPauseMs);
   SetRichText("Saving XML file ...", true);
   ParameterFileCodec codec(ParameterFileTarget::of(*m_LumivaneDevice), m_BypassRefImg);
   if (codec.SaveXMLSStruc(withCalib, "", fileImage, controllerImage)) {
@@ -241,7 +248,7 @@ void SetupConfig::SaveRestoreFile(bool withCalib, const XXMLSTRUCT& fileImage,
 
 void SetupConfig::CompareImages(const XXMLSTRUCT& fileImage, const XXMLSTRUCT& controllerImage,
                                 const StepCodes& codes, std::string_view carriedIdsLine) {
-  services::sleepMs(200);
+  services::sleepMs(kStepPauseMs);
   SetRichText("Comparing XML file ...", true);
   services::trace("Comparing XML file ...");
   if (ParameterFileCodec::CompareIniStruc(fileImage, controllerImage)) {

@@ -20,6 +20,11 @@ namespace LumivaneGUI {
 
 namespace {
 
+// After each command to the controller, before the next exchange.
+constexpr std::int64_t kCommandPauseMs = 20;
+// Before the vendor interface starts streaming.
+constexpr std::int64_t kBeforeStreamingMs = 100;
+
 constexpr std::uint16_t kRecoveryVid = 0xFFFF;
 constexpr std::uint32_t kRefusedFirmwareId = 0xFFFFFFFF;
 constexpr std::uint8_t kMcuStringIndex = 130;
@@ -260,12 +265,12 @@ bool ControllerConnection::CheckDeviceConnect() {
   try {
     window_.registerRawInput();
     device_.ControllerSendCommand(device_.m_HidTouch.get(), 0, 255);
-    sleepMs(20);
+    sleepMs(kCommandPauseMs);
     if (typeTakesVendorInterface(device_.ControllerType())) {
-      sleepMs(100);
+      sleepMs(kBeforeStreamingMs);
       device_.m_HidCustom->enableStreaming();
     }
-    sleepMs(20);
+    sleepMs(kCommandPauseMs);
     openDebugInterface();
     bool ready = device_.rx_usb();
     if (ready && device_.ResizeArrays() == lv_device::ResizeResult::Fatal) {
@@ -312,7 +317,7 @@ bool ControllerConnection::awaitedUnitIsBack() {
 
 void ControllerConnection::function_GetXMLID() {
   openDebugInterface();
-  sleepMs(20);
+  sleepMs(kCommandPauseMs);
   const std::string type = device_.ControllerType();
   const bool attached = (device_.m_HidTouch && device_.m_HidTouch->isDeviceAttached()) ||
                         (device_.m_HidCustom && device_.m_HidCustom->isDeviceAttached());
@@ -364,14 +369,14 @@ void ControllerConnection::function_GetXMLID() {
     }
   }
   closeDebugInterface();
-  sleepMs(20);
+  sleepMs(kCommandPauseMs);
   window_.showIdentity(values);
 }
 
 void ControllerConnection::DeviceDisconnect() {
   window_.updateModelStatus(1);
   if (device_.m_HidTouch) device_.ControllerSendCommand(device_.m_HidTouch.get(), 1, 255);
-  sleepMs(20);
+  sleepMs(kCommandPauseMs);
   device_.DSP_Stopped.store(true);
   loader_.destroyConfig();
   xmlConfigPath_.clear();

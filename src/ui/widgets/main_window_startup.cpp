@@ -42,6 +42,15 @@ namespace LumivaneGUI {
 
 namespace {
 
+// Between the two "connecting" status lines at start-up.
+constexpr std::int64_t kStatusPauseMs = 100;
+// Between the start-up's two connection tries while the controller boots.
+constexpr std::int64_t kConnectRetryMs = 500;
+// After a batch run, before the held-back notices are answered.
+constexpr std::int64_t kAfterBatchRunMs = 1000;
+// One step of the DEBUG batch wait window.
+constexpr std::int64_t kBatchWaitStepMs = 1000;
+
 constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 
 // The wait window after a DEBUG batch run.
@@ -150,14 +159,14 @@ std::optional<int> MainForm::startUp() {
   g_ProcessGoing.store(false);
   attachViews();
   updateModelStatus(2);
-  sleepMs(100);
+  sleepMs(kStatusPauseMs);
   updateModelStatus(2);
-  sleepMs(100);
+  sleepMs(kStatusPauseMs);
   // Two tries while the controller boots.
   dev.set_DeviceBootReady(false);
   for (int i = 0; i < 2; ++i) {
     if (CheckDeviceConnect()) break;
-    sleepMs(500);
+    sleepMs(kConnectRetryMs);
   }
   if (dev.DeviceBootReady()) {
     function_GetXMLID();
@@ -203,7 +212,7 @@ int MainForm::runBatch() {
   g_ProcessGoing.store(true);
   prepareRun();
   executeRun(*m_TestProgram, true, p_RunBatch_NoStop.load());
-  sleepMs(1000);
+  sleepMs(kAfterBatchRunMs);
   g_ProcessGoing.store(false);
   replayAfterRun();
   if (line_.debug) {
@@ -214,7 +223,7 @@ int MainForm::runBatch() {
     wait.progressBar1->setValue(0);
     wait.show();
     for (int i = 0; i < kBatchWaitSteps; ++i) {
-      sleepMs(1000);
+      sleepMs(kBatchWaitStepMs);
       wait.progressBar1->setValue(wait.progressBar1->value() + kBatchWaitStep);
       processEvents();
     }
