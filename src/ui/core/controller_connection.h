@@ -85,7 +85,7 @@ class ControllerConnection {
   void readRandomAccessIdentity();
   void openDebugInterface();
   void closeDebugInterface();
-  void failAccess(bool configurationTouched);
+  void failAccess(bool configurationTouched, std::string_view reason = {});
 
   lv_device::LumivaneDevice& device_;
   DeviceParameters& loader_;

@@ -45,6 +45,9 @@ namespace {
 
 constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 
+constexpr std::string_view kSettingsDefaultsText =
+    "The station goes on with the default settings until config.ini is mended.";
+
 // The wait window after a DEBUG batch run.
 constexpr int kBatchWaitSteps = 30;
 constexpr int kBatchWaitStep = 1;
@@ -120,6 +123,13 @@ std::optional<int> MainForm::startUp() {
   settings.programFolder = programFolder_;
   // The maker's vendor ids are part of the station's configuration.
   const auto ini = platform::IniFile::load(programFolder_ / testprogram::kSettingsFileName);
+  // A settings file the station may not take (another user's, or one others may
+  // write) is said once; every reader of it then takes the defaults.
+  if (!ini.error().empty()) {
+    const std::string text = ini.error() + "\n" + std::string(kSettingsDefaultsText);
+    testprogram::ConsoleShow(text);
+    platform::ui().message(text, kStationErrorCaption);
+  }
   for (auto [key, slot] : {std::pair{"MakerVID1", &settings.makerVid1},
                            std::pair{"MakerVID2", &settings.makerVid2}}) {
     if (const auto text = ini.find("Connection", key)) {
