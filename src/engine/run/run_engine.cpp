@@ -382,7 +382,10 @@ void RunEngine::Finish() {
       const platform::ProcessResult result =
           platform::runStationTool("dispatch tool", argv, platform::programFolder(), kDispatchTimeout);
       if (!result.started) {
-        ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + result.error);
+        const std::string warning = "Warning: " + std::string(kDispatchToolName) + " not started: " + result.error;
+        // On the trace too: a batch run shows no console box.
+        ConsoleShow("TestProgram::Execute() " + warning);
+        ConsoleLine(warning);
       } else if (!result.succeeded()) {
         ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
                     (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
