@@ -11,7 +11,10 @@
 #                           the demo XMLS key of data/keys.ini;
 #   production.lvcf.encp    the program, scrambled from production.lvcf.xml under
 #                           the demo keys' default station password (the build's
-#                           lv-write-program).
+#                           lv-write-program); kept as it is when it already holds
+#                           that program, since every save draws a fresh trailer.
+# Every output is the same from the same sources, so on an up-to-date tree the
+# script changes nothing.
 # Usage: scripts/make-demo-production.sh [keys.ini]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

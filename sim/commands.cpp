@@ -1,13 +1,13 @@
 #include "sim/commands.h"
 
 #include "device/controller/controller_protocol.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "sim/frames.h"
 
 namespace sim {
 
 namespace p = lv_device::protocol;
-namespace wire = lv_device::wire;
+namespace wire = UsbHid::wire;
 
 namespace {
 
@@ -64,12 +64,12 @@ void runCommand(Controller& c, const std::shared_ptr<LumivaneState>& state, std:
     case p::kCmdStatusRequest:
       if (value == p::kStatusSelector) {
         const auto now = platform::clock().now();
-        std::vector<std::uint8_t> reply(12, 0);
+        std::array<std::uint8_t, 12> reply{};
         reply[0] = 0x9F;
         reply[1] = p::kStatusSelector;
-        wire::put16be(reply, 6, statusW1(s));
-        wire::put16be(reply, 8, statusW2(s, now));
-        wire::put16be(reply, 10, s.imageSource);
+        wire::put16be<6>(reply, statusW1(s));
+        wire::put16be<8>(reply, statusW2(s, now));
+        wire::put16be<10>(reply, s.imageSource);
         queueBulkReply(s, reply);
       }
       break;
@@ -100,9 +100,11 @@ void installCommands(Controller& c, std::shared_ptr<LumivaneState> state) {
     c.addVendorCommandHandler(code, [controller, state](std::span<const std::uint8_t> payload) {
       std::lock_guard lock(state->mutex);
       if (state->typeLetter != 'S') return false;
-      const auto value = static_cast<std::uint16_t>(wire::u32le(payload, 2));
-      runCommand(*controller, state, static_cast<std::uint8_t>(wire::u16le(payload, 0)), value,
-                 false);
+      const auto code = wire::get16(payload, 0);
+      const auto value = wire::get32(payload, 2);
+      if (!code || !value) return false;
+      runCommand(*controller, state, static_cast<std::uint8_t>(*code),
+                 static_cast<std::uint16_t>(*value), false);
       return true;
     });
   }
@@ -113,8 +115,9 @@ void installCommands(Controller& c, std::shared_ptr<LumivaneState> state) {
     const std::uint32_t fw = state->identity.firmwareId;
     const std::uint8_t expectedId =
         (fw / 0x10000) >= p::kCommandReportF1From ? p::kReportCommandNew : p::kReportCommandOld;
-    if (r[0] != expectedId) return false;
-    runCommand(*controller, state, understoodCode(fw, r[2]), wire::u16le(r, 4), true);
+    const auto value = wire::get16(r, 4);
+    if (r[0] != expectedId || !value) return false;
+    runCommand(*controller, state, understoodCode(fw, r[2]), *value, true);
     return true;
   };
   c.addOutputHandler(p::kReportCommandOld, output);
@@ -126,11 +129,9 @@ void installCommands(Controller& c, std::shared_ptr<LumivaneState> state) {
                                            if (iface != 0) return false;
                                            std::lock_guard lock(state->mutex);
                                            const auto now = platform::clock().now();
-                                           wire::put8(r, 1, static_cast<std::uint8_t>(statusW1(*state) >> 8));
-                                           wire::put16le(r, 2, statusW2(*state, now));
-                                           wire::put16le(r, 4, state->w3);
-                                           wire::put16le(r, 6, state->w4);
-                                           return true;
+                                           return wire::put8(r, 1, static_cast<std::uint8_t>(statusW1(*state) >> 8)) &&
+                                                  wire::put16(r, 2, statusW2(*state, now)) &&
+                                                  wire::put16(r, 4, state->w3) && wire::put16(r, 6, state->w4);
                                          },
                                          nullptr});
 
@@ -145,8 +146,7 @@ void installCommands(Controller& c, std::shared_ptr<LumivaneState> state) {
         r[p::kBulkHeader + n++] = state->bulkPending.front();
         state->bulkPending.pop_front();
       }
-      wire::put16be(r, 1, static_cast<std::uint16_t>(state->bulkPending.size()));
-      return true;
+      return wire::put16be(r, 1, static_cast<std::uint16_t>(state->bulkPending.size()));
     };
     if (bulk.id == p::kFrameRequest[0]) {
       h.set = [state](int iface, std::span<const std::uint8_t> r) {

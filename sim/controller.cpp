@@ -474,10 +474,15 @@ bool Controller::transportRequest(std::span<const std::uint8_t> report) {
   req.report = report;
   const bool transportCode = proto::isReadCode(req.code);
   if (proto::isAddressedRead(req.code)) {
-    req.count = wire::get16(report, proto::kRequestCount16);
-    req.address = wire::get32(report, proto::kRequestWord32);
+    const auto count = wire::get16(report, proto::kRequestCount16);
+    const auto address = wire::get32(report, proto::kRequestWord32);
+    if (!count || !address) return false;
+    req.count = *count;
+    req.address = *address;
   } else if (transportCode) {
-    req.count = wire::get32(report, proto::kRequestWord32);
+    const auto count = wire::get32(report, proto::kRequestWord32);
+    if (!count) return false;
+    req.count = *count;
   }
   const auto it = readHandlers_.find(req.code);
   if (it == readHandlers_.end()) return false;
@@ -506,9 +511,8 @@ bool Controller::transportChunk(std::span<std::uint8_t> report) {
     corruptSum_ = false;
     ++sum;
   }
-  wire::put16(report, proto::kReadChunkSum16, sum);
   std::copy(chunk.begin(), chunk.end(), report.begin() + proto::kChunkData);
-  return true;
+  return wire::put16(report, proto::kReadChunkSum16, sum);
 }
 
 bool Controller::transportWrite(std::span<const std::uint8_t> report) {
@@ -518,8 +522,11 @@ bool Controller::transportWrite(std::span<const std::uint8_t> report) {
   if (c == proto::code(proto::TransportCode::WriteImage)) {
     const auto handler = writeHandlers_.find(c);
     if (handler == writeHandlers_.end()) return false;
-    const std::uint16_t index = wire::get16(report, proto::kWriteField16);
-    const std::uint32_t total = wire::get32(report, proto::kWriteField32);
+    const auto indexField = wire::get16(report, proto::kWriteField16);
+    const auto totalField = wire::get32(report, proto::kWriteField32);
+    if (!indexField || !totalField) return false;
+    const std::uint16_t index = *indexField;
+    const std::uint32_t total = *totalField;
     if (total == 0 || total > kMaxImageBytes) return false;
     if (index == 0 || imageData_.size() != total) {
       imageData_.assign(total, 0);
@@ -537,12 +544,12 @@ bool Controller::transportWrite(std::span<const std::uint8_t> report) {
   }
   if (c == proto::code(proto::TransportCode::WriteRegisters) ||
       c == proto::code(proto::TransportCode::WriteFlash)) {
-    const std::uint16_t count = wire::get16(report, proto::kWriteField16);
-    const std::uint32_t address = wire::get32(report, proto::kWriteField32);
-    if (count > proto::kChunkDataBytes) return false;
+    const auto count = wire::get16(report, proto::kWriteField16);
+    const auto address = wire::get32(report, proto::kWriteField32);
+    if (!count || !address || *count > proto::kChunkDataBytes) return false;
     const auto handler = writeHandlers_.find(c);
     if (handler == writeHandlers_.end()) return false;
-    return handler->second(TransportWrite{c, address, data.first(count), report});
+    return handler->second(TransportWrite{c, *address, data.first(*count), report});
   }
   if (c == proto::code(proto::TransportCode::VendorCommand)) {
     const auto payload = report.subspan(proto::kVendorPayload, proto::kVendorPayloadMax);

@@ -50,7 +50,9 @@ constexpr std::uint32_t kDemoTypeSFirmwareId = 0x13302178;
 void fillFlash(FlashSide& f, const Identity& id, bool withFirmware) {
   std::vector<std::uint8_t> boot(layout::kSectorBytes, 0xFF);
   std::copy(layout::kBootMarker.begin(), layout::kBootMarker.end(), boot.begin());
-  UsbHid::wire::put16(boot, layout::kPlatformIdOffset, id.platformInFlash);
+  // The boot sector always holds the identifier's place.
+  static_assert(UsbHid::wire::fits(layout::kSectorBytes, layout::kPlatformIdOffset, 2));
+  static_cast<void>(UsbHid::wire::put16(boot, layout::kPlatformIdOffset, id.platformInFlash));
   f.nor.load(layout::kBootArea, boot);
   if (withFirmware) f.nor.load(layout::kFirmwareBlockStart, demoFirmware(0x9000, 1));
   f.nor.load(layout::kRecoveryImageStart, demoFirmware(0x8000, 2));
@@ -118,8 +120,9 @@ std::shared_ptr<FlashSide> installSerialFlash(const std::shared_ptr<Controller>&
       std::lock_guard lock(f->mutex);
       if (!f->writable() || f->refuseErase || payload.size() < 5) return false;
       if (wire->reachStep(Step::FirmwareErase)) return false;
-      const std::uint32_t address = UsbHid::wire::get32(payload, 1);
-      return block ? f->nor.eraseBlock(address) : f->nor.eraseSector(address);
+      const auto address = UsbHid::wire::get32(payload, 1);
+      if (!address) return false;
+      return block ? f->nor.eraseBlock(*address) : f->nor.eraseSector(*address);
     };
   };
   c.addVendorCommandHandler(spi::kEraseSector, erase(false));

@@ -4,14 +4,14 @@
 
 #include "device/controller/controller_protocol.h"
 #include "device/controller/parameter_image.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "platform/compiler_quirks.h"
 #include "sim/parameter_store.h"
 
 namespace sim {
 
 namespace p = lv_device::protocol;
-namespace wire = lv_device::wire;
+namespace wire = UsbHid::wire;
 
 namespace {
 
@@ -39,20 +39,26 @@ std::vector<std::uint8_t> nextStreamReport(LumivaneState& s) {
   const auto f = takeFrame(s);
   r[0] = 1;
   const std::size_t nodes = f.size();
+  // A report shorter than the frame carries the nodes that fit, as the
+  // controller's own does; the station must refuse it whole.
   if (nodes <= p::kStreamFullNodes) {
-    for (std::size_t i = 0; i < nodes; ++i) wire::put16le(r, 1 + 2 * i, f[i]);
+    for (std::size_t i = 0; i < nodes && wire::put16(r, 1 + 2 * i, f[i]); ++i) {
+    }
   } else if ((s.streamLayout & 0x10) != 0) {
     const std::size_t maxValues = std::min<std::size_t>(p::kStreamFullNodes, nodes / 2);
     const std::size_t width = s.panel.width();
     std::size_t n = 0;
-    for (std::size_t row = s.firstCD; row <= s.lastCD && n < maxValues; ++row) {
-      for (std::size_t col = s.firstCS; col <= s.lastCS && n < maxValues; ++col) {
-        wire::put16le(r, 1 + 2 * n++, f[row * width + col]);
+    bool fits = true;
+    for (std::size_t row = s.firstCD; fits && row <= s.lastCD && n < maxValues; ++row) {
+      for (std::size_t col = s.firstCS; fits && col <= s.lastCS && n < maxValues; ++col) {
+        fits = wire::put16(r, 1 + 2 * n++, f[row * width + col]);
       }
     }
   } else {
     const unsigned shift = static_cast<unsigned>(s.streamLayout & 15);
-    for (std::size_t i = 0; i < nodes; ++i) wire::put8(r, 1 + i, static_cast<std::uint8_t>(f[i] >> shift));
+    for (std::size_t i = 0; i < nodes && wire::put8(r, 1 + i, static_cast<std::uint8_t>(f[i] >> shift));
+         ++i) {
+    }
   }
   return r;
 }
@@ -65,9 +71,9 @@ std::vector<std::uint8_t> protocol2FrameReply(LumivaneState& s) {
   r.resize(6 + 2 * f.size(), 0);
   LV_GCC12_FALSE_POSITIVE_END
   LV_GCC12_FALSE_POSITIVE_END
-  wire::put16be(r, 2, s.panel.width());
-  wire::put16be(r, 4, s.panel.height());
-  for (std::size_t i = 0; i < f.size(); ++i) wire::put16le(r, 6 + 2 * i, f[i]);
+  bool laid = wire::put16be(r, 2, s.panel.width()) && wire::put16be(r, 4, s.panel.height());
+  for (std::size_t i = 0; laid && i < f.size(); ++i) laid = wire::put16(r, 6 + 2 * i, f[i]);
+  if (!laid) return {};
   r.insert(r.end(), 16, kTrailerByte);
   return r;
 }
@@ -79,8 +85,8 @@ void installFrames(Controller& c, std::shared_ptr<LumivaneState> state) {
                               if (state->typeLetter != 'S') return std::nullopt;
                               const auto f = takeFrame(*state);
                               std::vector<std::uint8_t> data(req.count, kTrailerByte);
-                              for (std::size_t i = 0; i < f.size() && 2 * i + 1 < data.size(); ++i) {
-                                wire::put16be(data, 2 * i, f[i]);
+                              // A read shorter than the frame gets the nodes that fit.
+                              for (std::size_t i = 0; i < f.size() && wire::put16be(data, 2 * i, f[i]); ++i) {
                               }
                               return data;
                             });

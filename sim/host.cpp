@@ -201,16 +201,18 @@ std::vector<hid::InterfaceInfo> Host::presented(std::size_t index, const Control
   const auto gen = c.generation();
   const auto specs = c.interfaces();
   const std::string physical = "sim:c" + std::to_string(index);
+  // Each simulated controller sits on a port of its own, and stays there when it restarts.
+  const std::string port = "sim:port" + std::to_string(index + 1);
   for (std::size_t k = 0; k < specs.size(); ++k) {
     const auto collections = collectionsOf(specs[k]);
     if (collections.empty()) {
-      out.push_back({makePath(index, gen, k), specs[k].hardwareId, physical});
+      out.push_back({makePath(index, gen, k), specs[k].hardwareId, physical, port});
       continue;
     }
     for (std::size_t n = 0; n < collections.size(); ++n) {
       out.push_back({makePath(index, gen, k, n),
                      hid::collectionHardwareId(specs[k].hardwareId, static_cast<int>(n + 1)),
-                     physical});
+                     physical, port});
     }
   }
   return out;

@@ -27,6 +27,7 @@ class Host final : public hid::Host {
   std::vector<hid::InterfaceInfo> enumerate() override;
   std::unique_ptr<hid::Device> open(const std::string& path, hid::Access access) override;
   std::unique_ptr<hid::Device> openTouchInput(const std::string& path) override;
+  bool simulated() const override { return true; }
   hid::NoticeSubscription subscribe(hid::NoticeHandler handler) override;
 
   // The interface path as enumerate() gives it now (for tests).

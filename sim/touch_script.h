@@ -26,6 +26,8 @@ std::vector<std::uint8_t> encodeTouch62(std::span<const ScriptedContact> contact
 
 // Generic form: as many reports as the contacts need, perReport contacts of 5
 // bytes each; the first carries the count, the others count 0 (continuation).
+// None when the layout reaches past `length`: a controller of that geometry
+// has no report to send.
 std::vector<std::vector<std::uint8_t>> encodeGenericReports(std::span<const ScriptedContact> contacts,
                                                             std::uint8_t perReport,
                                                             std::uint8_t bytesTouch,

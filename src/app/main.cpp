@@ -3,6 +3,7 @@
 // console with their default answer, since no operator can see them.
 #include <QApplication>
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "engine/core/console_trace.h"
+#include "platform/core_dumps.h"
 #include "platform/hid/host.h"
 #include "platform/paths.h"
+#include "platform/system_calls.h"
 #include "platform/trace_sink.h"
 #include "platform/ui_services.h"
 #include "ui/core/command_line.h"
-#include "ui/core/hid_host_selection.h"
+#include "app/hid_host_selection.h"
+#include "ui/core/identity_texts.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/qt_ui_services.h"
 
@@ -27,6 +31,9 @@ bool hasDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+constexpr std::string_view kOutOfCoreDumpsTrace =
+    "The station is kept out of core dumps: its memory holds keys.";
+
 // Without "DEBUG" or "MSG" the console trace goes nowhere.
 class SilentTrace final : public platform::TraceSink {
  public:
@@ -36,6 +43,12 @@ class SilentTrace final : public platform::TraceSink {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything reads the keys.
+  const bool keptOutOfCoreDumps = platform::keepOutOfCoreDumps();
+  if (!keptOutOfCoreDumps) {
+    std::cerr << "Warning: a core dump of the station would hold its keys: "
+              << platform::errnoText(errno) << '\n';
+  }
   if (!hasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
@@ -52,6 +65,8 @@ int main(int argc, char** argv) {
     return LumivaneGUI::exitCodeFor(line.runBatchFile);
   }
   hid::ScopedHost scopedHost(*host);
+  // Whatever the trace options, a simulated start is never silent.
+  if (LumivaneGUI::hostIsSimulated()) std::cerr << LumivaneGUI::kSimulatedTraceText << '\n';
 
   QApplication app(argc, argv);
   const QString platformName = QGuiApplication::platformName();
@@ -63,6 +78,7 @@ int main(int argc, char** argv) {
   SilentTrace silent;
   std::optional<platform::ScopedTraceSink> quiet;
   if (!line.debug && !(line.msg && line.runBatchFile)) quiet.emplace(silent);
+  if (keptOutOfCoreDumps) testprogram::ConsoleShow(kOutOfCoreDumpsTrace);
 
   int code = LumivaneGUI::exitCodeFor(line.runBatchFile);
   try {

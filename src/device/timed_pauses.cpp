@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/number_text.h"
 
 namespace lv_device {
 
@@ -12,7 +13,7 @@ std::atomic<float> p_CpuSpeed{0.0F};
 
 float CpuSpeedFactor(std::uint64_t counterFrequency) {
   const std::string digits = std::to_string(counterFrequency);
-  const unsigned n = static_cast<unsigned>(std::stoul(digits.substr(0, 2)));
+  const unsigned n = platform::parseNumber<unsigned>(std::string_view(digits).substr(0, 2)).value_or(0);
   struct SpeedClass {
     unsigned upTo;
     float factor;

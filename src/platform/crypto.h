@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform::crypto {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -25,25 +27,7 @@ inline constexpr std::size_t kBlockSize = 8;           // the vector's first 8 b
 inline constexpr std::size_t kSha1Size = 20;
 
 // Bytes or the reason there are none.
-class Result {
- public:
-  static Result success(Bytes bytes) { return Result(std::move(bytes), {}); }
-  static Result failure(std::string error) { return Result(std::nullopt, std::move(error)); }
-
-  bool ok() const { return bytes_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  // Only valid when ok().
-  const Bytes& bytes() const& { return *bytes_; }
-  Bytes&& bytes() && { return std::move(*bytes_); }
-  // Empty when ok().
-  const std::string& error() const { return error_; }
-
- private:
-  Result(std::optional<Bytes> bytes, std::string error)
-      : bytes_(std::move(bytes)), error_(std::move(error)) {}
-  std::optional<Bytes> bytes_;
-  std::string error_;
-};
+using Result = platform::Result<Bytes>;
 
 // Loads OpenSSL's legacy provider (single DES lives there) together with the default
 // one, once per process and thread-safe. Returns an error text when it cannot be

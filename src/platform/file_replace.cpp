@@ -39,7 +39,7 @@ class FreshFile {
       if (!suffix.ok()) return {ReplaceStep::Create, suffix.error()};
       fs::path candidate = target;
       candidate += ".";
-      candidate += crypto::toHex(suffix.bytes());
+      candidate += crypto::toHex(suffix.value());
       candidate += ".part";
       OwnedFd fd(::open(candidate.c_str(), kNewFileFlags, kNewFileMode));
       if (fd.valid()) {

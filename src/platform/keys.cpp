@@ -30,7 +30,7 @@ std::string othersMayRead(const std::filesystem::path& file, std::uint32_t mode)
 
 // Wipes a key's text once the conversion that needed it is done.
 struct WipeWhenDone {
-  KeyValue<std::string>& text;
+  Result<std::string>& text;
   ~WipeWhenDone() {
     if (text.ok()) crypto::cleanse(const_cast<std::string&>(text.value()));
   }
@@ -50,44 +50,44 @@ class KeyReader {
   KeyReader& operator=(const KeyReader&) = delete;
 
   template <std::size_t N>
-  KeyValue<std::array<std::uint8_t, N>> hex(std::string_view section, std::string_view key) const {
-    using Result = KeyValue<std::array<std::uint8_t, N>>;
+  Result<std::array<std::uint8_t, N>> hex(std::string_view section, std::string_view key) const {
+    using Value = Result<std::array<std::uint8_t, N>>;
     auto text = raw(section, key);
     const WipeWhenDone wipe{text};
-    if (!text.ok()) return Result::failure(text.error());
+    if (!text.ok()) return Value::failure(text.error());
     auto bytes = crypto::fromHex(text.value());
     if (!bytes || bytes->size() != N) {
-      return Result::failure(where(section, key) + " must be " + std::to_string(2 * N) +
+      return Value::failure(where(section, key) + " must be " + std::to_string(2 * N) +
                              " hexadecimal digits (" + std::to_string(N) + " bytes)");
     }
     std::array<std::uint8_t, N> out{};
     std::copy(bytes->begin(), bytes->end(), out.begin());
     crypto::cleanse(*bytes);
-    return Result::of(out);
+    return Value::success(out);
   }
 
-  KeyValue<std::size_t> number(std::string_view section, std::string_view key) const {
+  Result<std::size_t> number(std::string_view section, std::string_view key) const {
     auto text = raw(section, key);
     const WipeWhenDone wipe{text};
-    if (!text.ok()) return KeyValue<std::size_t>::failure(text.error());
+    if (!text.ok()) return Result<std::size_t>::failure(text.error());
     std::size_t value = 0;
     const auto& s = text.value();
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size()) {
-      return KeyValue<std::size_t>::failure(where(section, key) + " must be a decimal number");
+      return Result<std::size_t>::failure(where(section, key) + " must be a decimal number");
     }
-    return KeyValue<std::size_t>::of(value);
+    return Result<std::size_t>::success(value);
   }
 
-  KeyValue<std::string> raw(std::string_view section, std::string_view key) const {
+  Result<std::string> raw(std::string_view section, std::string_view key) const {
     if (!fileError_.empty()) {
-      return KeyValue<std::string>::failure(fileError_ + " (needed: " + where(section, key) + ")");
+      return Result<std::string>::failure(fileError_ + " (needed: " + where(section, key) + ")");
     }
     auto value = ini_.find(section, key);
     if (!value || value->empty()) {
-      return KeyValue<std::string>::failure(where(section, key) + " is missing");
+      return Result<std::string>::failure(where(section, key) + " is missing");
     }
-    return KeyValue<std::string>::of(std::move(*value));
+    return Result<std::string>::success(std::move(*value));
   }
 
   std::string where(std::string_view section, std::string_view key) const {
@@ -105,82 +105,82 @@ class KeyReader {
 namespace {
 
 template <std::size_t K>
-KeyValue<std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>> keyPair(
+Result<std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>> keyPair(
     const KeyReader& reader, std::string_view section) {
   using Pair = std::conditional_t<K == 8, DesKeyPair, TripleDesKeyPair>;
   const auto key = reader.hex<K>(section, "Key");
-  if (!key.ok()) return KeyValue<Pair>::failure(key.error());
+  if (!key.ok()) return Result<Pair>::failure(key.error());
   const auto iv = reader.hex<10>(section, "IV");
-  if (!iv.ok()) return KeyValue<Pair>::failure(iv.error());
-  return KeyValue<Pair>::of(Pair{key.value(), iv.value()});
+  if (!iv.ok()) return Result<Pair>::failure(iv.error());
+  return Result<Pair>::success(Pair{key.value(), iv.value()});
 }
 
-KeyValue<PasswordTrailerConstants> trailer(const KeyReader& reader) {
-  using Result = KeyValue<PasswordTrailerConstants>;
+Result<PasswordTrailerConstants> trailer(const KeyReader& reader) {
+  using Value = Result<PasswordTrailerConstants>;
   constexpr std::string_view kSection = "PasswordTrailer";
   const auto index = reader.number(kSection, "IndexPosition");
-  if (!index.ok()) return Result::failure(index.error());
+  if (!index.ok()) return Value::failure(index.error());
   const auto stride = reader.number(kSection, "Stride");
-  if (!stride.ok()) return Result::failure(stride.error());
+  if (!stride.ok()) return Value::failure(stride.error());
   const auto mask = reader.hex<4>(kSection, "Mask");
-  if (!mask.ok()) return Result::failure(mask.error());
+  if (!mask.ok()) return Value::failure(mask.error());
 
   // The eight password bytes of an index 0..255 must stay inside the trailer and never
   // reach the index byte, or a password would overwrite its own index.
   const std::size_t s = stride.value();
   if (s < 1 || s > (Keys::kTrailerSize - 1 - 255) / 7) {
-    return Result::failure(reader.where(kSection, "Stride") + " must be 1 to " +
+    return Value::failure(reader.where(kSection, "Stride") + " must be 1 to " +
                            std::to_string((Keys::kTrailerSize - 1 - 255) / 7));
   }
   const std::size_t reach = 255 + 7 * s;
   if (index.value() <= reach || index.value() >= Keys::kTrailerSize) {
-    return Result::failure(reader.where(kSection, "IndexPosition") + " must lie above " +
+    return Value::failure(reader.where(kSection, "IndexPosition") + " must lie above " +
                            std::to_string(reach) + " and below " +
                            std::to_string(Keys::kTrailerSize));
   }
   const auto& m = mask.value();
   const std::uint32_t word = (std::uint32_t{m[0]} << 24) | (std::uint32_t{m[1]} << 16) |
                              (std::uint32_t{m[2]} << 8) | std::uint32_t{m[3]};
-  return Result::of(PasswordTrailerConstants{index.value(), s, word});
+  return Value::success(PasswordTrailerConstants{index.value(), s, word});
 }
 
-KeyValue<StationPasswordBytes> readPowerKey(const KeyReader& reader) {
-  using Result = KeyValue<StationPasswordBytes>;
+Result<StationPasswordBytes> readPowerKey(const KeyReader& reader) {
+  using Value = Result<StationPasswordBytes>;
   auto text = reader.raw("Station", "PowerKey");
   const WipeWhenDone wipe{text};
-  if (!text.ok()) return Result::failure(text.error());
+  if (!text.ok()) return Value::failure(text.error());
   const auto& s = text.value();
   const bool printable = std::all_of(s.begin(), s.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b >= 0x20 && b <= 0x7E;
   });
   if (s.size() != 8 || !printable) {
-    return Result::failure(reader.where("Station", "PowerKey") +
+    return Value::failure(reader.where("Station", "PowerKey") +
                            " must be exactly eight 7-bit characters");
   }
   StationPasswordBytes out{};
   std::copy(s.begin(), s.end(), out.begin());
-  return Result::of(out);
+  return Value::success(out);
 }
 
-KeyValue<std::string> authentication(const KeyReader& reader) {
+Result<std::string> authentication(const KeyReader& reader) {
   const auto text = reader.raw("ParameterFile", "AuthenticationHash");
   if (!text.ok()) return text;
   const auto bytes = crypto::fromHex(text.value());
   if (text.value().size() != 40 || !bytes) {
-    return KeyValue<std::string>::failure(reader.where("ParameterFile", "AuthenticationHash") +
+    return Result<std::string>::failure(reader.where("ParameterFile", "AuthenticationHash") +
                                           " must be 40 hexadecimal characters");
   }
   return text;
 }
 
-KeyValue<LibraryCheckValues> readLibraryCheck(const KeyReader& reader) {
-  using Result = KeyValue<LibraryCheckValues>;
+Result<LibraryCheckValues> readLibraryCheck(const KeyReader& reader) {
+  using Value = Result<LibraryCheckValues>;
   const auto challenge = reader.hex<17>("LibraryCheck", "Challenge");
-  if (!challenge.ok()) return Result::failure(challenge.error());
+  if (!challenge.ok()) return Value::failure(challenge.error());
   const auto answer = reader.hex<16>("LibraryCheck", "Answer");
-  if (!answer.ok()) return Result::failure(answer.error());
-  return Result::of(LibraryCheckValues{challenge.value(), answer.value()});
+  if (!answer.ok()) return Value::failure(answer.error());
+  return Value::success(LibraryCheckValues{challenge.value(), answer.value()});
 }
 
 constexpr const char* kNotRead = "keys not read";
@@ -188,13 +188,13 @@ constexpr const char* kNotRead = "keys not read";
 }  // namespace
 
 Keys::Keys()
-    : xmls_(KeyValue<TripleDesKeyPair>::failure(kNotRead)),
-      configurationFile_(KeyValue<TripleDesKeyPair>::failure(kNotRead)),
-      programFile_(KeyValue<DesKeyPair>::failure(kNotRead)),
-      passwordTrailer_(KeyValue<PasswordTrailerConstants>::failure(kNotRead)),
-      powerKey_(KeyValue<StationPasswordBytes>::failure(kNotRead)),
-      parameterFileAuthentication_(KeyValue<std::string>::failure(kNotRead)),
-      libraryCheck_(KeyValue<LibraryCheckValues>::failure(kNotRead)) {}
+    : xmls_(Result<TripleDesKeyPair>::failure(kNotRead)),
+      configurationFile_(Result<TripleDesKeyPair>::failure(kNotRead)),
+      programFile_(Result<DesKeyPair>::failure(kNotRead)),
+      passwordTrailer_(Result<PasswordTrailerConstants>::failure(kNotRead)),
+      powerKey_(Result<StationPasswordBytes>::failure(kNotRead)),
+      parameterFileAuthentication_(Result<std::string>::failure(kNotRead)),
+      libraryCheck_(Result<LibraryCheckValues>::failure(kNotRead)) {}
 
 KeysFileAccess judgeKeysFileAccess(const std::filesystem::path& file, std::uint32_t owner,
                                    std::uint32_t mode, std::uint32_t stationUser) {

@@ -15,28 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
-// A key as read from keys.ini, or why it cannot be used.
-template <typename T>
-class KeyValue {
- public:
-  static KeyValue of(T value) { return KeyValue(std::move(value), {}); }
-  static KeyValue failure(std::string error) { return KeyValue(std::nullopt, std::move(error)); }
-
-  bool ok() const { return value_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  // Only valid when ok().
-  const T& value() const { return *value_; }
-  // Empty when ok().
-  const std::string& error() const { return error_; }
-
- private:
-  KeyValue(std::optional<T> value, std::string error)
-      : value_(std::move(value)), error_(std::move(error)) {}
-  std::optional<T> value_;
-  std::string error_;
-};
 
 // Single DES: 8-byte key, 10-byte vector of which the cipher uses the first 8.
 struct DesKeyPair {
@@ -98,18 +80,18 @@ class Keys {
   // (thread-safe), unless a ScopedKeys is in force.
   static const Keys& station();
 
-  const KeyValue<TripleDesKeyPair>& xmlsKey() const { return xmls_; }
-  const KeyValue<TripleDesKeyPair>& configurationFileKey() const { return configurationFile_; }
-  const KeyValue<DesKeyPair>& programFileKey() const { return programFile_; }
-  const KeyValue<PasswordTrailerConstants>& passwordTrailer() const { return passwordTrailer_; }
+  const Result<TripleDesKeyPair>& xmlsKey() const { return xmls_; }
+  const Result<TripleDesKeyPair>& configurationFileKey() const { return configurationFile_; }
+  const Result<DesKeyPair>& programFileKey() const { return programFile_; }
+  const Result<PasswordTrailerConstants>& passwordTrailer() const { return passwordTrailer_; }
   // The default station password (`PowerKey`): eight 7-bit characters.
-  const KeyValue<StationPasswordBytes>& powerKey() const { return powerKey_; }
+  const Result<StationPasswordBytes>& powerKey() const { return powerKey_; }
   // The authentication text of the station's own parameter files (40 hexadecimal
   // characters), as written into and required of the parameter-flash backups.
-  const KeyValue<std::string>& parameterFileAuthentication() const {
+  const Result<std::string>& parameterFileAuthentication() const {
     return parameterFileAuthentication_;
   }
-  const KeyValue<LibraryCheckValues>& libraryCheck() const { return libraryCheck_; }
+  const Result<LibraryCheckValues>& libraryCheck() const { return libraryCheck_; }
 
   // Why the whole file cannot be used (missing, unreadable, refused); empty when it
   // was read.
@@ -127,13 +109,13 @@ class Keys {
   std::string fileError_;
   std::string fileWarning_;
 
-  KeyValue<TripleDesKeyPair> xmls_;
-  KeyValue<TripleDesKeyPair> configurationFile_;
-  KeyValue<DesKeyPair> programFile_;
-  KeyValue<PasswordTrailerConstants> passwordTrailer_;
-  KeyValue<StationPasswordBytes> powerKey_;
-  KeyValue<std::string> parameterFileAuthentication_;
-  KeyValue<LibraryCheckValues> libraryCheck_;
+  Result<TripleDesKeyPair> xmls_;
+  Result<TripleDesKeyPair> configurationFile_;
+  Result<DesKeyPair> programFile_;
+  Result<PasswordTrailerConstants> passwordTrailer_;
+  Result<StationPasswordBytes> powerKey_;
+  Result<std::string> parameterFileAuthentication_;
+  Result<LibraryCheckValues> libraryCheck_;
 };
 
 // Makes `keys` the station's keys for the life of this object (tests).

@@ -42,6 +42,8 @@ TEST_P(ControllerSearch, FindsTheControllerOnlyByTheIdsItWasGiven) {
   EXPECT_EQ(log.find(">>TouchPanel, Use Global Reference Image, PASS, 0000") != std::string::npos, c.found) << log;
 }
 
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, ControllerSearch,
     ::testing::Values(

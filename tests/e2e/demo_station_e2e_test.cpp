@@ -36,6 +36,8 @@ TEST_P(DemoStation, BatchRunOfAShippedProgramReachesItsItem) {
   EXPECT_NE(log.find("\r\n" + std::string(c.verdict) + "\r\n##Batch File End##\r\n"), std::string::npos) << log;
 }
 
+void PrintTo(const DemoCase& c, std::ostream* out) { *out << c.hid << " " << c.program; }
+
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DemoStation,
     ::testing::Values(

@@ -84,7 +84,7 @@ TEST_F(Station, PassingProgramLeavesItsPassVerdict) {
   EXPECT_NE(log.find("\r\n>> PASS <<\r\n##Batch File End##"), std::string::npos) << log;
 }
 
-TEST_F(Station, ASimulatedRunSaysSoOnTheTraceButNotInTheDatalog) {
+TEST_F(Station, ASimulatedRunSaysSoOnTheTraceAndAboveItsVerdict) {
   addConfiguration(kDemoConfig);
   addProgram("pass.lvcf", referenceImageProgram("pass"));
   const auto result = run("sim", {"pass.lvcf", "MSG"});
@@ -92,8 +92,10 @@ TEST_F(Station, ASimulatedRunSaysSoOnTheTraceButNotInTheDatalog) {
             std::string::npos)
       << result.output;
   const std::string log = datalog();
-  EXPECT_NE(log.find(">> PASS <<"), std::string::npos) << log;
-  EXPECT_EQ(log.find("imulat"), std::string::npos) << log;
+  const std::string simulated = "The controller was simulated (LUMIVANE_HID): no real panel was tested.";
+  EXPECT_NE(log.find("\r\n" + simulated + "\r\n>> PASS <<\r\n##Batch File End##\r\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("imulat"), log.rfind("imulat")) << "one line says so: " << log;
 }
 
 // A touch interface with a vendor collection beside the digitizer: taken as

@@ -65,7 +65,7 @@ void StationDouble::attach(testprogram::TestProgram& program) {
     ++conDiscon_;
     onUiThread([this] {
       LumivaneGUI::answerConnectDisconnect(
-          device_, [this] { return CheckDeviceConnect(); }, [this] { DeviceDisconnect(); });
+          device_, [this] { return tracker_.reconnect(); }, [this] { DeviceDisconnect(); });
     });
   });
 }
@@ -79,7 +79,7 @@ void StationDouble::attach(testprogram::testitem::TestItem& item) {
     ++conDiscon_;
     onUiThread([this] {
       LumivaneGUI::answerConnectDisconnect(
-          device_, [this] { return CheckDeviceConnect(); }, [this] { DeviceDisconnect(); });
+          device_, [this] { return tracker_.reconnect(); }, [this] { DeviceDisconnect(); });
     });
   });
 }

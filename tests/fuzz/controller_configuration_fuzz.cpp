@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((mode & 8) != 0) {
     const auto plain = decipherConfigurationFile(fuzz::writeScratch("Config-1", stored));
     if (!plain.ok()) return 0;
-    document = plain.bytes();
+    document = plain.value();
   }
 
   lv_device::LumivaneDevice device;

@@ -18,7 +18,7 @@ bool hexOnly(std::string_view text) {
 }
 
 template <typename T>
-void checkKey(const platform::KeyValue<T>& value, const std::vector<std::string>& secrets) {
+void checkKey(const platform::Result<T>& value, const std::vector<std::string>& secrets) {
   if (value.ok()) return;
   fuzz::check(!value.error().empty(), "a refused key gives no reason");
   for (const auto& secret : secrets) {

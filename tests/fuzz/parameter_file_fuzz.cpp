@@ -82,10 +82,10 @@ void checkXmls(std::span<const std::uint8_t> stored, const ReaderContext& contex
   fuzz::check(key.ok(), "the test keys hold no XMLS key");
   const auto plain = decipherXmls(stored, key.value());
   if (!plain.ok()) return;
-  const auto again = encipherXmls(plain.bytes(), key.value());
-  fuzz::check(again.ok() && again.bytes() == std::vector<std::uint8_t>(stored.begin(), stored.end()),
+  const auto again = encipherXmls(plain.value(), key.value());
+  fuzz::check(again.ok() && again.value() == std::vector<std::uint8_t>(stored.begin(), stored.end()),
               "a deciphered XMLS file enciphers to other bytes");
-  checkRoundTrip(plain.bytes(), context);
+  checkRoundTrip(plain.value(), context);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ void checkNameRules(std::string_view name) {
 void checkDesForm(std::span<const std::uint8_t> stored) {
   const auto plain = DecryptProgramBytes(stored);
   if (!plain.ok()) return;
-  const auto again = EncryptProgramBytes(plain.bytes());
+  const auto again = EncryptProgramBytes(plain.value());
   fuzz::check(again.ok(), "a deciphered program cannot be enciphered again");
-  fuzz::check(std::vector<std::uint8_t>(stored.begin(), stored.end()) == again.bytes(),
+  fuzz::check(std::vector<std::uint8_t>(stored.begin(), stored.end()) == again.value(),
               "a deciphered program enciphers to other bytes");
 }
 

@@ -38,7 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a bulk status word is not read big-endian from its place");
     words = *bulk;
   } else {
-    words = statusWordsFromFeature(reply);
+    const auto feature = statusWordsFromFeature(reply);
+    if (!feature) {
+      fuzz::check(reply.size() < 8, "a whole status report was refused");
+      return 0;
+    }
+    fuzz::check(reply.size() >= 8, "a short status report was taken");
+    words = *feature;
     fuzz::check(words.w1 == le(reply, 0) && words.w2 == le(reply, 2) && words.w3 == le(reply, 4) &&
                     words.w4 == le(reply, 6) && !words.hasImgSource,
                 "a feature status word is not read little-endian from its place");

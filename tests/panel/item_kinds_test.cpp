@@ -321,15 +321,8 @@ TEST_F(ServedController, GoldenCaptureRefusesAWindowOutsideTheFrame) {
   EXPECT_NE(openShort.getConsole().find("does not fit the frame"), std::string::npos);
 }
 
-SensingWindow smallWindow() {
-  SensingWindow w;
-  w.frameWidth = 4;
-  w.frameHeight = 3;
-  w.firstCS = 1;
-  w.lastCS = 2;
-  w.firstCD = 0;
-  w.lastCD = 1;
-  return w;
+lv_device::FrameGeometry smallWindow() {
+  return {.width = 4, .height = 3, .firstCS = 1, .lastCS = 2, .firstCD = 0, .lastCD = 1};
 }
 
 TEST(GoldenStatistics, AveragesAndDeviationsByAbsoluteChannel) {

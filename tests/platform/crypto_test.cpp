@@ -53,13 +53,15 @@ TEST_P(CipherKnownAnswer, EncryptsToTheOpenSslAnswerAndBack) {
   const auto enc = c.tripleDes ? crypto::tripleDesCbcEncrypt(key, iv, plain)
                                : crypto::desCbcEncrypt(key, iv, plain);
   ASSERT_TRUE(enc.ok()) << enc.error();
-  EXPECT_EQ(crypto::toHex(enc.bytes()), c.cipher);
+  EXPECT_EQ(crypto::toHex(enc.value()), c.cipher);
 
   const auto dec = c.tripleDes ? crypto::tripleDesCbcDecrypt(key, iv, hex(c.cipher))
                                : crypto::desCbcDecrypt(key, iv, hex(c.cipher));
   ASSERT_TRUE(dec.ok()) << dec.error();
-  EXPECT_EQ(dec.bytes(), plain);
+  EXPECT_EQ(dec.value(), plain);
 }
+
+void PrintTo(const CipherCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, CipherKnownAnswer, ::testing::ValuesIn(kCipherCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -103,11 +105,11 @@ TEST(Cipher, RoundTripsEveryLengthAroundABlock) {
     for (std::size_t i = 0; i < n; ++i) plain[i] = static_cast<std::uint8_t>(i * 37 + n);
     const auto des = crypto::desCbcEncrypt(key8, iv, plain);
     ASSERT_TRUE(des.ok());
-    EXPECT_EQ(des.bytes().size(), 8 * (n / 8 + 1)) << n;
-    EXPECT_EQ(crypto::desCbcDecrypt(key8, iv, des.bytes()).bytes(), plain) << n;
+    EXPECT_EQ(des.value().size(), 8 * (n / 8 + 1)) << n;
+    EXPECT_EQ(crypto::desCbcDecrypt(key8, iv, des.value()).value(), plain) << n;
     const auto tdes = crypto::tripleDesCbcEncrypt(key16, iv, plain);
     ASSERT_TRUE(tdes.ok());
-    EXPECT_EQ(crypto::tripleDesCbcDecrypt(key16, iv, tdes.bytes()).bytes(), plain) << n;
+    EXPECT_EQ(crypto::tripleDesCbcDecrypt(key16, iv, tdes.value()).value(), plain) << n;
   }
 }
 
@@ -132,11 +134,11 @@ TEST(Base64, KnownEncodingsAndBack) {
     EXPECT_EQ(crypto::base64Encode(c.data), c.encoded);
     const auto back = crypto::base64Decode(c.encoded);
     ASSERT_TRUE(back.ok()) << c.encoded << ": " << back.error();
-    EXPECT_EQ(back.bytes(), c.data) << c.encoded;
+    EXPECT_EQ(back.value(), c.data) << c.encoded;
   }
   const auto wrapped = crypto::base64Decode("THVtaXZh\nbmUgU3Rh\r\ndGlvbg==\n");
   ASSERT_TRUE(wrapped.ok()) << wrapped.error();
-  EXPECT_EQ(wrapped.bytes(), text("Lumivane Station"));
+  EXPECT_EQ(wrapped.value(), text("Lumivane Station"));
 }
 
 TEST(Base64, DamagedTextIsReportedNotEmpty) {
@@ -151,8 +153,8 @@ TEST(Random, TwoDrawsDiffer) {
   const auto a = crypto::randomBytes(32);
   const auto b = crypto::randomBytes(32);
   ASSERT_TRUE(a.ok() && b.ok());
-  EXPECT_EQ(a.bytes().size(), 32u);
-  EXPECT_NE(a.bytes(), b.bytes());
+  EXPECT_EQ(a.value().size(), 32u);
+  EXPECT_NE(a.value(), b.value());
 }
 
 TEST(Hex, RefusesOddOrNonHexText) {

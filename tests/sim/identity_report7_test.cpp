@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "device/controller/controller_protocol.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "sim/identity.h"
 #include "tests/device/controller/sim_fixture.h"
 
@@ -39,8 +39,8 @@ TEST(Report7, TransportReadComesFirstThenTheIdentificationLayout) {
 
   chunk = report({0x07}, 64);
   ASSERT_TRUE(dev->getFeature(chunk));  // read used up: the identification layout
-  EXPECT_EQ(lv_device::wire::u32le(chunk, p::kReport7Firmware), 0x13302178u);
-  EXPECT_EQ(lv_device::wire::u32le(chunk, p::kIdFirmware), 0u);
+  EXPECT_EQ(UsbHid::wire::get32(chunk, p::kReport7Firmware), 0x13302178u);
+  EXPECT_EQ(UsbHid::wire::get32(chunk, p::kIdFirmware), 0u);
 }
 
 struct Report7Case {
@@ -78,6 +78,8 @@ TEST_P(IdentificationFromReport7, FirmwareIdentifierComesFromBytes8To11) {
   ASSERT_NE(read7, log.end());
   EXPECT_LT(set - log.begin(), read7 - log.begin());
 }
+
+void PrintTo(const Report7Case& c, std::ostream* out) { *out << c.profile; }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, IdentificationFromReport7,
                          ::testing::Values(Report7Case{"S", 0x13302178, "S"},

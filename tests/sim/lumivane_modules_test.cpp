@@ -64,8 +64,8 @@ TEST(LumivaneModules, TypesTAndRBootWithAnImageTheirStreamCanCarry) {
     std::lock_guard lock(lc.parameters->mutex);
     const auto& image = lc.parameters->working;
     std::uint16_t all = 0, first762 = 0;
-    for (std::size_t w = 0; w < 765; ++w) all ^= UsbHid::wire::get16(image, 2 * w);
-    for (std::size_t w = 0; w < 762; ++w) first762 ^= UsbHid::wire::get16(image, 2 * w);
+    for (std::size_t w = 0; w < 765; ++w) all ^= UsbHid::wire::get16(image, 2 * w).value();
+    for (std::size_t w = 0; w < 762; ++w) first762 ^= UsbHid::wire::get16(image, 2 * w).value();
     EXPECT_EQ(all, 0) << name;
     EXPECT_EQ(UsbHid::wire::get16(image, 2 * 764), first762) << name;
     EXPECT_NE(first762, 0) << name;

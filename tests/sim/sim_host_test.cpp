@@ -39,6 +39,22 @@ TEST_F(SimHostTest, EnumeratesBothInterfacesWithCompositeHardwareIds) {
   EXPECT_EQ(dev->capabilities(), (hid::Capabilities{65, 8, 64}));
 }
 
+TEST_F(SimHostTest, EachControllerHasAPortOfItsOwnThatOutlastsAReplug) {
+  auto second = std::make_shared<sim::Controller>();
+  host.addController(second);
+  const auto before = host.enumerate();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[0].portPath, "sim:port1");
+  EXPECT_EQ(before[1].portPath, "sim:port1");
+  EXPECT_EQ(before[2].portPath, "sim:port2");
+  controller->unplug();
+  controller->plug();
+  const auto after = host.enumerate();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_NE(after[0].path, before[0].path);
+  EXPECT_EQ(after[0].portPath, "sim:port1");
+}
+
 // Hand-written bytes of one exchange: a request for 3 register bytes at
 // 0x9006800C and the chunk that answers it with its sum.
 TEST_F(SimHostTest, RequestArmsAReadAndTheChunkCarriesItsSum) {

@@ -36,6 +36,7 @@ NodeSpec controllerNode(std::string devnode, std::vector<std::uint8_t> descripto
   id.interfaceNumber = interfaceNumber;
   id.composite = true;
   id.physicalPath = "/sys/devices/pci0000:00/usb1/1-2";
+  id.portPath = id.physicalPath;
   id.busNumber = 1;
   id.deviceAddress = 7;
   return spec;
@@ -211,6 +212,16 @@ void FakeHidraw::answerFeature(const std::string& devnode, std::uint8_t id,
   if (const auto node = nodeAt(devnode)) node->features[id] = std::move(bytes);
 }
 
+void FakeHidraw::stopAnswering(const std::string& devnode) {
+  std::lock_guard guard(mutex_);
+  if (const auto node = nodeAt(devnode)) node->answers = false;
+}
+
+int FakeHidraw::timeOut(std::unique_lock<std::mutex>& lock) {
+  platform::clock().waitFor(lock, changed_, kUsbTransferTimeout, [] { return false; });
+  return fail(ETIMEDOUT);
+}
+
 std::vector<FeatureCall> FakeHidraw::setFeatures(const std::string& devnode) const {
   std::lock_guard guard(mutex_);
   const auto it = nodes_.find(devnode);
@@ -288,13 +299,15 @@ short FakeHidraw::readiness(const Handle& h, short asked) const {
     if (asked & POLLOUT) revents |= POLLOUT;
     return static_cast<short>(revents & (asked | POLLHUP | POLLERR));
   }
-  if (!h.node->present) {
-    if (flavour_.hangsUpOnRemoval) return POLLHUP | POLLERR;
-    return static_cast<short>(asked & POLLIN);
+  const short hangUp = h.node->present ? 0 : POLLHUP | POLLERR;
+  if (!flavour_.reportsPollOut) {
+    // The old driver answered the first that held: queued reports, then the hang-up.
+    if (!h.input.empty()) return static_cast<short>(POLLIN & asked);
+    return hangUp;
   }
   if (!h.input.empty()) revents |= POLLIN;
-  if (flavour_.reportsPollOut) revents |= POLLOUT;
-  return static_cast<short>(revents & asked);
+  revents |= POLLOUT;  // "hidraw is always writable"
+  return static_cast<short>((revents & asked) | hangUp);
 }
 
 int FakeHidraw::poll(std::span<pollfd> fds, int timeoutMs) {
@@ -332,8 +345,7 @@ ssize_t FakeHidraw::read(int fd, std::span<std::uint8_t> buffer) {
     h.counter = 0;
     return sizeof h.counter;
   }
-  if (!h.node->present) return fail(EIO);
-  if (h.input.empty()) return fail(EAGAIN);
+  if (h.input.empty()) return fail(h.node->present ? EAGAIN : EIO);
   const auto report = std::move(h.input.front());
   h.input.pop_front();
   const std::size_t n = std::min(buffer.size(), report.size());
@@ -343,7 +355,7 @@ ssize_t FakeHidraw::read(int fd, std::span<std::uint8_t> buffer) {
 
 ssize_t FakeHidraw::write(int fd, std::span<const std::uint8_t> bytes) {
   {
-    std::lock_guard guard(mutex_);
+    std::unique_lock lock(mutex_);
     const auto it = handles_.find(fd);
     if (it == handles_.end()) return fail(EBADF);
     auto& h = it->second;
@@ -353,7 +365,8 @@ ssize_t FakeHidraw::write(int fd, std::span<const std::uint8_t> bytes) {
       std::memcpy(&add, bytes.data(), sizeof add);
       h.counter += add;
     } else {
-      if (!h.node->present) return fail(EIO);
+      if (!h.node->present) return fail(ENODEV);
+      if (!h.node->answers) return timeOut(lock);
       h.node->writes.emplace_back(bytes.begin(), bytes.end());
     }
   }
@@ -362,10 +375,11 @@ ssize_t FakeHidraw::write(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 int FakeHidraw::ioctl(int fd, unsigned long request, void* argument) {
-  std::lock_guard guard(mutex_);
+  std::unique_lock lock(mutex_);
   const auto it = handles_.find(fd);
   if (it == handles_.end() || it->second.kind != Kind::Node) return fail(EBADF);
-  Node& node = *it->second.node;
+  const auto held = it->second.node;  // the handle may close while a transfer waits
+  Node& node = *held;
   if (!node.present) return fail(ENODEV);
   if (_IOC_TYPE(request) != 'H') return fail(ENOTTY);
   const auto& descriptor = node.spec.descriptor;
@@ -375,24 +389,28 @@ int FakeHidraw::ioctl(int fd, unsigned long request, void* argument) {
   }
   if (request == HIDIOCGRDESC) {
     auto* d = static_cast<hidraw_report_descriptor*>(argument);
-    if (d->size > HID_MAX_DESCRIPTOR_SIZE || d->size > descriptor.size()) return fail(EINVAL);
-    std::copy_n(descriptor.begin(), d->size, d->value);
+    if (d->size > HID_MAX_DESCRIPTOR_SIZE - 1) return fail(EINVAL);
+    std::copy_n(descriptor.begin(), std::min<std::size_t>(d->size, descriptor.size()), d->value);
     return 0;
   }
   const unsigned length = _IOC_SIZE(request);
   auto* buffer = static_cast<std::uint8_t*>(argument);
-  if (length == 0) return fail(EINVAL);
+  if (length < 2) return fail(EINVAL);
   if (_IOC_NR(request) == _IOC_NR(HIDIOCSFEATURE(0))) {
     node.sets.push_back({length, std::vector<std::uint8_t>(buffer, buffer + length)});
+    if (!node.answers) return timeOut(lock);
     return static_cast<int>(length);
   }
   if (_IOC_NR(request) == _IOC_NR(HIDIOCGFEATURE(0))) {
     node.gets.push_back({length, std::vector<std::uint8_t>(buffer, buffer + length)});
+    if (!node.answers) return timeOut(lock);
     const auto answer = node.features.find(buffer[0]);
     if (answer == node.features.end()) return fail(EPIPE);  // the device stalls
-    const std::size_t n = std::min<std::size_t>(length, answer->second.size());
-    std::copy_n(answer->second.begin(), n, buffer);
-    return static_cast<int>(n);
+    // Report id 0 is no byte on the wire: the device's data lands after it.
+    const std::size_t skipped = buffer[0] == 0 ? 1 : 0;
+    const std::size_t n = std::min<std::size_t>(length - skipped, answer->second.size());
+    std::copy_n(answer->second.begin(), n, buffer + skipped);
+    return static_cast<int>(n + skipped);
   }
   return fail(EINVAL);
 }

@@ -1,15 +1,26 @@
 #pragma once
 // A fake kernel under the hidraw backend: hidraw nodes played from a report
-// descriptor the way the kernel's hidraw driver plays them (read() gives a
-// report as the device sent it, so without an id byte on a device that
-// declares none; a node that went away answers EIO to read and ENODEV to its
-// ioctls; before the 2020 hidraw fix poll() never reports POLLOUT), the udev
-// walk over those nodes, and the USB link behind them.
+// descriptor the way the kernel's hidraw driver and the USB HID driver play
+// them, the udev walk over those nodes, and the USB link behind them.
+//   - read() gives a report as the device sent it, so without an id byte on a
+//     device that declares none.
+//   - A node whose device went away hangs up (POLLHUP | POLLERR), but each
+//     handle first hands over the reports queued before; a read after the last
+//     one answers EIO, a write and the ioctls ENODEV.
+//   - Before the 2020 hidraw fix poll() never reports POLLOUT, and a node with
+//     queued reports reports POLLIN alone, its hang-up only once they are read.
+//   - HIDIOCGRDESC refuses a length above HID_MAX_DESCRIPTOR_SIZE - 1 and
+//     copies no more than the descriptor holds.
+//   - A feature read of report id 0 (a device that declares no ids) asks the
+//     device for the data alone, lays it after the id byte and counts the id.
+//   - A controller that does not answer holds a feature request or an output
+//     write for the USB time-out, 5 s, which nothing cancels, then ETIMEDOUT.
 //
 // It also watches the rules the backend must keep: a udev session or monitor
 // used on a thread other than the one that made it, and a USB link opened or
 // used by two threads at once, are written down as violations.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,9 +58,11 @@ struct FeatureCall {
 };
 
 struct KernelFlavour {
-  bool reportsPollOut = true;    // false: a kernel before the 2020 hidraw fix
-  bool hangsUpOnRemoval = true;  // false: poll says readable, read answers EIO
+  bool reportsPollOut = true;  // false: a kernel before the 2020 hidraw fix
 };
+
+// The USB HID driver's time-out on a control or interrupt transfer.
+inline constexpr auto kUsbTransferTimeout = std::chrono::seconds(5);
 
 class FakeHidraw final : public hid::HidrawSystem {
  public:
@@ -62,8 +75,12 @@ class FakeHidraw final : public hid::HidrawSystem {
   void removeNode(const std::string& devnode);  // gone now; a removal event
   // An input report as the device sends it; every open handle of the node gets it.
   void pushInput(const std::string& devnode, std::vector<std::uint8_t> report);
-  // What a feature read of this id answers: the buffer the ioctl fills.
+  // What the device answers a feature read of this id with: the report with
+  // its id in front, or for id 0 the data bytes alone.
   void answerFeature(const std::string& devnode, std::uint8_t id, std::vector<std::uint8_t> bytes);
+  // The controller stops answering: every feature request and output write
+  // on the node runs into the USB time-out.
+  void stopAnswering(const std::string& devnode);
   std::vector<FeatureCall> setFeatures(const std::string& devnode) const;
   std::vector<FeatureCall> getFeatures(const std::string& devnode) const;
   std::vector<std::vector<std::uint8_t>> writes(const std::string& devnode) const;
@@ -96,6 +113,7 @@ class FakeHidraw final : public hid::HidrawSystem {
   struct Node {
     NodeSpec spec;
     bool present = true;
+    bool answers = true;
     std::map<std::uint8_t, std::vector<std::uint8_t>> features;
     std::vector<FeatureCall> sets;
     std::vector<FeatureCall> gets;
@@ -115,6 +133,9 @@ class FakeHidraw final : public hid::HidrawSystem {
   // Keeps the USB link busy for one transfer; two at once is a violation.
   static void busy(FakeHidraw& k, const char* violation);
   short readiness(const Handle& h, short asked) const;  // lock held
+  // A transfer to a controller that does not answer: waits out the USB
+  // time-out on the clock, the lock released meanwhile; ETIMEDOUT.
+  int timeOut(std::unique_lock<std::mutex>& lock);
   void queueEvent(hid::NodeAction action, const std::string& devnode);  // lock held
 
   mutable std::mutex mutex_;

@@ -2,6 +2,10 @@
 // program editor saves it, under the default station password of a keys file:
 // how the demo programs of data/programs/ are made from the .xml beside them.
 //   lv-write-program KEYS.ini X.lvcf.xml     writes X.lvcf.encp beside the source
+// Every save hides the password in a fresh random trailer, so an X.lvcf.encp that
+// already holds this program under this password is kept as it is: remaking the
+// demo files leaves a tree that is up to date unchanged.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -37,6 +41,15 @@ int main(int argc, char** argv) {
   platform::ScopedKeys scoped(keys);
   std::filesystem::path plainName = source;
   plainName.replace_extension();
+  const std::string target = plainName.string() + ".encp";
+  if (std::filesystem::exists(target)) {
+    const auto existing = LumivaneGUI::ReadProgramFile(target);
+    if (existing && existing->password == password.value() &&
+        std::ranges::equal(existing->plain, plain)) {
+      std::cout << "kept " << target << ": it already holds this program\n";
+      return 0;
+    }
+  }
   if (!LumivaneGUI::WriteProgramFile(plainName.string(), plain, password.value())) {
     std::cerr << "lv-write-program: cannot write " << plainName.string() << ".encp\n";
     return 1;

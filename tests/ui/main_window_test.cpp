@@ -16,12 +16,14 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,7 @@
 #include "tests/ui/dialog_test_application.h"
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/please_wait.h"
 #include "ui/widgets/program_editor_window.h"
@@ -254,6 +256,119 @@ TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {
   EXPECT_EQ(window->textBox_Status->text(), "[Simulated controller] Unload device !");
 }
 
+TEST_F(Window, UnpluggedAndReplugedDuringARunTheConsoleStaysWhenItIsTakenBack) {
+  auto controller = station.controller;
+  addItem(t_TState::Fail, [controller] {
+    controller->unplug();
+    controller->plug();
+  });
+  window->button_Start_Click();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  // The held-back notices have released the controller and taken it back...
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  // ... below the run's lines and verdict, which stay until the next START.
+  const QString console = window->richTextBox_Console->toPlainText();
+  EXPECT_TRUE(console.contains(QStringLiteral(">> FAIL <<"))) << console.toStdString();
+  EXPECT_TRUE(console.contains(QStringLiteral("ScriptedItem, Scripted, FAIL"))) << console.toStdString();
+}
+
+// The Obx tool restarts the controller while the window has released it; the
+// window takes it back at the tool's second request. That restart is answered
+// then: nothing of it is replayed after the run, so the controller stays
+// connected and the Obx lock stays set until the panel is re-plugged.
+TEST_F(Window, TheObxToolsRestartIsAnsweredByTheReconnectAfterIt) {
+  fs::copy_file(LV_RQX_STANDIN, dir / "RQX_LV");
+  dir.write("image.obx", "obx image");
+  struct UseRqxLv {
+    UseRqxLv() { testprogram::TestProgram::m_UseRqxLv = true; }
+    ~UseRqxLv() { testprogram::TestProgram::m_UseRqxLv = false; }
+  } useRqxLv;
+  window->program().m_RqxLvName = "RQX_LV";
+  window->program().m_ObxFileName = "image.obx";
+  auto controller = station.controller;
+  int requests = 0;
+  // After the window's own answer to the first request (the release): the tool's restart.
+  window->program().add_EventClickConDisconButton([&](testprogram::TestProgram&) {
+    if (++requests != 1) return;
+    controller->unplug();
+    controller->plug();
+  });
+  addItem(t_TState::Pass);
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(requests, 2);
+  EXPECT_EQ(window->picture(), ResultPicture::Pass)
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_TRUE(window->device().Status_Execution_Button_Lock());
+  EXPECT_FALSE(window->button_Start->isEnabled());
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> PASS <<")));
+  EXPECT_EQ(testsupport::readText(dir / "standin-calls.txt"), "-v image.obx\n");
+}
+
+// A clock that hands everything to another; a test's clock changes what it needs.
+class ForwardingClock : public platform::Clock {
+ public:
+  explicit ForwardingClock(platform::Clock& base) : base_(base) {}
+  platform::TimePoint now() const override { return base_.now(); }
+  void sleep(platform::Duration d) override { base_.sleep(d); }
+  platform::LocalTime localTime() const override { return base_.localTime(); }
+  bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, platform::TimePoint deadline,
+                 const std::function<bool()>& ready) override {
+    return base_.waitUntil(lock, cv, deadline, ready);
+  }
+  void callAt(platform::TimePoint at, std::function<void()> action) override { base_.callAt(at, std::move(action)); }
+  std::uint64_t counterFrequency() const override { return base_.counterFrequency(); }
+
+ protected:
+  platform::Clock& base_;
+};
+
+// The window's identity read after a passed run fails (here: its first pause,
+// the one of 20 ms on the window's thread once the run has passed). The
+// picture shows FAIL, and the datalog, which holds the run's pass, must agree.
+class IdentityReadFails final : public ForwardingClock {
+ public:
+  IdentityReadFails(platform::Clock& base, std::thread::id uiThread,
+                    std::function<bool()> runPassed)
+      : ForwardingClock(base), uiThread_(uiThread), runPassed_(std::move(runPassed)) {}
+  void sleep(platform::Duration d) override {
+    if (std::this_thread::get_id() == uiThread_ && g_ProcessGoing.load() &&
+        d == std::chrono::milliseconds(20) && runPassed_()) {
+      throw std::runtime_error("controller gone");
+    }
+    base_.sleep(d);
+  }
+
+ private:
+  std::thread::id uiThread_;
+  std::function<bool()> runPassed_;
+};
+
+TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
+  IdentityReadFails failing(clock, std::this_thread::get_id(), [this] {
+    return window && window->program().getState() == testprogram::tPState::Passed;
+  });
+  platform::ScopedClock useFailing(failing);
+  // The window's threads use this clock: the window goes first.
+  makeWindow();
+  const std::shared_ptr<void> windowGoesFirst(nullptr, [this](void*) { window.reset(); });
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(t_TState::Pass));
+  window->button_Start_Click();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
+  const auto pass = log.rfind(">> PASS <<");
+  ASSERT_NE(pass, std::string::npos) << log;
+  EXPECT_NE(log.find("MainForm::function_GetXMLID() failed after the run: controller gone", pass),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(log.ends_with(">> FAIL <<\r\n")) << log;
+}
+
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
   EXPECT_TRUE(window->button_Advance->isVisible());
   window->askPassword = [] { return std::optional<std::string>("Wrong123"); };
@@ -392,9 +507,10 @@ TEST_F(StationWindow, AnInteractiveStartTakesTheWorkingProgramsItemsAndPassword)
 // no message through. This clock gives it: before each sleep of the run
 // thread, the window's thread pumps once, as the real window's loop would
 // have in that time.
-class PumpBeforeEachSleep final : public platform::Clock {
+class PumpBeforeEachSleep final : public ForwardingClock {
  public:
-  PumpBeforeEachSleep(platform::Clock& base, std::thread::id uiThread) : base_(base), uiThread_(uiThread) {}
+  PumpBeforeEachSleep(platform::Clock& base, std::thread::id uiThread)
+      : ForwardingClock(base), uiThread_(uiThread) {}
   // The window's pump hook calls this after each pass.
   void pumped() {
     {
@@ -403,7 +519,6 @@ class PumpBeforeEachSleep final : public platform::Clock {
     }
     pumpedCv_.notify_all();
   }
-  platform::TimePoint now() const override { return base_.now(); }
   void sleep(platform::Duration d) override {
     if (g_ProcessGoing.load() && std::this_thread::get_id() != uiThread_) {
       std::unique_lock lock(mutex_);
@@ -413,16 +528,8 @@ class PumpBeforeEachSleep final : public platform::Clock {
     }
     base_.sleep(d);
   }
-  platform::LocalTime localTime() const override { return base_.localTime(); }
-  bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, platform::TimePoint deadline,
-                 const std::function<bool()>& ready) override {
-    return base_.waitUntil(lock, cv, deadline, ready);
-  }
-  void callAt(platform::TimePoint at, std::function<void()> action) override { base_.callAt(at, std::move(action)); }
-  std::uint64_t counterFrequency() const override { return base_.counterFrequency(); }
 
  private:
-  platform::Clock& base_;
   std::thread::id uiThread_;
   std::mutex mutex_;
   std::condition_variable pumpedCv_;

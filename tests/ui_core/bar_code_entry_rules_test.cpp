@@ -47,6 +47,8 @@ TEST_P(BarCodeKeys, KeyPressDecides) {
   }
 }
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, BarCodeKeys, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

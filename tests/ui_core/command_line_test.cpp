@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace LumivaneGUI {
@@ -37,6 +40,19 @@ TEST_P(CommandLineTable, Flags) {
   }
 }
 
+// The row's five arguments by their letters and digits, one underscore before each.
+std::string lineName(const LineCase& c) {
+  std::string name = "args";
+  for (const std::string& a : c.args) {
+    name += '_';
+    for (char ch : a)
+      if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+  }
+  return name;
+}
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << lineName(c); }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTable,
     ::testing::Values(
@@ -55,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"p", "", "", "", "4101"}, true, false, false, false, false, 0, 0},
         LineCase{{"p", "", "", "xyz", "4101"}, true, false, false, false, false, 0, 0},
         // Option words outside positions 2 and 3 do nothing.
-        LineCase{{"NOSTOP", "", "", "", ""}, true, false, false, false, false, 0, 0}));
+        LineCase{{"NOSTOP", "", "", "", ""}, true, false, false, false, false, 0, 0}),
+    [](const auto& info) { return lineName(info.param); });
 
 TEST(CommandLine, NonHexIdsAreRefusedNotFatal) {
   const CommandLine line = parseCommandLine({"p", "", "", "12G4", "4101"});

@@ -22,7 +22,7 @@
 #include "support/temp_dir.h"
 #include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/device_parameters.h"
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 
 namespace LumivaneGUI {
 namespace {

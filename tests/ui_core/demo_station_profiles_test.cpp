@@ -16,7 +16,7 @@
 #include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/controller_connection.h"
 #include "ui/core/device_parameters.h"
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -69,6 +69,8 @@ TEST_P(DemoStation, ProfileReachesTheIdentityOrStopsWithItsMessage) {
 }
 
 constexpr const char* kGood = "\r\nYou have connected a good device !";
+
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << c.profile; }
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DemoStation,

@@ -116,7 +116,7 @@ TEST_F(DeviceParametersTest, EncipheredFileDecipheresUnderTheConfigurationKey) {
   platform::ScopedKeys scoped(keys);
   const auto plain = decipherConfigurationFile(kConfig / "Config-enciphered");
   ASSERT_TRUE(plain) << plain.error();
-  EXPECT_EQ(std::string(plain.bytes().begin(), plain.bytes().end()), fixture());
+  EXPECT_EQ(std::string(plain.value().begin(), plain.value().end()), fixture());
   EXPECT_FALSE(decipherConfigurationFile(kConfig / "config.xml"));
   EXPECT_FALSE(decipherConfigurationFile(kConfig / "missing"));
 }
@@ -317,9 +317,9 @@ TEST_F(DeviceParametersTest, DemoConfigurationOfTheSimulatedControllerLoads) {
   // Type S firmware 0x13302178: upper part plus revision in decimal.
   const auto plain = decipherConfigurationFile(source / "conf" / "Config-321921400");
   ASSERT_TRUE(plain) << plain.error();
-  EXPECT_EQ(std::string(plain.bytes().begin(), plain.bytes().end()),
+  EXPECT_EQ(std::string(plain.value().begin(), plain.value().end()),
             readText(source / "conf-src" / "Config-321921400.xml"));
-  loader_.LoadXML(plain.bytes());
+  loader_.LoadXML(plain.value());
   EXPECT_TRUE(ui_.shown().empty());
   parameters::Parameters defaults;
   defaults.create_default_config();

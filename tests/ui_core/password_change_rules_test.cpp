@@ -49,6 +49,8 @@ TEST_P(PasswordChange, DecidesAsTheDialogRulesSay) {
   EXPECT_EQ(rules.enteredPassword(), c.entered);
 }
 
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
 INSTANTIATE_TEST_SUITE_P(Table, PasswordChange, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class FakeWindow : public DeviceChangeWindow {
   std::int32_t delay = 500;
   std::vector<std::string> log;
   std::int32_t pausedMs = 0;
+  // What else happens while the window connects or releases: the run thread
+  // moving the state on, a nested event loop handing over a notice.
+  std::function<void()> whileConnecting, whileReleasing;
 
   bool touchAttached() override { return attached; }
   void decodeRawInput() override { log.push_back("decode"); }
@@ -29,11 +33,13 @@ class FakeWindow : public DeviceChangeWindow {
   void updateModelStatus(int n) override { log.push_back("status" + std::to_string(n)); }
   bool CheckDeviceConnect() override {
     log.push_back("connect");
+    if (whileConnecting) whileConnecting();
     attached = reconnectSucceeds;
     return reconnectSucceeds;
   }
   void DeviceDisconnect() override {
     log.push_back("release");
+    if (whileReleasing) whileReleasing();
     attached = false;
   }
   bool fastConnection() override { return fast; }
@@ -220,6 +226,39 @@ TEST(RebootTracker, ARemovalHeldBackStaysWhenTheTrackedReconnectFails) {
   f.tracker.handle(other());
   EXPECT_EQ(f.reboot.load(), 23);
   EXPECT_TRUE(f.tracker.hasDeferredNotices());
+}
+
+// The run thread and the tracker meet on the reboot state: the firmware item
+// sets 1 and at once 2, so the 2 can land while the tracker handles the 1.
+TEST(RebootTracker, AStateTheRunThreadSetsWhileTheTrackerWorksIsNotOverwritten) {
+  Fixture f;
+  f.running = true;
+  f.reboot = 1;
+  f.window.whileReleasing = [&] { f.reboot = 2; };
+  f.tracker.handle(removalOf(kControllerName));
+  EXPECT_TRUE(f.window.did("release"));
+  // Not 12: the item waits for the controller's return, which the next message starts.
+  ASSERT_EQ(f.reboot.load(), 2);
+  f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 22);
+}
+
+// A message box or file dialog of a tracked reconnect lets the controller's
+// removal through (state 55): the removal must not be lost with the notices the
+// reconnect answered.
+TEST(RebootTracker, ARemovalWhileTheTrackerReconnectsFailsThatReconnect) {
+  Fixture f;
+  f.running = true;
+  f.reboot = 2;
+  f.window.whileConnecting = [&] {
+    ASSERT_EQ(f.reboot.load(), 55);
+    f.tracker.handle(removalOf(kControllerName));
+  };
+  f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 23);
+  EXPECT_EQ(f.window.log.back(), "release");
+  EXPECT_FALSE(f.window.attached);
+  EXPECT_FALSE(f.tracker.hasDeferredNotices());
 }
 
 TEST(RemovalConcernsController, NameRule) {

@@ -48,6 +48,9 @@ class FakeRunWindow : public RunControlWindow {
   }
   bool identityThrows = false;
   void runEnded() override { log.push_back("ended"); }
+  void logFailureAfterRun(std::string_view step, std::string_view why) override {
+    log.push_back("logged " + std::string(step) + ": " + std::string(why));
+  }
 };
 
 struct Fixture {
@@ -69,6 +72,21 @@ TEST(RunControl, AStepThatThrowsEndsThePressFailedWithTheButtonsBack) {
   EXPECT_TRUE(f.window.enabled[Control::Start]);
   EXPECT_TRUE(f.window.enabled[Control::OpenClose]);
   EXPECT_EQ(f.window.log.back(), "ended");
+}
+
+TEST(RunControl, AStepAfterAPassedRunThatThrowsIsLoggedAsTheRunsFailure) {
+  using S = testprogram::tPState;
+  // The identity read after the run throws: the log must not keep only a pass.
+  for (const S state : {S::Passed, S::Failed}) {
+    Fixture f;
+    f.window.identityThrows = true;
+    f.window.state = state;
+    f.control.start();
+    EXPECT_EQ(f.window.picture, ResultPicture::Fail);
+    const bool logged = std::count(f.window.log.begin(), f.window.log.end(),
+                                   "logged MainForm::function_GetXMLID(): controller gone") == 1;
+    EXPECT_EQ(logged, state == S::Passed) << static_cast<int>(state);
+  }
 }
 
 TEST(RunControl, PassOnlyForPassedState) {

@@ -1,9 +1,11 @@
 #include "device/controller/command_encode.h"
 
 #include "device/controller/controller_protocol.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 
 namespace lv_device {
+
+namespace wire = UsbHid::wire;
 
 std::uint8_t commandCodeAsSent(std::uint32_t firmwareId, std::uint8_t code) {
   if (firmwareId >= protocol::kCommandShiftFrom && firmwareId < protocol::kCommandShiftTo) {
@@ -18,8 +20,8 @@ std::array<std::uint8_t, 8> commandOutputReport(std::uint32_t firmwareId, std::u
   r[0] = (firmwareId / 0x10000) >= protocol::kCommandReportF1From ? protocol::kReportCommandNew
                                                                    : protocol::kReportCommandOld;
   r[1] = 0;
-  wire::put16le(r, 2, commandCodeAsSent(firmwareId, code));
-  wire::put16le(r, 4, value);
+  wire::put16<2>(r, commandCodeAsSent(firmwareId, code));
+  wire::put16<4>(r, value);
   r[6] = 0xFF;
   r[7] = 0xFF;
   return r;
@@ -27,8 +29,8 @@ std::array<std::uint8_t, 8> commandOutputReport(std::uint32_t firmwareId, std::u
 
 std::array<std::uint8_t, 8> vendorCommandPayload(std::uint8_t code, std::uint16_t value) {
   std::array<std::uint8_t, 8> p{};
-  wire::put16le(p, 0, code);
-  wire::put32le(p, 2, value);
+  wire::put16<0>(p, code);
+  wire::put32<2>(p, value);
   return p;
 }
 

@@ -3,11 +3,28 @@
 #include <algorithm>
 
 #include "device/controller/controller_protocol.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 
 namespace lv_device {
 
+namespace wire = UsbHid::wire;
+
 namespace {
+
+enum class WordOrder { Little, Big };
+
+// Every node of `frame` from consecutive 16-bit words from `at`; false, with the
+// frame untouched, when they do not all lie inside the report.
+bool readWords(std::span<const std::uint8_t> r, std::size_t at, WordOrder order,
+               std::span<std::uint16_t> frame) {
+  if (!wire::fits(r.size(), at, 2 * frame.size())) return false;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const auto v = order == WordOrder::Big ? wire::get16be(r, at + 2 * i) : wire::get16(r, at + 2 * i);
+    if (!v) return false;
+    frame[i] = *v;
+  }
+  return true;
+}
 
 void clampAxis(std::int64_t first, std::int64_t last, std::uint16_t size, std::uint16_t& outFirst,
                std::uint16_t& outLast) {
@@ -49,9 +66,7 @@ void setCheckedWindow(FrameGeometry& g, std::int64_t firstCS, std::int64_t lastC
 }
 
 bool decodeStreamFull(std::span<const std::uint8_t> r, std::span<std::uint16_t> frame) {
-  if (r.size() < 1 + 2 * frame.size()) return false;
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = wire::u16le(r, 1 + 2 * i);
-  return true;
+  return readWords(r, 1, WordOrder::Little, frame);
 }
 
 bool decodeStreamWindow(std::span<const std::uint8_t> r, const FrameGeometry& g,
@@ -64,7 +79,9 @@ bool decodeStreamWindow(std::span<const std::uint8_t> r, const FrameGeometry& g,
   std::size_t taken = 0;
   for (std::size_t row = g.firstCD; row <= g.lastCD && taken < maxValues; ++row) {
     for (std::size_t col = g.firstCS; col <= g.lastCS && taken < maxValues; ++col) {
-      frame[row * g.width + col] = wire::u16le(r, 1 + 2 * taken);
+      const auto v = wire::get16(r, 1 + 2 * taken);
+      if (!v) return false;
+      frame[g.index(col, row)] = *v;
       ++taken;
     }
   }
@@ -81,9 +98,7 @@ bool decodeStreamBytes(std::span<const std::uint8_t> r, unsigned shift,
 }
 
 bool decodeTypeSFrame(std::span<const std::uint8_t> data, std::span<std::uint16_t> frame) {
-  if (data.size() < 2 * frame.size()) return false;
-  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = wire::u16be(data, 2 * i);
-  return true;
+  return readWords(data, 0, WordOrder::Big, frame);
 }
 
 bool decodeProtocol2Frame(std::span<const std::uint8_t> r, std::uint16_t width,
@@ -100,16 +115,15 @@ bool decodeProtocol2Frame(std::span<const std::uint8_t> r, std::uint16_t width,
   if (at < r.size() && r[at] == protocol::kFrameMarker) ++at;
   if (at + 5 > r.size()) return false;
   const std::uint8_t b = r[at];
-  const std::uint16_t w = wire::u16be(r, at + 1);
-  const std::uint16_t h = wire::u16be(r, at + 3);
+  const auto w = wire::get16be(r, at + 1);
+  const auto h = wire::get16be(r, at + 3);
   at += 5;
-  if (w != width || h != height) return false;
+  if (!w || !h || *w != width || *h != height) return false;
   if (b != 1 && b != 2) return false;
-  const std::size_t nodes = static_cast<std::size_t>(w) * h;
+  const std::size_t nodes = static_cast<std::size_t>(width) * height;
   if (r.size() < at + nodes * b || frame.size() < nodes) return false;
-  for (std::size_t i = 0; i < nodes; ++i) {
-    frame[i] = b == 1 ? static_cast<std::uint16_t>(r[at + i] << 8) : wire::u16le(r, at + 2 * i);
-  }
+  if (b == 2) return readWords(r, at, WordOrder::Little, frame.first(nodes));
+  for (std::size_t i = 0; i < nodes; ++i) frame[i] = static_cast<std::uint16_t>(r[at + i] << 8);
   return true;
 }
 

@@ -5,17 +5,9 @@
 #include <optional>
 #include <span>
 
-namespace lv_device {
+#include "device/controller/frame_geometry.h"
 
-struct FrameGeometry {
-  std::uint16_t width = 48;
-  std::uint16_t height = 32;
-  std::uint16_t firstCS = 0;
-  std::uint16_t lastCS = 0;
-  std::uint16_t firstCD = 0;
-  std::uint16_t lastCD = 0;
-  std::uint32_t nodes() const { return static_cast<std::uint32_t>(width) * height; }
-};
+namespace lv_device {
 
 // Width x height between 64 and 10240 nodes.
 bool frameSizeAccepted(std::uint32_t nodes);

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "device/controller/controller_unit.h"
 #include "device/controller/full_screen_surface.h"
 #include "device/controller/random_access_parameter.h"
 #include "device/controller/shared_value.h"
@@ -133,6 +135,10 @@ class LumivaneDevice {
 
   // ---- Shared state kept for other parts ----
   std::atomic<std::int32_t> m_RebootDevice{reboot::kIdle};
+  // While a reboot wait lasts: the unit that left (AwaitedUnit), and the last
+  // other unit that the connection found in its place and refused.
+  Guarded<std::optional<ControllerUnit>> m_UnitThatLeft;
+  Guarded<std::optional<ControllerUnit>> m_OtherUnitSeen;
   std::atomic<bool> m_DebugInterfaceOpen{false};
   std::atomic<std::uint16_t> m_currentImgSrc{0};
   std::atomic<bool> m_DeviceBootReady{false};
@@ -176,6 +182,11 @@ class LumivaneDevice {
   void set_DeviceBootReady(bool v) { m_DeviceBootReady.store(v); }
   std::int32_t RebootDevice() const { return m_RebootDevice.load(); }
   void set_RebootDevice(std::int32_t v) { m_RebootDevice.store(v); }
+  // Where the run thread and the window's thread meet: the state changes only
+  // from the value the caller saw.
+  bool exchangeRebootDevice(std::int32_t expected, std::int32_t desired) {
+    return m_RebootDevice.compare_exchange_strong(expected, desired);
+  }
   bool Status_Execution_Button_Lock() const { return m_Status_Execution_Button_Lock.load(); }
   void set_Status_Execution_Button_Lock(bool v) { m_Status_Execution_Button_Lock.store(v); }
   std::array<std::uint8_t, 8> DefinedPSW() const { return m_DefinedPSW.get(); }
@@ -224,7 +235,8 @@ class LumivaneDevice {
   }
 
   // ---- Parameter image, random-access parameters and the programmer ----
-  // (parameter_transfer.cpp, random_access.cpp, parameter_flash.cpp)
+  // (lumivane_device_parameter_transfer.cpp, lumivane_device_random_access.cpp,
+  // lumivane_device_parameter_flash.cpp)
   flash::Flash m_Flash;
   // Filled by the configuration loader from the parameter file's random-access section.
   std::vector<RandomAccessParameter> m_RandomAccessParameters;

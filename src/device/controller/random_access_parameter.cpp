@@ -1,11 +1,10 @@
 #include "device/controller/random_access_parameter.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/crypto.h"
+#include "platform/number_text.h"
 #include "platform/utf8.h"
 
 namespace lv_device {
@@ -16,35 +15,20 @@ constexpr std::size_t kTextPrefixBytes = 4;
 // The prefix before a UTF-16 text: two blanks in the family's byte order.
 constexpr std::uint8_t kBlank = 0x20;
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // Hexadecimal number with blanks around it allowed; 0 when it does not parse.
 std::uint32_t parseHex(std::string_view s) {
-  s = trimBlanks(s);
-  std::uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || end != s.data() + s.size()) return 0;
-  return v;
+  return platform::parseNumber<std::uint32_t>(platform::trimBlanks(s), 16).value_or(0);
 }
 
 // Whether the whole text (blanks around it allowed) is a hexadecimal number.
-bool parsesAsHex(std::string_view s, std::uint32_t& v) {
-  s = trimBlanks(s);
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+std::optional<std::uint32_t> wholeHex(std::string_view s) {
+  return platform::parseNumber<std::uint32_t>(platform::trimBlanks(s), 16);
 }
 
 template <typename T>
 T parseDecimal(std::string_view s) {
-  s = trimBlanks(s);
-  T v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
-  if (ec != std::errc() || end != s.data() + s.size()) return 0;
-  return v;
+  return platform::parseNumber<T>(platform::trimBlanks(s)).value_or(0);
 }
 
 void putNumber(std::span<std::uint8_t> out, RandomAccessForm form, std::uint32_t v,
@@ -129,9 +113,9 @@ bool encodeHex(std::string_view value, RandomAccessForm form, std::span<std::uin
   if (form == RandomAccessForm::BigEndian) {
     for (std::size_t i = 0; i < n; ++i) {
       const auto digits = digitsAt(2 + 2 * i, 2);
-      std::uint32_t v = 0;
-      if (!digits || !parsesAsHex(*digits, v)) break;
-      out[i] = static_cast<std::uint8_t>(v);
+      const std::optional<std::uint32_t> v = digits ? wholeHex(*digits) : std::nullopt;
+      if (!v) break;
+      out[i] = static_cast<std::uint8_t>(*v);
     }
     return true;
   }
@@ -275,8 +259,8 @@ std::optional<std::vector<std::uint8_t>> encodeRandomAccessValue(std::uint16_t u
       std::string text(value);
       while (text.size() % 4 != 0) text.push_back('A');
       const auto decoded = platform::crypto::base64Decode(text);
-      if (!decoded || decoded.bytes().size() < nbBytes) return std::nullopt;
-      std::copy_n(decoded.bytes().begin(), nbBytes, out.begin());
+      if (!decoded || decoded.value().size() < nbBytes) return std::nullopt;
+      std::copy_n(decoded.value().begin(), nbBytes, out.begin());
       if (big) swapPairs(out);
       return out;
     }

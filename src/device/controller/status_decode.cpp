@@ -3,9 +3,11 @@
 #include "device/controller/controller_protocol.h"
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 
 namespace lv_device {
+
+namespace wire = UsbHid::wire;
 
 namespace {
 bool bit(std::uint16_t word, int n) { return ((word >> n) & 1U) != 0; }
@@ -20,21 +22,30 @@ bool powerOnPalmRule(std::uint32_t firmwareId, std::int64_t lvsCfg) {
   return false;
 }
 
-StatusWords statusWordsFromFeature(std::span<const std::uint8_t> report) {
+std::optional<StatusWords> statusWordsFromFeature(std::span<const std::uint8_t> report) {
+  const auto w1 = wire::get16(report, 0);
+  const auto w2 = wire::get16(report, 2);
+  const auto w3 = wire::get16(report, 4);
+  const auto w4 = wire::get16(report, 6);
+  if (!w1 || !w2 || !w3 || !w4) return std::nullopt;
   StatusWords w;
-  w.w1 = wire::u16le(report, 0);
-  w.w2 = wire::u16le(report, 2);
-  w.w3 = wire::u16le(report, 4);
-  w.w4 = wire::u16le(report, 6);
+  w.w1 = *w1;
+  w.w2 = *w2;
+  w.w3 = *w3;
+  w.w4 = *w4;
   return w;
 }
 
 std::optional<StatusWords> statusWordsFromBulk(std::span<const std::uint8_t> reply) {
   if (reply.size() < 12 || reply[1] != protocol::kStatusSelector) return std::nullopt;
+  const auto w1 = wire::get16be(reply, 6);
+  const auto w2 = wire::get16be(reply, 8);
+  const auto imgSource = wire::get16be(reply, 10);
+  if (!w1 || !w2 || !imgSource) return std::nullopt;
   StatusWords w;
-  w.w1 = wire::u16be(reply, 6);
-  w.w2 = wire::u16be(reply, 8);
-  w.imgSource = wire::u16be(reply, 10);
+  w.w1 = *w1;
+  w.w2 = *w2;
+  w.imgSource = *imgSource;
   w.hasImgSource = true;
   return w;
 }

@@ -26,8 +26,8 @@ bool powerOnPalmRule(std::uint32_t firmwareId, std::int64_t lvsCfg);
 // The controller lays W1 over the id byte, so W1's low byte always reads 0xF0:
 // bits 1 and 3 (soft reset, parameter mode) can never read set and bits 4 to 7
 // (flash mode, firmware, parameter flash and reference image updates) never
-// clear on this path.
-StatusWords statusWordsFromFeature(std::span<const std::uint8_t> report);
+// clear on this path. Nothing when the report is too short for the four words.
+std::optional<StatusWords> statusWordsFromFeature(std::span<const std::uint8_t> report);
 
 // Protocol 2: the bulk reply to command 0x9F value 5; nothing when it is shorter
 // than 12 bytes or lacks the status selector in byte 1.

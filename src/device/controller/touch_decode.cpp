@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "device/controller/controller_protocol.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 
 namespace lv_device {
+
+namespace wire = UsbHid::wire;
 
 namespace {
 
@@ -35,13 +37,17 @@ bool decodeFixed(std::span<const std::uint8_t> r, std::size_t stride, bool withT
   if (r.size() <= countAt) return false;
   for (std::size_t k = 0; k < 10; ++k) {
     const std::size_t at = 1 + k * stride;
+    const auto xu = wire::get16(r, at + 2);
+    const auto yu = wire::get16(r, at + 4);
+    const auto time = wire::get16(r, at + 6);
+    if (!xu || !yu || (withTime && !time)) return false;
     OneTouch& t = c.touches[k];
     t.ID = r[at + 1];
-    t.xu = wire::u16le(r, at + 2);
-    t.yu = wire::u16le(r, at + 4);
+    t.xu = *xu;
+    t.yu = *yu;
     t.x = static_cast<float>(t.xu) / kFullScale;
     t.y = static_cast<float>(t.yu) / kFullScale;
-    if (withTime) t.t = wire::u16le(r, at + 6);
+    if (withTime) t.t = *time;
     if (tipFromStatus) t.tipsw = (r[at] & 0x10) != 0;
   }
   c.nTotal = r[countAt];
@@ -58,7 +64,9 @@ bool decodeGeneric(std::span<const std::uint8_t> r, const TouchLayout& l, Touche
   const std::size_t contactsEnd = 1 + 5 * perReport;
   if (stampAt + 2 > r.size() || countAt >= r.size() || contactsEnd > r.size()) return false;
 
-  c.TimeStamp = wire::u16le(r, stampAt);
+  const auto stamp = wire::get16(r, stampAt);
+  if (!stamp) return false;
+  c.TimeStamp = *stamp;
   std::uint32_t counted = 0;
   for (std::size_t k = 0; k < perReport; ++k) {
     const std::size_t at = 1 + 5 * k;
@@ -66,12 +74,15 @@ bool decodeGeneric(std::span<const std::uint8_t> r, const TouchLayout& l, Touche
     const std::uint8_t n = static_cast<std::uint8_t>(status >> 3);
     if (n > l.nTouchesMax) return false;
     if (n == 0) continue;
+    const auto xu = wire::get16(r, at + 1);
+    const auto yu = wire::get16(r, at + 3);
+    if (!xu || !yu) return false;
     ++counted;
     OneTouch& t = c.touches[n - 1U];
     t.tipsw = (status & 1U) != 0;
     t.ID = n;
-    t.xu = static_cast<std::uint16_t>(wire::u16le(r, at + 1) & 0x7FFF);
-    t.yu = static_cast<std::uint16_t>(wire::u16le(r, at + 3) & 0x7FFF);
+    t.xu = static_cast<std::uint16_t>(*xu & 0x7FFF);
+    t.yu = static_cast<std::uint16_t>(*yu & 0x7FFF);
     t.x = static_cast<float>(t.xu) / kFullScale;
     t.y = static_cast<float>(t.yu) / kFullScale;
     t.t = c.TimeStamp;

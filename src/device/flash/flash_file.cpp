@@ -116,7 +116,8 @@ std::int32_t Flash::OpenFlashFile_BK2047(const std::filesystem::path& path) {
   // replaced and none is left behind.
   std::filesystem::path imageName = path;
   imageName += ".tmp";
-  platform::clock().sleepMs(200);
+  constexpr std::int64_t kBeforeImageLoadMs = 200;
+  platform::clock().sleepMs(kBeforeImageLoadMs);
   return loadImage(image, imageName);
 }
 

@@ -1,6 +1,7 @@
 #include "device/flash/image_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "device/flash/checksums.h"
@@ -36,8 +37,17 @@ ImageLayout readImageLayout(std::span<const std::uint8_t> file) {
   layout.sections.reserve(count);
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t at = size - 15 - layout::kSectionEntryBytes * k;
-    const std::uint32_t last = wire::get32(file, at);
-    const std::uint32_t first = wire::get32(file, at + 4);
+    const auto lastField = wire::get32(file, at);
+    const auto firstField = wire::get32(file, at + 4);
+    const auto type = wire::get8(file, at + 8);
+    if (!lastField || !firstField || !type) {
+      layout.status = LayoutStatus::Damaged;
+      layout.sections.clear();
+      layout.problem = "section entry past the end of the file";
+      return layout;
+    }
+    const std::uint32_t last = *lastField;
+    const std::uint32_t first = *firstField;
     // A size that does not fit 32 bits (first 0, last 0xFFFFFFFF) would wrap to 0.
     const std::uint64_t bytes = std::uint64_t{last} - first + 1;
     if (last < first || bytes > std::numeric_limits<std::uint32_t>::max()) {
@@ -47,7 +57,7 @@ ImageLayout readImageLayout(std::span<const std::uint8_t> file) {
       return layout;
     }
     FwSection s;
-    s.Type = file[at + 8];
+    s.Type = *type;
     s.Address = first;
     s.SizeInBytes = static_cast<std::uint32_t>(bytes);
     s.Checked = false;
@@ -77,12 +87,13 @@ std::vector<std::uint8_t> buildTypeSImage(std::span<const std::uint8_t> raw) {
   std::vector<std::uint8_t> image(total, 0);
   std::copy(raw.begin(), raw.end(), image.begin() + layout::kImageHeaderBytes);
   const auto firmware = std::span<const std::uint8_t>(image).subspan(layout::kImageHeaderBytes);
-  const std::uint32_t checksum = CalChecksum(firmware);
-  std::copy(layout::kImageMagic.begin(), layout::kImageMagic.end(), image.begin());
-  wire::put32(image, layout::kHeaderBlockCount,
-              static_cast<std::uint32_t>(firmware.size() / layout::kImageBlockBytes));
-  wire::put32(image, layout::kHeaderChecksum, checksum);
-  std::fill(image.begin() + 12, image.begin() + layout::kImageHeaderBytes, layout::kHeaderFiller);
+  std::array<std::uint8_t, layout::kImageHeaderBytes> header{};
+  std::copy(layout::kImageMagic.begin(), layout::kImageMagic.end(), header.begin());
+  wire::put32<layout::kHeaderBlockCount>(
+      header, static_cast<std::uint32_t>(firmware.size() / layout::kImageBlockBytes));
+  wire::put32<layout::kHeaderChecksum>(header, CalChecksum(firmware));
+  std::fill(header.begin() + 12, header.end(), layout::kHeaderFiller);
+  std::copy(header.begin(), header.end(), image.begin());
   return image;
 }
 
@@ -90,8 +101,10 @@ std::optional<ImageHeader> readImageHeader(std::span<const std::uint8_t> header)
   const auto& magic = layout::kImageMagic;
   if (header.size() < 12 || !std::equal(magic.begin(), magic.end(), header.begin()))
     return std::nullopt;
-  return ImageHeader{wire::get32(header, layout::kHeaderBlockCount),
-                     wire::get32(header, layout::kHeaderChecksum)};
+  const auto blocks = wire::get32(header, layout::kHeaderBlockCount);
+  const auto checksum = wire::get32(header, layout::kHeaderChecksum);
+  if (!blocks || !checksum) return std::nullopt;
+  return ImageHeader{*blocks, *checksum};
 }
 
 }  // namespace flash

@@ -117,7 +117,7 @@ bool getRegisters(Hid& hid, std::uint32_t first, std::uint32_t last, std::span<s
   const std::uint32_t n = last - first + 1;
   if (n > spi::kWindowBytes || out.size() < n) return false;
   std::array<std::uint8_t, spi::kWindowBytes> b{};
-  wire::put32(b, 0, first);
+  wire::put32<0>(b, first);
   if (!hid.receive_feature_RQ(proto::code(proto::TransportCode::ReadRegisters), b,
                               static_cast<std::uint16_t>(n)))
     return false;
@@ -130,7 +130,7 @@ bool setRegisters(Hid& hid, std::uint32_t first, std::uint32_t last, std::span<c
   const std::uint32_t n = last - first + 1;
   if (n > spi::kWindowBytes || data.size() < n) return false;
   std::array<std::uint8_t, 4 + spi::kWindowBytes> b{};
-  wire::put32(b, 0, first);
+  wire::put32<0>(b, first);
   std::copy_n(data.begin(), n, b.begin() + 4);
   return hid.send_feature_RQ(proto::code(proto::TransportCode::WriteRegisters),
                              std::span<const std::uint8_t>(b).first(4 + n),
@@ -140,13 +140,15 @@ bool setRegisters(Hid& hid, std::uint32_t first, std::uint32_t last, std::span<c
 bool readWord(Hid& hid, std::uint32_t reg, std::uint32_t& value) {
   std::array<std::uint8_t, 4> b{};
   if (!getRegisters(hid, reg, reg + 3, b)) return false;
-  value = wire::get32(b, 0);
+  const auto word = wire::get32(b, 0);
+  if (!word) return false;
+  value = *word;
   return true;
 }
 
 bool writeWord(Hid& hid, std::uint32_t reg, std::uint32_t value) {
   std::array<std::uint8_t, 4> b{};
-  wire::put32(b, 0, value);
+  wire::put32<0>(b, value);
   return setRegisters(hid, reg, reg + 3, b);
 }
 
@@ -197,7 +199,7 @@ bool setProtection(Hid& hid, bool on) {
 bool eraseCommand(Hid& hid, std::uint8_t operation, std::uint32_t address) {
   std::array<std::uint8_t, spi::kEraseCommandBytes> payload{};
   payload[0] = operation;
-  wire::put32(payload, 1, address);
+  wire::put32<1>(payload, address);
   const bool ok = hid.send_feature_report(proto::code(proto::TransportCode::VendorCommand), payload,
                                           spi::kEraseCommandBytes);
   platform::clock().sleepMs(kEraseCommandPauseMs);

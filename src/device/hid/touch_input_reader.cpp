@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "device/hid/hid_protocol.h"
 #include "device/hid/interface_rule.h"
 #include "platform/clock.h"
+#include "platform/number_text.h"
 
 namespace UsbHid {
 
@@ -88,11 +88,7 @@ std::optional<UsbIds> usbIdsOfHardwareId(std::string_view hardwareId) {
   const auto field = [&](std::string_view key) -> std::optional<std::uint16_t> {
     const auto at = lower.find(key);
     if (at == std::string::npos || at + key.size() + 4 > lower.size()) return std::nullopt;
-    const char* first = lower.data() + at + key.size();
-    std::uint16_t value = 0;
-    const auto [end, ec] = std::from_chars(first, first + 4, value, 16);
-    if (ec != std::errc{} || end != first + 4) return std::nullopt;
-    return value;
+    return platform::parseNumber<std::uint16_t>(std::string_view(lower).substr(at + key.size(), 4), 16);
   };
   const auto vid = field("vid_");
   const auto pid = field("pid_");

@@ -55,9 +55,15 @@ std::string usbHidCommunication::openFailure() const {
   return openFailure_;
 }
 
+std::string usbHidCommunication::portPath() const {
+  std::lock_guard guard(handlesMutex_);
+  return portPath_;
+}
+
 // ---- search, open, close -----------------------------------------------------------
 
-void usbHidCommunication::findDevice(std::uint16_t vendorId, std::uint16_t productId) {
+void usbHidCommunication::findDevice(std::uint16_t vendorId, std::uint16_t productId,
+                                     std::string_view preferredPort) {
   detachUsbDevice();
   deviceAttachedButBroken = false;
   {
@@ -65,10 +71,22 @@ void usbHidCommunication::findDevice(std::uint16_t vendorId, std::uint16_t produ
     openFailure_.clear();
   }
   const std::string match = hardwareIdMatchText(vendorId, productId);
+  const auto accepts = [&](const std::string& lowerId) {
+    return lowerId.find(match) != std::string::npos && interfaceRuleAccepts(iInterface, lowerId);
+  };
+  const auto interfaces = hid::host().enumerate();
+  if (!preferredPort.empty()) {
+    for (const auto& info : interfaces) {
+      const std::string id = toLower(info.hardwareId);
+      if (info.portPath != preferredPort || !accepts(id)) continue;
+      openInterface(info, vendorId, productId, id);
+      return;
+    }
+  }
   int skipped = 0;
-  for (const auto& info : hid::host().enumerate()) {
+  for (const auto& info : interfaces) {
     const std::string id = toLower(info.hardwareId);
-    if (id.find(match) == std::string::npos || !interfaceRuleAccepts(iInterface, id)) {
+    if (!accepts(id)) {
       if (++skipped > proto::kMaxSkippedInterfaces) return;
       continue;
     }
@@ -118,6 +136,7 @@ bool usbHidCommunication::openInterface(const hid::InterfaceInfo& info, std::uin
     WriteHandle = std::move(writer);
     ReadHandle = std::move(reader);
     devicePath = info.path;
+    portPath_ = info.portPath;
     hardwareId_ = info.hardwareId;
     exchangeLock_ = exchangeLockFor(info.physicalPath);
     m_FeatureByteLength = 0;

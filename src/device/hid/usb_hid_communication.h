@@ -40,7 +40,11 @@ class usbHidCommunication {
   usbHidCommunication& operator=(const usbHidCommunication&) = delete;
 
   // ---- search, open, close ----
-  void findDevice(std::uint16_t vendorId, std::uint16_t productId);
+  // With `preferredPort`, an interface of those ids on that USB port is taken
+  // before any other: a controller back from a reboot where another of its
+  // kind is plugged too.
+  void findDevice(std::uint16_t vendorId, std::uint16_t productId,
+                  std::string_view preferredPort = {});
   bool isDeviceAttached() const { return deviceAttached.load(); }
   std::string Real_PID() const;
   void detachUsbDevice();
@@ -49,6 +53,8 @@ class usbHidCommunication {
   // After a findDevice that found its interface but could not open it: the
   // interface's hardware id and path and the host's reason; empty otherwise.
   std::string openFailure() const;
+  // The USB port of the interface last opened (empty when the host cannot tell).
+  std::string portPath() const;
 
   // ---- feature reports and strings ----
   // A buffer of `length` bytes (0: the feature length) with the report id in
@@ -165,6 +171,7 @@ class usbHidCommunication {
   std::vector<hid::NoticeSubscription> notices_;
   std::string hardwareId_;                       // of the opened interface
   std::string openFailure_;
+  std::string portPath_;
   mutable std::mutex touchReaderMutex_;  // guards the two below (never held in a join)
   std::unique_ptr<TouchInputReader> touchReader_;
   // Readers stopped by their own handler: their thread still runs in this

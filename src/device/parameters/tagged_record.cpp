@@ -1,13 +1,13 @@
 #include "device/parameters/tagged_record.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "platform/utf8.h"
+#include "platform/number_text.h"
 
 namespace parameters {
 namespace {
@@ -44,13 +44,8 @@ std::string describe(std::uint16_t id, const HeadedParameter& parameter) {
 }
 
 std::optional<std::uint8_t> hexPair(std::string_view pair) {
-  const auto isHex = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  };
-  if (pair.size() != 2 || !isHex(pair[0]) || !isHex(pair[1])) return std::nullopt;
-  unsigned value = 0;
-  std::from_chars(pair.data(), pair.data() + 2, value, 16);
-  return static_cast<std::uint8_t>(value);
+  if (pair.size() != 2) return std::nullopt;
+  return platform::parseNumber<std::uint8_t>(pair, 16);
 }
 
 // The pairs after "0x", first pair first; digits beyond Length bytes are ignored.
@@ -98,14 +93,12 @@ NumberKind numberKind(TaggedType type) {
 // A whole decimal number (white space around it and a sign allowed) within the
 // type's range, read without regard to the process locale.
 std::optional<std::int64_t> readDecimal(std::string_view text, NumberKind kind) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  text = platform::trimBlanks(text);
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (text.starts_with('+')) return std::nullopt;
+  const std::optional<std::int64_t> read = platform::parseNumber<std::int64_t>(text);
+  if (!read) return std::nullopt;
+  const std::int64_t value = *read;
   const unsigned bits = static_cast<unsigned>(8 * kind.width);
   const std::int64_t low = kind.isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
   const std::int64_t high =

@@ -54,6 +54,9 @@ enum class RebootOutcome {
   Back,       // reboot state 22: reconnected
   NeverLeft,  // the leave wait did not see state 12
   NotBack,    // the polls ran out without state 22
+  // The polls ran out while another controller than the one that left was on
+  // the bus in its place (the console names both).
+  OtherController,
 };
 
 struct RebootResult {

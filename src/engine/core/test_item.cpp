@@ -97,7 +97,9 @@ void TestItem::SetRichText(std::string_view text, bool lineBreak) {
     m_richTextBox->setText(m_Console);
     m_richTextBox->refresh();
   }
-  services::sleepMs(10);
+  // Long enough for the console to show the text before the item goes on.
+  constexpr std::int64_t kConsoleShowMs = 10;
+  services::sleepMs(kConsoleShowMs);
   services::pump();
 }
 

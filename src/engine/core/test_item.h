@@ -40,6 +40,9 @@ inline constexpr double kResultFail = 999.0;
 inline constexpr std::uint32_t kErrorOpenDevice = 1001;      // "Open Device Error"
 inline constexpr std::uint32_t kErrorUnsupportedModel = 1008;  // "Not support this model"
 inline constexpr std::uint32_t kErrorEnableFlash = 1009;       // "Enable Flash Error"
+// A reboot brought another controller back than the one that left.
+inline constexpr std::uint32_t kErrorOtherController = 1010;   // "Another Device Came Back"
+inline constexpr std::string_view kOtherControllerMessage = "Another Device Came Back";
 // This station's own: a kind or sub-type it does not carry ("... is not
 // available on this station"), and a run that ended in an error before the
 // item had a code of its own. Neither is a code of the controller's maker.

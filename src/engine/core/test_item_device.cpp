@@ -3,7 +3,6 @@
 // controller needs after it and answers a small code, so that no item sends a
 // command to a controller that would misread it.
 
-#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "engine/core/test_item.h"
 #include "engine/core/test_item_services.h"
 #include "platform/clock.h"
+#include "platform/number_text.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -25,31 +25,32 @@ namespace p = lv_device::protocol;
 
 constexpr std::int32_t kDone = 0;
 constexpr std::int32_t kNotTaken = -1;
+// After a protocol 1 command, and before touch is disabled.
+constexpr std::int64_t kCommandPauseMs = 20;
+// The halves of a mode change's time, when the controller cannot tell its mode.
+constexpr std::int64_t kModeChangeHalfMs = 100;
+constexpr std::int64_t kModePollMs = 40;
+// After the image source (and the stream) is set, before a frame is read.
+constexpr std::int64_t kImageSourceSettleMs = 150;
+// Calibration: its start, each poll while it runs, and the settling after it.
+constexpr std::int64_t kCalibrationStartMs = 300;
+constexpr std::int64_t kCalibrationPollMs = 500;
+constexpr std::int64_t kCalibrationSettleMs = 1000;
 
 void trace(std::string_view operation) {
   services::trace("TestItem::" + std::string(operation) + "()");
-}
-
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // The value text of a tagged parameter: "0x" (lower-case x) and hexadecimal
 // digits, blanks around them allowed; otherwise a decimal integer.
 std::optional<std::uint64_t> parseTaggedValue(std::string_view text) {
   int base = 10;
-  std::string_view digits = trimBlanks(text);
+  std::string_view digits = platform::trimBlanks(text);
   if (digits.starts_with("0x")) {
     base = 16;
-    digits = trimBlanks(digits.substr(2));
+    digits = platform::trimBlanks(digits.substr(2));
   }
-  if (digits.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
+  return platform::parseNumber<std::uint64_t>(digits, base);
 }
 
 std::uint64_t taggedValue(const lv_device::LumivaneDevice* device, std::uint16_t id,
@@ -68,7 +69,7 @@ std::int32_t sendProtocolOneCommand(lv_device::LumivaneDevice* device, std::uint
                                     std::uint16_t value) {
   if (device == nullptr || device->ProtocolVersion() != 1) return kNotTaken;
   device->ControllerSendCommand(device->m_HidTouch.get(), command, value);
-  services::sleepMs(20);
+  services::sleepMs(kCommandPauseMs);
   return kDone;
 }
 
@@ -86,9 +87,9 @@ bool TestItem::WaitForFlashMode(bool wanted) {
   std::int16_t mode = device.IsInFlashMode();
   if (mode == -1) {
     // The controller cannot tell: give it the time a mode change takes.
-    services::sleepMs(100);
+    services::sleepMs(kModeChangeHalfMs);
     services::pump();
-    services::sleepMs(100);
+    services::sleepMs(kModeChangeHalfMs);
     services::pump();
     return true;
   }
@@ -96,7 +97,7 @@ bool TestItem::WaitForFlashMode(bool wanted) {
   const std::int64_t deadline = platform::clock().nowMs() + kModeWaitLimitMs;
   while (!reached(mode)) {
     if (platform::clock().nowMs() >= deadline) return false;
-    services::sleepMs(40);
+    services::sleepMs(kModePollMs);
     services::pump();
     mode = device.IsInFlashMode();
   }
@@ -140,7 +141,7 @@ std::int32_t TestItem::MOD_EnableTouch() {
 std::int32_t TestItem::MOD_DisableTouch() {
   trace("MOD_DisableTouch");
   if (m_LumivaneDevice == nullptr || m_LumivaneDevice->ProtocolVersion() != 1) return kNotTaken;
-  services::sleepMs(20);
+  services::sleepMs(kCommandPauseMs);
   return kDone;
 }
 
@@ -157,7 +158,7 @@ std::int32_t TestItem::MOD_SetImageSrc(std::uint16_t source, bool remember) {
   if (type != "T" && type != "U" && type != "S") return kNotTaken;
   if (remember) device.set_currentImgSrc(source);
   device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdImageSource, source & 0xFF);
-  services::sleepMs(150);
+  services::sleepMs(kImageSourceSettleMs);
   return kDone;
 }
 
@@ -169,7 +170,7 @@ std::int32_t TestItem::MOD_GetRawDataPreSetting(std::uint16_t source) {
   UsbHid::usbHidCommunication* touch = device.m_HidTouch.get();
   device.ControllerSendCommand(touch, p::kCmdImageSource, source & 0xFF);
   device.ControllerSendCommand(touch, p::kCmdDebugStream, 1);
-  services::sleepMs(150);
+  services::sleepMs(kImageSourceSettleMs);
   device.ControllerSendCommand(touch, p::kCmdDebugStream, 0);
   return kDone;
 }
@@ -197,13 +198,13 @@ bool TestItem::StartCalibration() {
   if (m_LumivaneDevice == nullptr) return false;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdCalibrate, 255);
-  services::sleepMs(300);
+  services::sleepMs(kCalibrationStartMs);
   int polls = 0;
   while (device.CalibrationOnGoing() != 0 && polls < 10) {
     ++polls;
-    services::sleepMs(500);
+    services::sleepMs(kCalibrationPollMs);
   }
-  services::sleepMs(1000);
+  services::sleepMs(kCalibrationSettleMs);
   return polls < 10;
 }
 

@@ -1,16 +1,10 @@
 #include "engine/core/test_item_params.h"
+#include "platform/number_text.h"
 
-#include <charconv>
 
 namespace testprogram::testitem {
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -30,13 +24,9 @@ std::vector<std::string> SplitParamFields(std::string_view text) {
 std::int32_t ParamInt(std::string_view text, std::size_t index, std::int32_t fallback) {
   const std::vector<std::string> fields = SplitParamFields(text);
   if (index >= fields.size()) return fallback;
-  std::string_view field = trimBlanks(fields[index]);
+  std::string_view field = platform::trimBlanks(fields[index]);
   if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  if (field.empty()) return fallback;
-  std::int32_t value = 0;
-  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (ec != std::errc() || end != field.data() + field.size()) return fallback;
-  return value;
+  return platform::parseNumber<std::int32_t>(field).value_or(fallback);
 }
 
 std::string ParamText(std::string_view text, std::size_t index) {

@@ -11,6 +11,13 @@ namespace testprogram::testitem {
 
 namespace reboot = lv_device::reboot;
 
+namespace {
+// Before the first poll for the controller's return.
+constexpr std::int64_t kBeforeFirstPollMs = 1000;
+// After it is back, so that it has settled before the next step talks to it.
+constexpr std::int64_t kBackSettleMs = 2000;
+}  // namespace
+
 RebootWait RebootWait::firmwareItem() {
   RebootWait how;
   how.batchBound = true;
@@ -43,6 +50,8 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   RebootResult result;
   if (m_LumivaneDevice == nullptr) return result;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  // Only the unit that leaves now counts as back.
+  const lv_device::AwaitedUnit awaited(device);
 
   SetRichText("Please wait while watchdog counter expires ...", true);
   MOD_SoftReset();
@@ -63,13 +72,15 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
 
   device.set_RebootDevice(reboot::kWaiting);
   SetRichText("Please wait while device reset ...", true);
-  services::sleepMs(1000);
+  services::sleepMs(kBeforeFirstPollMs);
   const std::int32_t bound = RebootPollBound(how);
   while (result.polls < bound) {
     const std::int32_t state = device.RebootDevice();
     if (state == reboot::kDeviceBack) break;
-    // A failed reconnect is tried again at the next poll.
-    if (state == reboot::kReconnectFailed) device.set_RebootDevice(reboot::kWaiting);
+    // A failed reconnect is tried again at the next poll (unless the window
+    // has taken the state over since).
+    if (state == reboot::kReconnectFailed)
+      device.exchangeRebootDevice(reboot::kReconnectFailed, reboot::kWaiting);
     services::sleepMs(how.pollMs);
     ++result.polls;
     if (how.pumpEachPoll) services::pump();
@@ -77,7 +88,10 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   }
   if (device.RebootDevice() == reboot::kDeviceBack) {
     result.outcome = RebootOutcome::Back;
-    services::sleepMs(2000);
+    services::sleepMs(kBackSettleMs);
+  } else if (const std::string other = awaited.otherUnitText(); !other.empty()) {
+    result.outcome = RebootOutcome::OtherController;
+    AddConsoleLine(other);
   }
   SetProgress(1, 100);
   return result;

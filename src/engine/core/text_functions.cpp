@@ -3,34 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/utf8.h"
 
 namespace testprogram {
 namespace {
 
-struct HexScan {
-  bool allHex = true;
-  bool overflow = false;  // more than eight significant digits
-  std::uint32_t wrapped = 0;
-};
-
-// The one walk over hexadecimal digits behind both readings.
-HexScan scanHex(std::string_view digits) {
-  HexScan scan;
-  int significant = 0;
-  for (const char c : digits) {
-    const std::uint8_t d = Hex2Int(c);
-    if (d == 255) {
-      scan.allHex = false;
-      return scan;
-    }
-    if (significant > 0 || d != 0) ++significant;
-    if (significant > 8) scan.overflow = true;
-    scan.wrapped = (scan.wrapped << 4) | d;
-  }
-  return scan;
-}
 
 // `s` with every byte outside a valid UTF-8 sequence replaced by `substitute`.
 std::string replaceInvalidUtf8(std::string_view s, std::string_view substitute) {
@@ -48,27 +27,23 @@ std::string replaceInvalidUtf8(std::string_view s, std::string_view substitute) 
   return out;
 }
 
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
-std::uint8_t Hex2Int(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return 255;
-}
+std::uint8_t Hex2Int(char c) { return platform::hexDigitValue(c).value_or(255); }
 
 std::optional<std::uint32_t> parseHex(std::string_view digits) {
-  if (digits.empty()) return std::nullopt;
-  const HexScan scan = scanHex(digits);
-  if (!scan.allHex || scan.overflow) return std::nullopt;
-  return scan.wrapped;
+  return platform::parseNumber<std::uint32_t>(digits, 16);
 }
 
 std::uint32_t HexStr2Int(std::string_view s) {
-  const HexScan scan = scanHex(s);
-  return scan.allHex ? scan.wrapped : kHexFailure;
+  // Digits beyond the eighth push the first ones out, as a 32-bit register does.
+  std::uint32_t wrapped = 0;
+  for (const char c : s) {
+    const std::optional<std::uint8_t> d = platform::hexDigitValue(c);
+    if (!d) return kHexFailure;
+    wrapped = (wrapped << 4) | *d;
+  }
+  return wrapped;
 }
 
 std::uint32_t HexStr0x2Int(std::string_view text) {
@@ -108,12 +83,12 @@ std::string ResolveItemPath(std::string_view name) {
   return GetCurrentPath() + "/" + mapped;
 }
 
-bool IsDigital(std::string_view text) { return std::all_of(text.begin(), text.end(), isDecimalDigit); }
+bool IsDigital(std::string_view text) { return std::all_of(text.begin(), text.end(), platform::isDecimalDigit); }
 
 bool IsDouble(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (isDecimalDigit(c) || c == '.' || (c == '-' && i == 0)) continue;
+    if (platform::isDecimalDigit(c) || c == '.' || (c == '-' && i == 0)) continue;
     return false;
   }
   return true;

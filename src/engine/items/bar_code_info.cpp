@@ -2,7 +2,7 @@
 
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
-#include "engine/run/run_engine.h"
+#include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"
 
 namespace testprogram::testitem {
@@ -58,13 +58,13 @@ void BarCodeInfo::Execute() {
         const std::optional<std::string> code =
             platform::ui().readBarCode(m_BarCodeLength, m_UseCountdown);
         m_BarCode = code.value_or(std::string());
-        std::string why;
+        const platform::Result<void> safe = IsSafeBarCode(m_BarCode);
         if (m_BarCode.empty()) {
           Fail(kErrorBarCode, "Get Barcode Error");
-        } else if (!IsSafeBarCode(m_BarCode, why)) {
+        } else if (!safe) {
           // The code names the run's log file and goes on the dispatch tool's
           // command line: one that cannot is no code for this run.
-          AddConsoleLine("Warning: bar code refused: " + why);
+          AddConsoleLine("Warning: bar code refused: " + safe.error());
           m_BarCode.clear();
           Fail(kErrorBarCode, "Get Barcode Error");
         } else {

@@ -71,6 +71,8 @@ void ConnectDevice::Execute() {
         device.set_RebootDevice(lv_device::reboot::kIdle);
         if (back.outcome == RebootOutcome::NeverLeft) {
           Fail(kErrorNeverLeft, "Timeout to Reset Device");
+        } else if (back.outcome == RebootOutcome::OtherController) {
+          Fail(kErrorOtherController, kOtherControllerMessage);
         } else if (back.outcome == RebootOutcome::NotBack) {
           Fail(kErrorNotBack, "Timeout to Reboot Device");
         } else if (device.Vnd_Check_HashCode() != 1) {

@@ -70,7 +70,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
   if (m_Result == kResultPass) {
     // Deciphered in memory: no plain copy of the template is written.
     const platform::crypto::Result plain = decipherConfigurationFile(found.name);
-    if (!plain || !codec.LoadXMLSDocument(plain.bytes(), false, found.name + ".tmp.xml", true, true, "",
+    if (!plain || !codec.LoadXMLSDocument(plain.value(), false, found.name + ".tmp.xml", true, true, "",
                                           fileImage)) {
       Fail(static_cast<std::uint32_t>(codeBase + 13), "Load Default XML File Error");
     }

@@ -39,6 +39,8 @@ double ProgFlash::UpdateObx() {
   // controller whose firmware start is erased must get its update.
   const bool filesThere = !toolName.empty() && !obxName.empty() && regularFile(tool) && regularFile(obx);
   m_Result = kResultPass;
+  // The tool restarts the controller: only the unit it restarts counts as back.
+  const lv_device::AwaitedUnit awaited(*m_LumivaneDevice);
   // Only what the step does to the result counts.
   if (filesThere && force == 1) ForceUsingISP(tool);
 
@@ -61,6 +63,10 @@ double ProgFlash::UpdateObx() {
     SetRichText("Updating Obx Done", true);
     services::sleepMs(2500);
     EventTriggerConDisconButton.raise(*this);
+    if (const std::string other = awaited.otherUnitText(); !other.empty()) {
+      AddConsoleLine(other);
+      Fail(kErrorOtherController, kOtherControllerMessage);
+    }
   } else if (!filesThere) {
     SetRichText("File does not exists.", true);
     AddLog("File does not exists." + std::string(kLineBreak));

@@ -139,6 +139,10 @@ bool ProgFlash::EraseRegion(std::int32_t region) {
 
 void ProgFlash::RebootAndClassify() {
   const RebootResult wait = WaitForReboot(RebootWait::firmwareItem());
+  if (wait.outcome == RebootOutcome::OtherController) {
+    Fail(kErrorOtherController, kOtherControllerMessage);
+    return;
+  }
   if (wait.outcome != RebootOutcome::Back) {
     AddConsoleLine("Warning: the controller did not come back after the reboot !!");
     Fail(1909, "Timeout to Reboot Device");

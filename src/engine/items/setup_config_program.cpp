@@ -284,7 +284,9 @@ void SetupConfig::RebootAndWait(bool newWay) {
   device.set_RebootDevice(lv_device::reboot::kIdle);
   if (!newWay || (back.outcome == RebootOutcome::Back && back.polls < RebootPollBound(how)))
     services::trace("Reset done !!");
-  if (back.outcome != RebootOutcome::Back) {
+  if (back.outcome == RebootOutcome::OtherController) {
+    Fail(kErrorOtherController, kOtherControllerMessage);
+  } else if (back.outcome != RebootOutcome::Back) {
     Fail(kErrorReboot, "Timeout to Reboot Device");
   } else if (newWay && device.Vnd_Check_HashCode() != 1) {
     Fail(kErrorSecurityKey, "Security Key Feedback Error");

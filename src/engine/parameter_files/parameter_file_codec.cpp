@@ -81,7 +81,7 @@ bool ParameterFileCodec::LoadXMLS(const std::string& path, bool calibration, boo
     platform::ui().message("Read failed with error: " + stored.error(), kReadErrorCaption);
     return false;
   }
-  return LoadXMLSDocument(stored.bytes(), isXmlsName(path), path, calibration, stamping,
+  return LoadXMLSDocument(stored.value(), isXmlsName(path), path, calibration, stamping,
                           expectedAuthenticationHash, image);
 }
 
@@ -101,7 +101,7 @@ bool ParameterFileCodec::LoadXMLSDocument(std::span<const std::uint8_t> stored, 
       platform::ui().message("Read failed with error: " + plain.error(), kReadErrorCaption);
       return false;
     }
-    document = plain.bytes();
+    document = plain.value();
   }
   m_Chk_XMLSID = true;
 
@@ -231,7 +231,7 @@ bool ParameterFileCodec::SaveXMLS(const std::string& path, std::string_view auth
   }
 
   // The new file replaces the target only once it is complete.
-  const platform::ReplaceResult written = platform::replaceFile(fs::path(path), cipher.bytes());
+  const platform::ReplaceResult written = platform::replaceFile(fs::path(path), cipher.value());
   switch (written.failed) {
     case platform::ReplaceStep::Done: return true;
     case platform::ReplaceStep::Create:

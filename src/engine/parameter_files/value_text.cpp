@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/text_functions.h"
+#include "platform/number_text.h"
 
 namespace testprogram {
 
@@ -37,13 +38,10 @@ std::optional<std::string> formatValueText(std::int32_t uiType, std::int32_t nbB
 }
 
 std::int32_t leadingDecimal(std::string_view text) {
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return INT32_MAX;
-  }
-  return static_cast<std::int32_t>(value);
+  if (text.empty() || !platform::isDecimalDigit(text.front())) return 0;
+  // Digits that do not fit count as the largest value.
+  const std::optional<std::uint32_t> value = platform::parseLeadingNumber<std::uint32_t>(text);
+  return value && *value <= INT32_MAX ? static_cast<std::int32_t>(*value) : INT32_MAX;
 }
 
 std::optional<std::int32_t> readDataHex(std::string_view text) {

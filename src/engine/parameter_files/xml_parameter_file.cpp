@@ -7,12 +7,11 @@
 
 #include "engine/core/text_functions.h"
 #include "engine/core/xml_elements.h"
+#include "engine/parameter_files/parameter_row.h"
 #include "platform/compiler_quirks.h"
 
 namespace testprogram {
 namespace {
-
-std::string narrowTextOf(const pugi::xml_node& node) { return TextToAnsi(textOf(node)); }
 
 // The header's inner XML as the file writes it (entities stay escaped).
 std::string innerXml(const pugi::xml_node& node) {
@@ -88,43 +87,46 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
     image.header.AuthenticationHash = between(inner, "AuthenticationHash");
   }
 
+  using P = ParameterField;
+  using R = RandomAccessField;
   if (const pugi::xml_node section = root.child("Parameters")) {
-    const std::vector<pugi::xml_node> elements = elementChildren(section);
-    if (context.touchAttached && context.protocolVersion == 1 && !elements.empty() &&
-        elementChildren(elements.front()).size() >= 15) {
+    const std::vector<ParameterRow> rows = parameterRows(section);
+    // Only the newer generation's elements carry a UID.
+    if (context.touchAttached && context.protocolVersion == 1 && !rows.empty() &&
+        rows.front().has(P::UID)) {
       return ReadFailure{std::string(kConversionText), std::string(kConversionCaption)};
     }
-    if (context.touchAttached && context.protocolVersion == 1 && elements.empty()) {
+    if (context.touchAttached && context.protocolVersion == 1 && rows.empty()) {
       return ReadFailure{"The Parameters section holds no Parameter element",
                          std::string(kReadErrorCaption)};
     }
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      const std::vector<pugi::xml_node> c = elementChildren(elements[i]);
-      if (c.size() < 12) {
-        return ReadFailure{failureText("Parameters", i, c.size(), "at least 12 are needed"),
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const ParameterRow& row = rows[i];
+      if (!row.has(P::Protect)) {
+        return ReadFailure{failureText("Parameters", i, row.size(), "at least 12 are needed"),
                            std::string(kReadErrorCaption)};
       }
-      if (c.size() == 14) {
-        return ReadFailure{failureText("Parameters", i, c.size(), "AsHexa comes without UID"),
+      if (row.has(P::AsHexa) && !row.has(P::UID)) {
+        return ReadFailure{failureText("Parameters", i, row.size(), "AsHexa comes without UID"),
                            std::string(kReadErrorCaption)};
       }
       XXMLPARAMS entry;
-      entry.Group = narrowTextOf(c[0]);
-      entry.SubGroup = narrowTextOf(c[1]);
-      entry.Name = narrowTextOf(c[2]);
-      entry.Description = narrowTextOf(c[3]);
-      entry.UIType = narrowTextOf(c[4]);
-      entry.Chip = narrowTextOf(c[5]);
-      entry.Address = narrowTextOf(c[6]);
-      entry.Data = textOf(c[7]);
-      entry.NbBytes = narrowTextOf(c[8]);
-      entry.LowLimit = narrowTextOf(c[9]);
-      entry.HighLimit = narrowTextOf(c[10]);
-      entry.Protect = narrowTextOf(c[11]);
-      if (c.size() > 12) entry.DisplayName = narrowTextOf(c[12]);
-      if (c.size() > 13) {
-        entry.AsHexa = narrowTextOf(c[13]);
-        entry.UID = narrowTextOf(c[14]);
+      entry.Group = TextToAnsi(row.text(P::Group));
+      entry.SubGroup = TextToAnsi(row.text(P::SubGroup));
+      entry.Name = TextToAnsi(row.text(P::Name));
+      entry.Description = TextToAnsi(row.text(P::Description));
+      entry.UIType = TextToAnsi(row.text(P::UIType));
+      entry.Chip = TextToAnsi(row.text(P::Chip));
+      entry.Address = TextToAnsi(row.text(P::Address));
+      entry.Data = row.text(P::Data);
+      entry.NbBytes = TextToAnsi(row.text(P::NbBytes));
+      entry.LowLimit = TextToAnsi(row.text(P::LowLimit));
+      entry.HighLimit = TextToAnsi(row.text(P::HighLimit));
+      entry.Protect = TextToAnsi(row.text(P::Protect));
+      if (row.has(P::DisplayName)) entry.DisplayName = TextToAnsi(row.text(P::DisplayName));
+      if (row.has(P::AsHexa)) {
+        entry.AsHexa = TextToAnsi(row.text(P::AsHexa));
+        entry.UID = TextToAnsi(row.text(P::UID));
       }
       if (entry.Data.size() > kMaxDataLength) {
         return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
@@ -136,26 +138,26 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
 
   if (context.protocolVersion == 1 || !context.touchAttached) {
     if (const pugi::xml_node section = root.child("RandomAccessParameters")) {
-      const std::vector<pugi::xml_node> elements = elementChildren(section);
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        const std::vector<pugi::xml_node> c = elementChildren(elements[i]);
-        if (!c.empty() && isIgnoredRandomGroup(textOf(c[0]))) continue;
-        if (c.size() < 9) {
+      const std::vector<ParameterRow> rows = parameterRows(section);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ParameterRow& row = rows[i];
+        if (!row.empty() && isIgnoredRandomGroup(row.text(R::Group))) continue;
+        if (!row.has(R::Protect)) {
           return ReadFailure{
-              failureText("RandomAccessParameters", i, c.size(), "at least 9 are needed"),
+              failureText("RandomAccessParameters", i, row.size(), "at least 9 are needed"),
               std::string(kReadErrorCaption)};
         }
         XXMLRANDOM entry;
-        entry.Group = narrowTextOf(c[0]);
-        entry.SubGroup = narrowTextOf(c[1]);
-        entry.Name = narrowTextOf(c[2]);
-        entry.Description = narrowTextOf(c[3]);
-        entry.UIType = narrowTextOf(c[4]);
-        entry.Address = narrowTextOf(c[5]);
-        entry.Data = textOf(c[6]);
-        entry.NbBytes = narrowTextOf(c[7]);
-        entry.Protect = narrowTextOf(c[8]);
-        if (c.size() > 9) entry.DisplayName = narrowTextOf(c[9]);
+        entry.Group = TextToAnsi(row.text(R::Group));
+        entry.SubGroup = TextToAnsi(row.text(R::SubGroup));
+        entry.Name = TextToAnsi(row.text(R::Name));
+        entry.Description = TextToAnsi(row.text(R::Description));
+        entry.UIType = TextToAnsi(row.text(R::UIType));
+        entry.Address = TextToAnsi(row.text(R::Address));
+        entry.Data = row.text(R::Data);
+        entry.NbBytes = TextToAnsi(row.text(R::NbBytes));
+        entry.Protect = TextToAnsi(row.text(R::Protect));
+        if (row.has(R::DisplayName)) entry.DisplayName = TextToAnsi(row.text(R::DisplayName));
         if (entry.Data.size() > kMaxDataLength) {
           return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
         }

@@ -49,7 +49,7 @@ Result decrypt_XMLSFile(const std::string& path) {
   if (!isXmlsName(path)) return stored;
   const auto& key = platform::Keys::station().xmlsKey();
   if (!key) return Result::failure("Read failed with error: " + key.error());
-  Result plain = decipherXmls(stored.bytes(), key.value());
+  Result plain = decipherXmls(stored.value(), key.value());
   if (!plain) return Result::failure("Read failed with error: " + plain.error());
   return plain;
 }

@@ -1,6 +1,6 @@
 #include "engine/program/program_file.h"
+#include "platform/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -10,13 +10,7 @@
 namespace testprogram {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return platform::trimBlanks(text); }
 
 bool named(const pugi::xml_node& node, const char* name) {
   return node && std::strcmp(node.name(), name) == 0;
@@ -108,11 +102,7 @@ std::optional<double> parseLimit(std::string_view text) {
 std::optional<std::uint32_t> parseSubType(std::string_view text) {
   text = trimmed(text);
   if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
-  std::uint32_t value = 0;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value, 10);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  return platform::parseNumber<std::uint32_t>(text);
 }
 
 std::string formatLimit(double value) {

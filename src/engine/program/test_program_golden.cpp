@@ -3,7 +3,7 @@
 
 #include "engine/core/test_item_services.h"
 #include "engine/program/golden_file.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
 #include "engine/program/test_program.h"
 #include "panel/electrical/noise_test.h"
 #include "panel/electrical/open_short.h"

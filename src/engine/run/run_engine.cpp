@@ -3,8 +3,6 @@
 // calibration, reference images, palm check), the items with one report line
 // each, the verdict, the datalog move and the dispatch tool.
 
-#include "engine/run/run_engine.h"
-
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -13,9 +11,14 @@
 #include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
 #include "engine/core/console_trace.h"
+#include "engine/core/datalog_texts.h"
 #include "engine/core/recovery_identity.h"
+#include "engine/items/bar_code_rule.h"
+#include "engine/program/run_data.h"
+#include "engine/run/run_engine_rules.h"
 #include "engine/run/run_obx_tool.h"
 #include "engine/program/test_program.h"
+#include "panel/touch/firmware_generation.h"
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/touch_panel.h"
 #include "platform/clock.h"
@@ -46,6 +49,13 @@ tPState programStateOf(t_TState state) {
 }
 
 void sleepMs(std::int64_t ms) { platform::clock().sleepMs(ms); }
+
+// The operator's moment to read "Please don't touch the TP." before the pre-test.
+constexpr std::int64_t kDontTouchNoticeMs = 500;
+// The pre-test calibration: its start, each poll while it runs, and the settling after it.
+constexpr std::int64_t kCalibrationStartMs = 1000;
+constexpr std::int64_t kCalibrationPollMs = 1000;
+constexpr std::int64_t kCalibrationSettleMs = 1000;
 
 // Clears the module flag on every way out of the pre-test run.
 struct DefaultLocalMinScope {
@@ -126,7 +136,7 @@ bool RunEngine::LogOpen() {
 
 bool RunEngine::LogWrite(std::string_view text, bool setsWriteFile) {
   if (!LogOpen()) return false;
-  if (setsWriteFile) WriteFile.store(true);
+  if (setsWriteFile) d_.WriteFile.store(true);
   const bool written = LogWriteOpen(text);
   d_.m_Datalog.Close();
   return written;
@@ -147,6 +157,8 @@ bool RunEngine::ObxStep() {
   // Stays set until the panel is re-plugged.
   device_->set_Status_Execution_Button_Lock(true);
   if (!LogOpen()) return true;
+  // The tool restarts the controller: only the unit it restarts counts as back.
+  const lv_device::AwaitedUnit awaited(*device_);
 
   ObxToolRequest request;
   request.device = device_;
@@ -162,8 +174,9 @@ bool RunEngine::ObxStep() {
     LogWriteOpen("");
   };
   bool failed = false;
+  std::string otherUnit;
   if (TestProgram::m_ForceUsingISP.load()) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     if (!testitem::ShowsRecoveryIdentity(*device_)) {
       request.call = ObxToolCall::ForceIsp;
       if (RunObxTool(request) != 0) {
@@ -174,7 +187,7 @@ bool RunEngine::ObxStep() {
     }
   }
   if (!failed) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     if (d_.m_RichTextBox) {
       d_.m_RichTextBox->setText("Updating Obx ...");
       d_.m_RichTextBox->refresh();
@@ -184,6 +197,8 @@ bool RunEngine::ObxStep() {
     const bool updated = RunObxTool(request) == 0;
     if (device_->RebootDevice() != lv_device::reboot::kDeviceBack) {
       LogWriteOpen("Connection Timout After Updating Obx.");
+      otherUnit = awaited.otherUnitText();
+      if (!otherUnit.empty()) LogWriteOpen(otherUnit);
       failLine();
       failed = true;
     } else {
@@ -197,21 +212,22 @@ bool RunEngine::ObxStep() {
   if (!failed) return true;
   p_.setState(tPState::Failed);
   if (d_.m_RichTextBox) {
-    d_.m_RichTextBox->setText("Update Obx Fail.");
+    d_.m_RichTextBox->setText("Update Obx Fail." +
+                              (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
     d_.m_RichTextBox->refresh();
   }
   return false;
 }
 
 void RunEngine::CaptureReference(TouchPanel& pre) {
-  const SensingWindow window = ReadSensingWindow(pre);
+  const lv_device::FrameGeometry window = ReadSensingWindow(pre);
   pre.MOD_GetRawDataPreSetting(8);
-  if (window.frameNodes() != device_->frameNodes()) {
-    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.frameWidth) +
-              " x " + std::to_string(window.frameHeight) + ") is not the controller's frame.");
+  if (window.nodes() != device_->frameNodes()) {
+    FailSetup("Warning : The frame size of the parameters (" + std::to_string(window.width) +
+              " x " + std::to_string(window.height) + ") is not the controller's frame.");
     return;
   }
-  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  std::vector<std::uint16_t> frame(window.nodes(), 0);
   if (!device_->ControllerGetImg(frame, true)) {
     FailSetup("Warning : The reference frame could not be read.");
     return;
@@ -225,8 +241,8 @@ void RunEngine::PreTest(TouchPanel& pre) {
   if (doPreTest) {
     testitem::defaultLocalMin.store(false);
   } else {
-    const SensingWindow window = ReadSensingWindow(pre);
-    d_.globalAllImg.assign(window.frameNodes(), 0);
+    const lv_device::FrameGeometry window = ReadSensingWindow(pre);
+    d_.globalAllImg.assign(window.nodes(), 0);
     d_.globalWindowImg.assign(window.windowNodes(), 0);
   }
 
@@ -246,7 +262,7 @@ void RunEngine::PreTest(TouchPanel& pre) {
     p_.appendConsole(std::string(kLineBreak) + "Please don't touch the TP." + std::string(kLineBreak));
     ShowConsole();
     p_.EventChangeRichTextBoxColor.raise(p_);
-    sleepMs(500);
+    sleepMs(kDontTouchNoticeMs);
   }
   if (!doPreTest) return;
 
@@ -275,13 +291,13 @@ void RunEngine::PreTest(TouchPanel& pre) {
   } else if (!current && setupWell_ && device_ != nullptr) {
     pre.SetRichText("Start Calibration ... ", true);
     device_->ControllerSendCommand(device_->m_HidTouch.get(), lv_device::protocol::kCmdCalibrate, 255);
-    sleepMs(1000);
+    sleepMs(kCalibrationStartMs);
     int polls = 0;
     while (device_->CalibrationOnGoing() != 0 && polls < 30) {
       ++polls;
-      sleepMs(1000);
+      sleepMs(kCalibrationPollMs);
     }
-    sleepMs(1000);
+    sleepMs(kCalibrationSettleMs);
     if (polls == 30) {
       const std::string text = "Error : Calibration is timeout !!";
       pre.SetRichText(text, true);
@@ -356,15 +372,26 @@ void RunEngine::Finish() {
   Verdict();
   // A verdict the datalog lost, by a failed open as by a failed write, is a
   // failure: neither the console nor the picture may show a pass.
-  if (WriteFile.load() && !LogOpen()) {
+  if (d_.WriteFile.load() && !LogOpen()) {
     Verdict();
-  } else if (WriteFile.load()) {
-    if (!LogWriteOpen(verdict_)) Verdict();
+  } else if (d_.WriteFile.load()) {
+    const std::string logged = TestProgram::m_SimulatedController.load()
+                                   ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
+                                   : verdict_;
+    if (LogWriteOpen(logged)) {
+      d_.m_VerdictFile = datalogPath();
+    } else {
+      Verdict();
+    }
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       std::string why;
-      if (!MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why))
+      if (MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why)) {
+        if (!d_.m_VerdictFile.empty())
+          d_.m_VerdictFile = datalogPath().parent_path() / (d_.m_BarCode + ".txt");
+      } else {
         ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + why);
+      }
     }
   }
   p_.appendConsole(std::string(kLineBreak) + verdict_ + std::string(kLineBreak));
@@ -372,9 +399,9 @@ void RunEngine::Finish() {
   const std::filesystem::path tool = platform::programFolder() / kDispatchToolName;
   std::error_code error;
   if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
-    std::string why;
-    if (!d_.m_BarCode.empty() && !IsSafeBarCode(d_.m_BarCode, why)) {
-      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + why);
+    const platform::Result<void> safe = IsSafeBarCode(d_.m_BarCode);
+    if (!d_.m_BarCode.empty() && !safe) {
+      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
     } else {
       std::vector<std::string> argv{tool.string()};
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
@@ -397,7 +424,8 @@ void RunEngine::Finish() {
 }
 
 void RunEngine::Run() {
-  WriteFile.store(false);
+  d_.WriteFile.store(false);
+  d_.m_VerdictFile.clear();
   testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();
@@ -410,7 +438,7 @@ void RunEngine::Run() {
   device_ = p_.getLumivaneDevice();
 
   if (d_.m_RunBatchFile && LogOpen()) {
-    WriteFile.store(true);
+    d_.WriteFile.store(true);
     LogWriteOpen(std::string(kBatchStartLine) + std::string(kLineBreak) + std::string(kVersionLine));
     d_.m_Datalog.Close();
   }
@@ -477,6 +505,21 @@ void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar
   for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
 }
 
+void TestProgram::LogFailureAfterRun(std::string_view step, std::string_view why) {
+  setState(tPState::Failed);
+  const std::string line = "Warning: " + std::string(step) + " failed after the run: " + std::string(why);
+  appendConsole(line + std::string(kLineBreak) + std::string(kVerdictFail) + std::string(kLineBreak));
+  RunData& run = runData();
+  if (run.m_VerdictFile.empty()) return;
+  // The failure follows the verdict into the file that holds it, so that the
+  // log and the window tell the same.
+  datalog::Datalog log(run.m_VerdictFile.string());
+  if (!log.Open() || !log.Write(line + std::string(kLineBreak) + std::string(kVerdictFail))) {
+    ConsoleShow("TestProgram::LogFailureAfterRun() " + log.lastError());
+  }
+  log.Close();
+}
+
 void TestProgram::StartLot(std::string_view /*lotName*/) {
   RunData& run = runData();
   run.m_Datalog.setFileName(datalogPath().string());
@@ -502,7 +545,7 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
     if (!run.m_Datalog.Open()) {
       run.m_LogLineLost = true;
     } else {
-      WriteFile.store(true);
+      run.WriteFile.store(true);
       if (!run.m_Datalog.Write(item.getLogContent() + line)) {
         const std::string why = run.m_Datalog.lastError();
         ConsoleShow("TestProgram::TestItemReport() " + why);
@@ -519,10 +562,10 @@ void TestProgram::TestItemReport(testitem::TestItem& item) {
 bool TestProgram::CheckTPExist() {
   TouchPanel probe(0, 0, "", m_LumivaneDevice);
   if (m_LumivaneDevice == nullptr) return false;
-  const SensingWindow window = ReadSensingWindow(probe);
+  const lv_device::FrameGeometry window = ReadSensingWindow(probe);
   probe.MOD_GetRawDataPreSetting(0);
   std::vector<std::uint16_t> frame(m_LumivaneDevice->frameNodes(), 0);
-  if (window.frameNodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
+  if (window.nodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
     return false;
   return PanelPresent(CountPanelRows(frame, window));
 }

@@ -2,13 +2,16 @@
 // lines, the bar code as a file name and argument, the panel check on one
 // frame and the datalog move.
 
+#include "engine/run/run_engine_rules.h"
+
 #include <cstdio>
 #include <system_error>
 
+#include "engine/core/datalog_texts.h"
 #include "engine/core/settings.h"
+#include "engine/items/bar_code_rule.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/golden_file.h"
-#include "engine/run/run_engine.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 
@@ -41,37 +44,18 @@ std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, s
   return line;
 }
 
-bool IsSafeBarCode(std::string_view barCode, std::string& why) {
-  if (barCode.empty()) {
-    why = "the bar code is empty";
-    return false;
-  }
-  if (barCode.front() == '.') {
-    why = "the bar code begins with a dot";
-    return false;
-  }
-  for (const char c : barCode) {
-    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                         c == '.' || c == '_' || c == '-';
-    if (!allowed) {
-      why = "the bar code holds characters other than letters, digits, '.', '_' and '-'";
-      return false;
-    }
-  }
-  return true;
-}
-
 std::vector<std::string> DispatchArguments(bool passed, std::string_view barCode) {
   std::vector<std::string> args{"Kelmoray", passed ? "PASS" : "FAIL"};
   if (!barCode.empty()) args.emplace_back(barCode);
   return args;
 }
 
-std::size_t CountPanelRows(std::span<const std::uint16_t> frame, const SensingWindow& window) {
+std::size_t CountPanelRows(std::span<const std::uint16_t> frame,
+                           const lv_device::FrameGeometry& window) {
   std::size_t rows = 0;
-  for (std::size_t r = window.firstRow; r <= window.lastRow; ++r) {
-    for (std::size_t c = window.firstColumn; c <= window.lastColumn; ++c) {
-      const std::size_t at = r * window.frameWidth + c;
+  for (std::size_t cd = window.firstCD; cd <= window.lastCD; ++cd) {
+    for (std::size_t cs = window.firstCS; cs <= window.lastCS; ++cs) {
+      const std::size_t at = window.index(cs, cd);
       if (at < frame.size() && frame[at] > 5000) {
         ++rows;
         break;
@@ -100,7 +84,10 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
 
 bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
                               std::string& why) {
-  if (!IsSafeBarCode(barCode, why)) return false;
+  if (const platform::Result<void> safe = IsSafeBarCode(barCode); !safe) {
+    why = safe.error();
+    return false;
+  }
   const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
   if (NamesAStationFile(datalog, target)) {
     why = "the bar code names the station's own file " + target.filename().string();

@@ -7,6 +7,13 @@
 
 namespace testprogram {
 
+namespace {
+// After the connection is let go, before the image tool opens the controller.
+constexpr std::int64_t kBeforeToolMs = 500;
+// After the tool, before the connection is taken back, while the controller restarts.
+constexpr std::int64_t kAfterToolMs = 2500;
+}  // namespace
+
 std::int32_t RunObxTool(const ObxToolRequest& request) {
   if (request.device == nullptr) return -1;
   if (request.call == ObxToolCall::ForceIsp) {
@@ -19,12 +26,12 @@ std::int32_t RunObxTool(const ObxToolRequest& request) {
     return item.ForceUsingISP(request.tool);
   }
   if (request.requestConDiscon) request.requestConDiscon();
-  platform::clock().sleepMs(500);
+  platform::clock().sleepMs(kBeforeToolMs);
   const platform::ProcessResult run =
       RunImageTool(request.tool, ImageToolCall::Update, request.obxFileName, request.programFolder);
   if (const std::string trouble = ImageToolTrouble(run); !trouble.empty())
     ConsoleShow("TestProgram::RunObxTool() " + request.tool.string() + ": " + trouble);
-  platform::clock().sleepMs(2500);
+  platform::clock().sleepMs(kAfterToolMs);
   if (request.requestConDiscon) request.requestConDiscon();
   // Judged here by the rule the firmware item uses; the caller counts it only
   // once the controller is back.

@@ -4,30 +4,30 @@
 
 namespace testprogram::testitem {
 
-std::optional<SensingWindow> ReadSensingWindow(const lv_device::LumivaneDevice& device,
-                                               std::string& why) {
-  SensingWindow w;
-  w.frameWidth = device.m_FrameWidth.load();
-  w.frameHeight = device.m_FrameHeight.load();
+std::optional<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device,
+                                                          std::string& why) {
+  lv_device::FrameGeometry w;
+  w.width = device.m_FrameWidth.load();
+  w.height = device.m_FrameHeight.load();
   w.firstCS = device.m_FirstCS.load();
   w.lastCS = device.m_LastCS.load();
   w.firstCD = device.m_FirstCD.load();
   w.lastCD = device.m_LastCD.load();
-  if (w.firstCS > w.lastCS || w.firstCD > w.lastCD || w.lastCS >= w.frameWidth ||
-      w.lastCD >= w.frameHeight || w.lastCS >= kGoldenSenseChannels ||
+  if (w.firstCS > w.lastCS || w.firstCD > w.lastCD || w.lastCS >= w.width ||
+      w.lastCD >= w.height || w.lastCS >= kGoldenSenseChannels ||
       w.lastCD >= kGoldenDriveChannels) {
     why = "sensing window CS " + std::to_string(w.firstCS) + ".." + std::to_string(w.lastCS) +
           ", CD " + std::to_string(w.firstCD) + ".." + std::to_string(w.lastCD) +
-          " does not fit the frame " + std::to_string(w.frameWidth) + " x " +
-          std::to_string(w.frameHeight);
+          " does not fit the frame " + std::to_string(w.width) + " x " +
+          std::to_string(w.height);
     return std::nullopt;
   }
   return w;
 }
 
-bool ReadGoldenFrame(lv_device::LumivaneDevice& device, const SensingWindow& window,
+bool ReadGoldenFrame(lv_device::LumivaneDevice& device, const lv_device::FrameGeometry& window,
                      std::vector<std::uint16_t>& frame) {
-  frame.assign(static_cast<std::size_t>(window.frameWidth) * window.frameHeight, 0);
+  frame.assign(window.nodes(), 0);
   return device.ControllerGetImg(frame, true);
 }
 

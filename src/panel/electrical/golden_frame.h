@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "device/controller/frame_geometry.h"
+
 namespace lv_device {
 class LumivaneDevice;
 }
@@ -17,28 +19,14 @@ namespace testprogram::testitem {
 inline constexpr std::uint32_t kGoldenSenseChannels = 128;
 inline constexpr std::uint32_t kGoldenDriveChannels = 80;
 
-struct SensingWindow {
-  std::uint32_t frameWidth = 0;
-  std::uint32_t frameHeight = 0;
-  std::uint32_t firstCS = 0;
-  std::uint32_t lastCS = 0;
-  std::uint32_t firstCD = 0;
-  std::uint32_t lastCD = 0;
-
-  std::uint16_t at(const std::vector<std::uint16_t>& frame, std::uint32_t cs,
-                   std::uint32_t cd) const {
-    return frame[static_cast<std::size_t>(cd) * frameWidth + cs];
-  }
-};
-
 // The controller's sensing window, or nullopt with the reason in `why` when it
 // does not lie inside the frame or the golden tables.
-std::optional<SensingWindow> ReadSensingWindow(const lv_device::LumivaneDevice& device,
-                                               std::string& why);
+std::optional<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device,
+                                                          std::string& why);
 
 // Fetches one fresh frame into `frame` (resized to the frame); false when the
 // controller could not deliver it.
-bool ReadGoldenFrame(lv_device::LumivaneDevice& device, const SensingWindow& window,
+bool ReadGoldenFrame(lv_device::LumivaneDevice& device, const lv_device::FrameGeometry& window,
                      std::vector<std::uint16_t>& frame);
 
 }  // namespace testprogram::testitem

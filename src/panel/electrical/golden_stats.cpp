@@ -12,14 +12,14 @@ std::uint16_t clamp16(double v) {
 
 }  // namespace
 
-OpenShortStatistics::OpenShortStatistics(const SensingWindow& window)
+OpenShortStatistics::OpenShortStatistics(const lv_device::FrameGeometry& window)
     : window_(window),
       cs_(kGoldenSenseChannels),
       cd_(kGoldenDriveChannels),
       cell_(kGoldenSenseChannels * kGoldenDriveChannels) {}
 
 void OpenShortStatistics::add(const std::vector<std::uint16_t>& frame) {
-  if (frame.size() < static_cast<std::size_t>(window_.frameWidth) * window_.frameHeight) return;
+  if (frame.size() < window_.nodes()) return;
   for (std::uint32_t d = window_.firstCD; d <= window_.lastCD; ++d) {
     for (std::uint32_t s = window_.firstCS; s <= window_.lastCS; ++s) {
       const double v = window_.at(frame, s, d);
@@ -51,10 +51,10 @@ OpenShortStatistics::Tables OpenShortStatistics::tables() const {
   return t;
 }
 
-SenseMinMax MeasureSenseMinMax(const SensingWindow& window, const std::vector<std::uint16_t>& frame) {
+SenseMinMax MeasureSenseMinMax(const lv_device::FrameGeometry& window, const std::vector<std::uint16_t>& frame) {
   SenseMinMax out{std::vector<std::uint16_t>(kGoldenSenseChannels, 0),
                   std::vector<std::uint16_t>(kGoldenSenseChannels, 0)};
-  if (frame.size() < static_cast<std::size_t>(window.frameWidth) * window.frameHeight) return out;
+  if (frame.size() < window.nodes()) return out;
   for (std::uint32_t s = window.firstCS; s <= window.lastCS; ++s) {
     std::uint16_t lo = 0xFFFF;
     std::uint16_t hi = 0;

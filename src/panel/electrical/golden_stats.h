@@ -13,7 +13,7 @@ namespace testprogram::testitem {
 // or cell, over all the frames added.
 class OpenShortStatistics {
  public:
-  explicit OpenShortStatistics(const SensingWindow& window);
+  explicit OpenShortStatistics(const lv_device::FrameGeometry& window);
   void add(const std::vector<std::uint16_t>& frame);
 
   struct Tables {
@@ -29,7 +29,7 @@ class OpenShortStatistics {
     double sumSquares = 0;
     std::uint32_t count = 0;
   };
-  SensingWindow window_;
+  lv_device::FrameGeometry window_;
   std::vector<Moments> cs_, cd_, cell_;
 };
 
@@ -38,6 +38,6 @@ struct SenseMinMax {
   std::vector<std::uint16_t> min;  // kGoldenSenseChannels each, 0 outside the window
   std::vector<std::uint16_t> max;
 };
-SenseMinMax MeasureSenseMinMax(const SensingWindow& window, const std::vector<std::uint16_t>& frame);
+SenseMinMax MeasureSenseMinMax(const lv_device::FrameGeometry& window, const std::vector<std::uint16_t>& frame);
 
 }  // namespace testprogram::testitem

@@ -9,30 +9,21 @@
 #include <span>
 #include <vector>
 
+#include "device/controller/frame_geometry.h"
+
 namespace testprogram {
 
 namespace testitem {
 class TestItem;
 }
 
-// The sensing window inside the frame, as the parameter model gives it.
-struct SensingWindow {
-  std::uint16_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
-  std::uint16_t frameWidth = 0, frameHeight = 0;
-
-  std::size_t frameNodes() const { return std::size_t{frameWidth} * frameHeight; }
-  std::size_t windowNodes() const {
-    return std::size_t(lastColumn - firstColumn + 1) * std::size_t(lastRow - firstRow + 1);
-  }
-};
-
-// The window through the item's wrappers; throws std::runtime_error when it
+// The sensing window inside the frame, as the parameter model gives it, through the item's wrappers; throws std::runtime_error when it
 // does not lie inside the frame, and the model's error for a name it lacks.
-SensingWindow ReadSensingWindow(testitem::TestItem& item);
+lv_device::FrameGeometry ReadSensingWindow(testitem::TestItem& item);
 
 // Both reference images from one frame, each value scaled by the reference gain
 // rule (ALGO_RSVD7, LVS_CFG) and limited to 65535; the window image row by row.
-void CaptureReferenceImages(std::span<const std::uint16_t> frame, const SensingWindow& window,
+void CaptureReferenceImages(std::span<const std::uint16_t> frame, const lv_device::FrameGeometry& window,
                             std::int32_t algoRsvd7, std::int32_t lvsCfg,
                             std::vector<std::uint16_t>& allImg,
                             std::vector<std::uint16_t>& windowImg);

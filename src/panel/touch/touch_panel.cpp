@@ -154,7 +154,7 @@ std::int32_t TouchPanel::UseGlobalReferenceImage() {
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   // The window, the gain and the extraction are the run engine's own, so that
   // the images it hands on are the same whichever of the two took them.
-  testprogram::SensingWindow window;
+  lv_device::FrameGeometry window;
   std::int32_t algoRsvd7 = 0, lvsCfg = 0;
   try {
     window = testprogram::ReadSensingWindow(*this);
@@ -163,10 +163,10 @@ std::int32_t TouchPanel::UseGlobalReferenceImage() {
   } catch (const std::exception& e) {
     return FailCapture(kErrorReferenceParameters, std::string("Reference image parameters: ") + e.what());
   }
-  if (window.frameNodes() != device.frameNodes() || globalAllImg.size() != window.frameNodes() ||
+  if (window.nodes() != device.frameNodes() || globalAllImg.size() != window.nodes() ||
       globalWindowImg.size() != window.windowNodes())
     return FailCapture(kErrorReferenceSize, "Reference image size does not match the frame");
-  std::vector<std::uint16_t> frame(window.frameNodes(), 0);
+  std::vector<std::uint16_t> frame(window.nodes(), 0);
   if (!device.ControllerGetImg(frame, true)) return FailCapture(kErrorReferenceFrame, "Get Image Data Is Error");
   std::vector<std::uint16_t> all, inWindow;
   testprogram::CaptureReferenceImages(frame, window, algoRsvd7, lvsCfg, all, inWindow);

@@ -1,7 +1,7 @@
 #include "platform/hid/hardware_id.h"
+#include "platform/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,19 +9,11 @@
 namespace hid {
 namespace {
 
-std::string_view trim(std::string_view t) {
-  while (!t.empty() && (t.back() == '\n' || t.back() == ' ' || t.back() == '\r')) t.remove_suffix(1);
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  return t;
-}
 
 std::optional<std::uint32_t> parseNumber(std::string_view text, int base) {
-  text = trim(text);
-  if (text.empty() || text.size() > 10) return std::nullopt;
-  std::uint32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, base);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
+  text = platform::trimBlanks(text);
+  if (text.size() > 10) return std::nullopt;
+  return platform::parseNumber<std::uint32_t>(text, base);
 }
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& p) {
@@ -65,7 +57,7 @@ std::string collectionHardwareId(std::string_view interfaceId, int collection) {
 }
 
 std::optional<std::uint32_t> parseHexAttribute(std::string_view text) {
-  text = trim(text);
+  text = platform::trimBlanks(text);
   if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
   return parseNumber(text, 16);
 }
@@ -79,7 +71,7 @@ std::optional<UsbIdentity> identityFromHidUevent(std::string_view uevent) {
   for (std::size_t start = 0; start < uevent.size();) {
     std::size_t end = uevent.find('\n', start);
     if (end == std::string_view::npos) end = uevent.size();
-    const auto line = trim(uevent.substr(start, end - start));
+    const auto line = platform::trimBlanks(uevent.substr(start, end - start));
     start = end + 1;
     if (!line.starts_with(key)) continue;
     // bus:vendor:product, each hexadecimal.
@@ -124,6 +116,7 @@ std::optional<UsbIdentity> usbIdentityFromSysfs(const std::filesystem::path& hid
       id.composite = count && *count > 1;
       id.interfaceNumber = interfaceNumber;
       id.physicalPath = dir.string();
+      id.portPath = id.physicalPath;
       if (const auto bus = decimalFile(dir / "busnum")) id.busNumber = static_cast<int>(*bus);
       if (const auto dev = decimalFile(dir / "devnum")) id.deviceAddress = static_cast<int>(*dev);
       return id;

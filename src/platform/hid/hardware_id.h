@@ -19,6 +19,7 @@ struct UsbIdentity {
   std::optional<int> interfaceNumber;          // bInterfaceNumber
   bool composite = false;                      // bNumInterfaces > 1
   std::string physicalPath;                    // the USB device's sysfs folder
+  std::string portPath;                        // the same, only when a USB device was found
   int busNumber = -1;                          // for the string descriptors
   int deviceAddress = -1;
 };

@@ -23,6 +23,9 @@ constexpr std::string_view kNodePrefix = "/dev/hidraw";
 constexpr std::string_view kCollectionMark = "#col";
 // The largest buffer a feature ioctl's size field can name.
 constexpr std::size_t kMaxFeatureIoctl = (1U << _IOC_SIZEBITS) - 1;
+// The longest descriptor HIDIOCGRDESC hands over: the kernel refuses a length
+// of HID_MAX_DESCRIPTOR_SIZE itself.
+constexpr int kMaxDescriptorIoctl = HID_MAX_DESCRIPTOR_SIZE - 1;
 
 template <typename T>
 std::span<std::uint8_t> asBytes(T& value) {
@@ -32,12 +35,13 @@ std::span<std::uint8_t> asBytes(T& value) {
 class HidrawDevice final : public Device {
  public:
   HidrawDevice(HidrawSystem& system, SystemFd fd, SystemFd cancelFd, std::string path,
-               std::size_t index, const ReportDescriptor& descriptor, Access access,
-               const UsbIdentity& id)
+               std::string syspath, std::size_t index, const ReportDescriptor& descriptor,
+               Access access, const UsbIdentity& id)
       : system_(system),
         fd_(std::move(fd)),
         cancelFd_(std::move(cancelFd)),
         path_(std::move(path)),
+        syspath_(std::move(syspath)),
         index_(index),
         collection_(descriptor.collections[index]),
         numbered_(descriptor.declaresReportIds),
@@ -49,7 +53,7 @@ class HidrawDevice final : public Device {
 
   // Read from the node each time, so that a node that went away answers none.
   std::optional<Capabilities> capabilities() override {
-    const auto bytes = readReportDescriptor(system_, fd_.get());
+    const auto bytes = readReportDescriptor(system_, fd_.get(), syspath_);
     if (!bytes) return std::nullopt;
     const auto descriptor = parseReportDescriptor(*bytes);
     if (index_ >= descriptor.collections.size()) return std::nullopt;
@@ -102,12 +106,15 @@ class HidrawDevice final : public Device {
         [[maybe_unused]] const auto got = system_.read(cancelFd_.get(), asBytes(count));
         return {ReadStatus::Cancelled, 0};
       }
-      if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return {ReadStatus::Gone, 0};
-      if (!(fds[0].revents & POLLIN)) continue;
+      if (fds[0].revents & POLLNVAL) return {ReadStatus::Gone, 0};
+      // A node whose controller was unplugged hangs up, yet still hands over
+      // the reports that came before; the read after the last one answers EIO.
+      const bool hungUp = fds[0].revents & (POLLHUP | POLLERR);
+      if (!hungUp && !(fds[0].revents & POLLIN)) continue;
       ssize_t n = system_.read(fd_.get(), into);
       if (n < 0) {
+        if (hungUp && (errno == EAGAIN || errno == EINTR)) return {ReadStatus::Gone, 0};
         if (errno == EAGAIN || errno == EINTR) continue;
-        // An unplugged node answers EIO (older kernels) or ENODEV.
         return {errno == ENODEV || errno == EIO ? ReadStatus::Gone : ReadStatus::Failed, 0};
       }
       if (numbered_) {
@@ -123,9 +130,10 @@ class HidrawDevice final : public Device {
   }
 
   // hidraw offers no write readiness (kernels before 2020 never report POLLOUT,
-  // later ones always do), so the report is written at once; the kernel bounds
-  // the USB transfer behind the call. An interrupted or refused-for-now call is
-  // tried again until `timeout` has passed.
+  // later ones always do), so the report is written at once. The call blocks
+  // for the USB transfer behind it, which the kernel bounds at its USB time-out
+  // of 5 s whatever `timeout` says, and which cancelIo cannot end. An
+  // interrupted or refused-for-now call is tried again until `timeout` has passed.
   bool writeOutput(std::span<const std::uint8_t> report, platform::Duration timeout) override {
     if (access_ != Access::Write || report.empty()) return false;
     const auto length = sendableLength(ReportKind::Output, report, "output");
@@ -186,6 +194,7 @@ class HidrawDevice final : public Device {
   SystemFd fd_;
   SystemFd cancelFd_;
   std::string path_;
+  std::string syspath_;
   std::size_t index_;
   TopLevelCollection collection_;
   bool numbered_;
@@ -229,12 +238,21 @@ std::string hidrawPathText(const HidrawPath& path) {
   return path.devnode + suffix;
 }
 
-std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd) {
+std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd,
+                                                              const std::string& syspath) {
   int size = 0;
   if (system.ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0) return std::nullopt;
   if (size <= 0 || size > HID_MAX_DESCRIPTOR_SIZE) {
     errno = EINVAL;
     return std::nullopt;
+  }
+  if (size > kMaxDescriptorIoctl) {
+    auto copy = system.reportDescriptorFile(syspath);
+    if (!copy || copy->size() != static_cast<std::size_t>(size)) {
+      errno = EIO;
+      return std::nullopt;
+    }
+    return copy;
   }
   hidraw_report_descriptor desc{};
   desc.size = static_cast<__u32>(size);
@@ -242,9 +260,10 @@ std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& syst
   return std::vector<std::uint8_t>(desc.value, desc.value + size);
 }
 
-OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, CollectionChoice choice,
+OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionChoice choice,
                       Access access, const UsbIdentity& identity) {
   OpenResult result;
+  const std::string& devnode = node.devnode;
   const HidrawPath path{devnode, choice.index};
   const std::string name = choice.touchScreen ? devnode + " (touch screen)" : hidrawPathText(path);
   const auto refuse = [&](std::string why) {
@@ -257,7 +276,7 @@ OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, Collecti
   if (!fd.valid()) return refuse(openFailure("", errno));
   SystemFd cancelFd(system, system.eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!cancelFd.valid()) return refuse(openFailure("no event descriptor: ", errno));
-  const auto bytes = readReportDescriptor(system, fd.get());
+  const auto bytes = readReportDescriptor(system, fd.get(), node.syspath);
   if (!bytes) return refuse(openFailure("its report descriptor cannot be read: ", errno));
   const auto descriptor = parseReportDescriptor(*bytes);
   const auto& collections = descriptor.collections;
@@ -276,7 +295,7 @@ OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, Collecti
   }
   if (index >= collections.size()) return refuse(missing);
   result.device = std::make_unique<HidrawDevice>(system, std::move(fd), std::move(cancelFd), name,
-                                                 index, descriptor, access, identity);
+                                                 node.syspath, index, descriptor, access, identity);
   return result;
 }
 

@@ -39,11 +39,15 @@ struct OpenResult {
   std::string error;  // why not, when there is no device
 };
 
-OpenResult openHidraw(HidrawSystem& system, const std::string& devnode, CollectionChoice choice,
+OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionChoice choice,
                       Access access, const UsbIdentity& identity);
 
 // The node's report descriptor through its handle; nullopt (errno set) when
-// the node does not give it.
-std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd);
+// the node does not give it. HIDIOCGRDESC takes at most
+// HID_MAX_DESCRIPTOR_SIZE - 1 bytes, while the USB driver accepts a descriptor
+// of the full size: one that long is read from the node's sysfs copy (under
+// `syspath`), once the handle has shown that the node is still there.
+std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& system, int fd,
+                                                              const std::string& syspath);
 
 }  // namespace hid

@@ -59,8 +59,8 @@ class HidrawHost final : public Host {
   std::unique_ptr<Device> open(const std::string& path, Access access) override {
     const auto parsed = parseHidrawPath(path);
     if (!parsed) return refused(path, "it is not a hidraw interface");
-    auto result = openHidraw(system_, parsed->devnode, {parsed->collection, false}, access,
-                             identityOf(parsed->devnode));
+    const auto node = nodeOf(parsed->devnode);
+    auto result = openHidraw(system_, node, {parsed->collection, false}, access, identityOf(node));
     noteOpen(path, result.error);
     return std::move(result.device);
   }
@@ -68,8 +68,8 @@ class HidrawHost final : public Host {
   std::unique_ptr<Device> openTouchInput(const std::string& path) override {
     const auto parsed = parseHidrawPath(path);
     if (!parsed) return refused(path, "it is not a hidraw interface");
-    auto result = openHidraw(system_, parsed->devnode, {std::nullopt, true}, Access::Read,
-                             identityOf(parsed->devnode));
+    const auto node = nodeOf(parsed->devnode);
+    auto result = openHidraw(system_, node, {std::nullopt, true}, Access::Read, identityOf(node));
     return std::move(result.device);
   }
 
@@ -111,12 +111,17 @@ class HidrawHost final : public Host {
     }
   }
 
-  UsbIdentity identityOf(const std::string& devnode) {
+  // The node with its sysfs folder; without one when udev does not know it.
+  HidrawNode nodeOf(const std::string& devnode) {
     const auto session = system_.udevSession();
-    if (!session) return {};
-    const auto node = session->hidrawNode(devnode.substr(devnode.rfind('/') + 1));
-    if (!node) return {};
-    return system_.usbIdentity(node->syspath).value_or(UsbIdentity{});
+    if (!session) return {devnode, {}};
+    auto node = session->hidrawNode(devnode.substr(devnode.rfind('/') + 1));
+    return node ? std::move(*node) : HidrawNode{devnode, {}};
+  }
+
+  UsbIdentity identityOf(const HidrawNode& node) {
+    if (node.syspath.empty()) return {};
+    return system_.usbIdentity(node.syspath).value_or(UsbIdentity{});
   }
 
   // The descriptor from sysfs, which needs no access to the node; else from
@@ -125,7 +130,7 @@ class HidrawHost final : public Host {
     if (auto bytes = system_.reportDescriptorFile(node.syspath)) return bytes;
     const SystemFd fd(system_, system_.open(node.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) return std::nullopt;
-    return readReportDescriptor(system_, fd.get());
+    return readReportDescriptor(system_, fd.get(), node.syspath);
   }
 
   // One interface per top-level collection when the node has several, as
@@ -144,7 +149,8 @@ class HidrawHost final : public Host {
       const auto which = collections > 1 ? std::optional<std::size_t>(k) : std::nullopt;
       const auto path = hidrawPathText({node.devnode, which});
       const auto number = which ? std::optional<int>(static_cast<int>(k + 1)) : std::nullopt;
-      out.push_back({path, hardwareIdText(*identity, number), identity->physicalPath});
+      out.push_back(
+          {path, hardwareIdText(*identity, number), identity->physicalPath, identity->portPath});
       paths.push_back(path);
     }
     std::lock_guard guard(stateMutex_);

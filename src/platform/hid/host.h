@@ -34,6 +34,10 @@ struct InterfaceInfo {
   std::string hardwareId;    // first hardware id, e.g. "HID\VID_29BD&PID_4101&REV_0100&MI_00",
                              // with "&Col02" for a collection of an interface of several
   std::string physicalPath;  // the same for every interface of one physical device
+  // The USB port the device sits on (its usb_device's sysfs path on Linux); the
+  // same after the device re-enumerates on that port, whatever its ids and
+  // nodes then are. Empty when the host cannot tell.
+  std::string portPath;
 };
 
 // What a handle may do besides feature reports and strings, which every
@@ -135,6 +139,9 @@ class Host {
     (void)path;
     return {};
   }
+  // Whether the controllers behind this host are simulated: a station on the
+  // simulator says so, so that its PASS is never taken for a real panel's.
+  virtual bool simulated() const { return false; }
 };
 
 // The process's HID host: the one installed, else the hidraw host.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "device/controller/lumivane_device.h"
+#include "device/parameters/parameter_error.h"
 #include "engine/core/console_trace.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
@@ -85,6 +86,9 @@ bool ControllerConnection::findController() {
       {settings_.makerVid1, 0},
       {settings_.makerVid2, 0},
   }};
+  // Back from a reboot, the unit that left is looked for on its own port first.
+  const auto awaited = device_.m_UnitThatLeft.get();
+  const std::string port = awaited ? awaited->portPath : std::string();
   std::string unopened;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& pass = passes[i];
@@ -92,7 +96,7 @@ bool ControllerConnection::findController() {
     device_.m_Parameters.setMyUsbVid(pass.vid);
     device_.m_Parameters.setMyUsbPid(pass.pid);
     device_.m_HidTouch->findDevice(static_cast<std::uint16_t>(pass.vid),
-                                   static_cast<std::uint16_t>(pass.pid));
+                                   static_cast<std::uint16_t>(pass.pid), port);
     if (!device_.m_HidTouch->isDeviceAttached()) {
       if (unopened.empty()) unopened = device_.m_HidTouch->openFailure();
       continue;
@@ -174,7 +178,10 @@ bool ControllerConnection::identifyAndConfigure() {
 
   const auto vid = static_cast<std::uint16_t>(device_.m_Parameters.getMyUsbVid());
   const auto pid = static_cast<std::uint16_t>(device_.m_Parameters.getMyUsbPid());
-  if (typeTakesVendorInterface(device_.ControllerType())) device_.m_HidCustom->findDevice(vid, pid);
+  // The other interfaces are the touch interface's unit's, whatever else is plugged.
+  const std::string port = touch.portPath();
+  if (typeTakesVendorInterface(device_.ControllerType()))
+    device_.m_HidCustom->findDevice(vid, pid, port);
 
   xmlConfigPath_ = chooseConfiguration();
   bool configurationTouched = false;
@@ -182,21 +189,19 @@ bool ControllerConnection::identifyAndConfigure() {
     const auto document = decipherConfigurationFile(xmlConfigPath_);
     if (!document.ok()) throw AccessFailure(document.error());
     configurationTouched = true;
-    loader_.LoadXML(document.bytes());
+    loader_.LoadXML(document.value());
 
     device_.GetParametersByCommand();
     device_.openRandomAccessParameters();
-    device_.m_HidParams->findDevice(vid, pid);
+    device_.m_HidParams->findDevice(vid, pid, port);
     if (!device_.m_RandomAccessParameters.empty()) readRandomAccessIdentity();
   } catch (const AccessFailure& e) {
     // The configuration file could not be taken: the box says which and why.
     failAccess(configurationTouched, e.what());
     return false;
   } catch (const std::exception&) {
-    failAccess(configurationTouched);
-    return false;
-  } catch (...) {
-    // The parameter model throws plain integer codes.
+    // The loader, the parameter model and the access classes all fail by a
+    // std::exception of their own.
     failAccess(configurationTouched);
     return false;
   }
@@ -285,8 +290,29 @@ bool ControllerConnection::CheckDeviceConnect() {
     DeviceDisconnect();
     return false;
   }
-  device_.set_RebootDevice(lv_device::reboot::kDeviceBack);
+  if (!awaitedUnitIsBack()) return false;
+  // The window's tracking of a reboot writes its own outcome when it ends.
+  for (std::int32_t state = device_.RebootDevice();
+       state != lv_device::reboot::kTracking &&
+       !device_.exchangeRebootDevice(state, lv_device::reboot::kDeviceBack);
+       state = device_.RebootDevice()) {
+  }
   return true;
+}
+
+bool ControllerConnection::awaitedUnitIsBack() {
+  const auto left = device_.m_UnitThatLeft.get();
+  if (!left) return true;
+  const lv_device::ControllerUnit back = lv_device::currentUnit(device_);
+  if (lv_device::sameUnit(*left, back)) return true;
+  // Another controller than the one that left: its results would be logged
+  // under the panel that left, so it is not taken.
+  device_.m_OtherUnitSeen.set(back);
+  testprogram::ConsoleShow("ControllerConnection::CheckDeviceConnect() not the controller that left: " +
+                           lv_device::describeUnit(back) + " in place of " +
+                           lv_device::describeUnit(*left));
+  DeviceDisconnect();
+  return false;
 }
 
 void ControllerConnection::function_GetXMLID() {
@@ -337,7 +363,7 @@ void ControllerConnection::function_GetXMLID() {
                               std::pair{"XMLS_ID2", &values.xmlsId2}}) {
       try {
         *text = xmlsIdText(device_.m_Parameters.get(name));
-      } catch (...) {
+      } catch (const parameters::ParameterError&) {
         // A name the model does not know keeps its starting text.
       }
     }

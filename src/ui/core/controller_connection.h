@@ -70,7 +70,8 @@ class ControllerConnection {
 
   bool connectDevice();
   // False, touching nothing, when called again while a connection is under way
-  // (a message box or the file dialog of the first lets events through).
+  // (a message box or the file dialog of the first lets events through). While
+  // a reboot wait awaits a unit, another unit found is released again: false.
   bool CheckDeviceConnect();
   void function_GetXMLID();
   void DeviceDisconnect();
@@ -86,6 +87,9 @@ class ControllerConnection {
   void openDebugInterface();
   void closeDebugInterface();
   void failAccess(bool configurationTouched, std::string_view reason = {});
+  // During a reboot wait: true when the unit connected now is the one that
+  // left; another unit is released and noted on the controller object.
+  bool awaitedUnitIsBack();
 
   lv_device::LumivaneDevice& device_;
   DeviceParameters& loader_;

@@ -1,6 +1,6 @@
 #include "ui/core/device_parameters.h"
 
-#include <pugixml.hpp>
+#include "ui/core/configuration_document.h"
 
 #include <algorithm>
 #include <array>
@@ -9,19 +9,17 @@
 #include <string_view>
 
 #include "engine/core/text_functions.h"
-#include "engine/core/xml_elements.h"
 #include "engine/parameter_files/parameter_names.h"
 #include "engine/parameter_files/value_text.h"
 #include "engine/parameter_files/xml_parameter_file.h"
 #include "engine/parameter_files/xmls_codec.h"
 #include "platform/keys.h"
+#include "platform/number_text.h"
 #include "platform/ui_services.h"
 
 namespace LumivaneGUI {
 namespace {
 
-using testprogram::elementChildren;
-using testprogram::textOf;
 
 constexpr std::string_view kMissingGroupText =
     "Corrupted XML! Group is not defined for at least one of the parameters.";
@@ -29,20 +27,16 @@ constexpr std::string_view kMissingGroupCaption = "Warning: Corrupted file";
 constexpr std::string_view kDiscardedCaption = "Lumivane Warning: Parameter discarded";
 constexpr std::string_view kRenameCaption = "Lumivane Warning: Parameters name changed";
 
-// Ends the load; LoadXML turns it into the one ConfigurationLoadError.
-struct LoadFailure {
-  std::string text;
-};
+using testprogram::ParameterRow;
+using P = testprogram::ParameterField;
+using R = testprogram::RandomAccessField;
+using testprogram::placeOf;
 
-// A reload on a type R controller ends the whole load, without a message.
-struct StopLoad {};
+// Ends the load, as the reader's own failures do; LoadXML turns either into the
+// one ConfigurationLoadError.
+using LoadFailure = ConfigurationReadError;
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trimmed(std::string_view text) { return std::string(platform::trimBlanks(text)); }
 
 std::string asciiUpper(std::string_view text) {
   std::string upper(text);
@@ -52,25 +46,14 @@ std::string asciiUpper(std::string_view text) {
   return upper;
 }
 
-// A whole text of decimal digits with an optional leading minus, in 64 bits.
+// A whole text of at most twelve decimal digits with an optional leading minus.
 std::optional<std::int64_t> decimal(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && digits.front() == '-') {
-    negative = true;
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.size() > 12 || !testprogram::IsDigital(digits)) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return negative ? -value : value;
+  const std::size_t digits = text.size() - (text.starts_with('-') ? 1 : 0);
+  if (digits > 12) return std::nullopt;
+  return platform::parseNumber<std::int64_t>(text);
 }
 
-std::string hex4Upper(std::uint16_t value) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "0x%04X", static_cast<unsigned>(value));
-  return buffer;
-}
+std::string hex4Upper(std::uint16_t value) { return "0x" + testprogram::UpperHex(value, 4); }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -86,10 +69,10 @@ bool isProtected(std::string_view protect) {
 }
 
 
-std::int32_t uiTypeOf(const std::vector<pugi::xml_node>& c, std::string_view name) {
-  const std::optional<std::int64_t> ui = decimal(trimmed(textOf(c[4])));
+std::int32_t uiTypeOf(const std::string& text, std::string_view name) {
+  const std::optional<std::int64_t> ui = decimal(trimmed(text));
   if (!ui || *ui < 0 || *ui > 0xFFFF) {
-    throw LoadFailure{"UIType '" + textOf(c[4]) + "' of parameter " + std::string(name) +
+    throw LoadFailure{"UIType '" + text + "' of parameter " + std::string(name) +
                       " is not a decimal number"};
   }
   return static_cast<std::int32_t>(*ui);
@@ -223,44 +206,26 @@ struct DeviceParameters::Load {
     }
   }
 
-  void scanHeader(const pugi::xml_node& header) {
-    static constexpr std::array<std::string_view, 4> kOrder = {"MoreInfo", "Hash", "GUIVersion",
-                                                                "AuthenticationHash"};
-    if (firstLoad) hash.clear();
-    std::size_t next = 0;
-    for (pugi::xml_node child = header.first_child().next_sibling(); child;
-         child = child.next_sibling()) {
-      std::size_t found = kOrder.size();
-      for (std::size_t i = next; i < kOrder.size(); ++i) {
-        if (kOrder[i] == child.name()) {
-          found = i;
-          break;
-        }
-      }
-      if (found == kOrder.size()) break;
-      next = found + 1;
-      if (kOrder[found] == "Hash" && firstLoad) hash = asciiUpper(textOf(child));
-    }
-  }
-
-  void legacySection(const pugi::xml_node& section) {
-    const std::vector<pugi::xml_node> elements = elementChildren(section);
-    if (elements.empty()) throw LoadFailure{"The Parameters section holds no parameter"};
-    if (elementChildren(elements.front()).size() >= 15) {
+  // False when the load ends here: a reload on a type R controller takes nothing
+  // more, without a message.
+  bool legacySection(const std::vector<ParameterRow>& rows) {
+    if (rows.empty()) throw LoadFailure{"The Parameters section holds no parameter"};
+    // Only the newer generation's elements carry a UID.
+    if (rows.front().has(P::UID)) {
       platform::ui().message(testprogram::kConversionText, testprogram::kConversionCaption);
       throw LoadFailure{std::string(testprogram::kConversionText)};
     }
-    for (const pugi::xml_node& element : elements) {
-      const std::vector<pugi::xml_node> c = elementChildren(element);
-      if (c.empty() || std::string_view(c[0].name()) != "Group") {
+    for (const ParameterRow& row : rows) {
+      if (!row.holds(P::Group, "Group")) {
         platform::ui().message(kMissingGroupText, kMissingGroupCaption);
         continue;
       }
-      countGroup(textOf(c[0]));
+      if (!firstLoad && owner.device_.ControllerType() == "R") return false;
+      countGroup(row.text(P::Group));
       if (firstLoad) {
-        firstLoadLegacy(c);
+        firstLoadLegacy(row);
       } else {
-        reloadLegacy(c);
+        reloadLegacy(row);
       }
     }
     if (firstLoad) {
@@ -268,46 +233,46 @@ struct DeviceParameters::Load {
       snapshot = model;
       snapshot.create_label_vector_map();
     }
+    return true;
   }
 
-  static std::uint32_t hexField(const std::vector<pugi::xml_node>& c, std::size_t at,
-                                std::string_view name) {
-    const std::string text = textOf(c[at]);
+  static std::int32_t hexField(const ParameterRow& row, P field, std::string_view name) {
+    const std::string& text = row.text(field);
     const std::optional<std::uint32_t> v = testprogram::hexAfterPrefix(text);
     if (!v) {
-      throw LoadFailure{"Child " + std::to_string(at) + " '" + text + "' of parameter " +
+      throw LoadFailure{"Child " + std::to_string(placeOf(field)) + " '" + text + "' of parameter " +
                         std::string(name) + " is not a hexadecimal number"};
     }
-    return *v;
+    return static_cast<std::int32_t>(*v);
   }
 
-  static std::int32_t decimalField(const std::vector<pugi::xml_node>& c, std::size_t at,
-                                   std::string_view name) {
-    const std::optional<std::int64_t> v = decimal(trimmed(textOf(c[at])));
+  static std::int32_t decimalField(const ParameterRow& row, P field, std::string_view name) {
+    const std::string& text = row.text(field);
+    const std::optional<std::int64_t> v = decimal(trimmed(text));
     if (!v || *v < INT32_MIN || *v > INT32_MAX) {
-      throw LoadFailure{"Child " + std::to_string(at) + " '" + textOf(c[at]) + "' of parameter " +
+      throw LoadFailure{"Child " + std::to_string(placeOf(field)) + " '" + text + "' of parameter " +
                         std::string(name) + " is not a decimal number"};
     }
     return static_cast<std::int32_t>(*v);
   }
 
-  void firstLoadLegacy(const std::vector<pugi::xml_node>& c) {
-    if (c.size() >= 15) return;
-    const std::string name = c.size() > 2 ? trimmed(textOf(c[2])) : std::string();
-    const std::size_t required = hash.empty() ? 11 : 12;
-    if (c.size() < required) throw LoadFailure{missingChildText(name, c.size())};
-    const std::int32_t ui = uiTypeOf(c, name);
-    const std::string data = textOf(c[7]);
+  void firstLoadLegacy(const ParameterRow& row) {
+    // The newer generation's elements get no record.
+    if (row.has(P::UID)) return;
+    const std::string name = trimmed(row.text(P::Name));
+    // A file with a Hash in its header also names each parameter's protection.
+    if (!row.has(hash.empty() ? P::HighLimit : P::Protect)) throw LoadFailure{missingChildText(name, row.size())};
+    const std::int32_t ui = uiTypeOf(row.text(P::UIType), name);
+    const std::string& data = row.text(P::Data);
     checkLegacyValue(ui, data, name);
-    const std::int32_t chip = decimalField(c, 5, name);
-    const std::int32_t size = decimalField(c, 8, name);
-    model.insertEntry(name, textOf(c[3]), ui, chip, static_cast<std::int32_t>(hexField(c, 6, name)),
-                      static_cast<std::int32_t>(hexField(c, 7, name)), size,
-                      static_cast<std::int32_t>(hexField(c, 9, name)),
-                      static_cast<std::int32_t>(hexField(c, 10, name)));
+    const std::int32_t chip = decimalField(row, P::Chip, name);
+    const std::int32_t size = decimalField(row, P::NbBytes, name);
+    model.insertEntry(name, row.text(P::Description), ui, chip, hexField(row, P::Address, name),
+                      hexField(row, P::Data, name), size, hexField(row, P::LowLimit, name),
+                      hexField(row, P::HighLimit, name));
     std::string display = name;
-    if (c.size() > 12 && std::string_view(c[12].name()) == "DisplayName") display = textOf(c[12]);
-    legacy.push_back(Recorded{name, display, legacyValue(ui, data).shown, textOf(c[0]), 0});
+    if (row.holds(P::DisplayName, "DisplayName")) display = row.text(P::DisplayName);
+    legacy.push_back(Recorded{name, display, legacyValue(ui, data).shown, row.text(P::Group), 0});
   }
 
   std::string modelName(const std::string& fileName) {
@@ -352,16 +317,13 @@ struct DeviceParameters::Load {
            fileName;
   }
 
-  void reloadLegacy(const std::vector<pugi::xml_node>& c) {
-    if (owner.device_.ControllerType() == "R") throw StopLoad{};
+  void reloadLegacy(const ParameterRow& row) {
     // The first load passed over the newer generation's elements without a record;
     // checking them now would fail a file that loaded.
-    if (c.size() >= 15) return;
-    if (c.size() < 8) {
-      throw LoadFailure{missingChildText(c.size() > 2 ? trimmed(textOf(c[2])) : "", c.size())};
-    }
-    const std::string fileName = trimmed(textOf(c[2]));
-    const std::string display = c.size() > 12 ? trimmed(textOf(c[12])) : std::string();
+    if (row.has(P::UID)) return;
+    if (!row.has(P::Data)) throw LoadFailure{missingChildText(trimmed(row.text(P::Name)), row.size())};
+    const std::string fileName = trimmed(row.text(P::Name));
+    const std::string display = trimmed(row.text(P::DisplayName));
     std::string name = modelName(fileName);
 
     if (firstRenameAccepted || secondRenameAccepted) {
@@ -386,7 +348,7 @@ struct DeviceParameters::Load {
       found = findRecorded(fileName, display);
     }
     if (found == nullptr) {
-      const std::string group = textOf(c[0]);
+      const std::string& group = row.text(P::Group);
       if ((name == "Phy_X0" || fileName == "Phy_Y0") && !firstRenameAccepted) {
         if (!platform::ui().question(renameQuestion(fileName, true), kRenameCaption)) return;
         firstRenameAccepted = true;
@@ -400,8 +362,8 @@ struct DeviceParameters::Load {
         found = findRecordedInGroup(name, group);
         if (found == nullptr) throw LoadFailure{"No parameter " + name + " in group " + group};
       } else {
-        if (!(c.size() > 11 && isProtected(textOf(c[11])))) {
-          platform::ui().message(discardedText(display.empty() ? textOf(c[2]) : display),
+        if (!isProtected(row.text(P::Protect))) {
+          platform::ui().message(discardedText(display.empty() ? row.text(P::Name) : display),
                                  kDiscardedCaption);
         }
         return;
@@ -409,8 +371,8 @@ struct DeviceParameters::Load {
     }
 
     matched.push_back(found);
-    const std::int32_t ui = uiTypeOf(c, fileName);
-    const std::string data = textOf(c[7]);
+    const std::int32_t ui = uiTypeOf(row.text(P::UIType), fileName);
+    const std::string& data = row.text(P::Data);
     checkLegacyValue(ui, data, fileName);
     const LegacyValue value = legacyValue(ui, data);
     if (!testprogram::asciiEqualsIgnoreCase(value.shown, found->shownValue)) {
@@ -424,39 +386,38 @@ struct DeviceParameters::Load {
     }
   }
 
-  void randomAccessSection(const pugi::xml_node& section) {
+  void randomAccessSection(const std::vector<ParameterRow>& rows) {
     const bool firstTable = table.empty();
     if (firstTable) randomAccess.clear();
-    for (const pugi::xml_node& element : elementChildren(section)) {
-      const std::vector<pugi::xml_node> c = elementChildren(element);
-      if (c.empty() || std::string_view(c[0].name()) != "Group") {
+    for (const ParameterRow& row : rows) {
+      if (!row.holds(R::Group, "Group")) {
         platform::ui().message(kMissingGroupText, kMissingGroupCaption);
         continue;
       }
-      if (testprogram::isIgnoredRandomGroup(textOf(c[0]))) continue;
-      countGroup(textOf(c[0]));
-      const std::string name = c.size() > 2 ? trimmed(textOf(c[2])) : std::string();
-      const std::size_t required = firstTable && !hash.empty() ? 9 : 8;
-      if (c.size() < required) throw LoadFailure{missingChildText(name, c.size())};
+      if (testprogram::isIgnoredRandomGroup(row.text(R::Group))) continue;
+      countGroup(row.text(R::Group));
+      const std::string name = trimmed(row.text(R::Name));
+      // A first table from a file with a Hash in its header also names the protection.
+      if (!row.has(firstTable && !hash.empty() ? R::Protect : R::NbBytes))
+        throw LoadFailure{missingChildText(name, row.size())};
       std::string display = name;
-      if (c.size() > 9 && std::string_view(c[9].name()) == "DisplayName") display = textOf(c[9]);
+      if (row.holds(R::DisplayName, "DisplayName")) display = row.text(R::DisplayName);
       if (firstTable) {
-        firstLoadRandomAccess(c, name, display);
+        firstLoadRandomAccess(row, name, display);
       } else {
-        reloadRandomAccess(c, name, display);
+        reloadRandomAccess(row, name, display);
       }
     }
   }
 
-  void firstLoadRandomAccess(const std::vector<pugi::xml_node>& c, const std::string& name,
-                             const std::string& display) {
-    const std::int32_t ui = uiTypeOf(c, name);
-    const std::string data = textOf(c[6]);
+  void firstLoadRandomAccess(const ParameterRow& row, const std::string& name, const std::string& display) {
+    const std::int32_t ui = uiTypeOf(row.text(R::UIType), name);
+    const std::string& data = row.text(R::Data);
     const std::string shown = randomAccessShown(ui, data, name);
-    const std::string address = textOf(c[5]);
+    const std::string& address = row.text(R::Address);
     if (address.size() < 2) throw LoadFailure{"Address '" + address + "' of parameter " + name};
     const std::uint32_t at = testprogram::hexAfterPrefix(address).value_or(0);
-    const std::optional<std::int64_t> nb = decimal(trimmed(textOf(c[7])));
+    const std::optional<std::int64_t> nb = decimal(trimmed(row.text(R::NbBytes)));
     const std::uint16_t size =
         nb && *nb >= 0 && *nb <= 0xFFFF ? static_cast<std::uint16_t>(*nb) : std::uint16_t{0};
     if ((ui == 0 || ui == 1) && size % 2 != 0) {
@@ -470,21 +431,20 @@ struct DeviceParameters::Load {
                              kDiscardedCaption);
       return;
     }
-    table.emplace_back(name, textOf(c[3]), textOf(c[0]), textOf(c[1]), at,
+    table.emplace_back(name, row.text(R::Description), row.text(R::Group), row.text(R::SubGroup), at,
                        static_cast<std::uint16_t>(ui), size, data);
-    randomAccess.push_back(Recorded{name, display, shown, textOf(c[0]), table.size() - 1});
+    randomAccess.push_back(Recorded{name, display, shown, row.text(R::Group), table.size() - 1});
   }
 
-  static bool discardedByFirstLoad(const std::vector<pugi::xml_node>& c) {
-    const std::optional<std::int64_t> ui = decimal(trimmed(textOf(c[4])));
-    const std::optional<std::int64_t> nb = decimal(trimmed(textOf(c[7])));
+  static bool discardedByFirstLoad(const ParameterRow& row) {
+    const std::optional<std::int64_t> ui = decimal(trimmed(row.text(R::UIType)));
+    const std::optional<std::int64_t> nb = decimal(trimmed(row.text(R::NbBytes)));
     if (!ui) return false;
     const std::int64_t size = nb.value_or(0);
     return ((*ui == 0 || *ui == 1) && size % 2 != 0) || (*ui == 4 && size < 8);
   }
 
-  void reloadRandomAccess(const std::vector<pugi::xml_node>& c, const std::string& name,
-                          const std::string& display) {
+  void reloadRandomAccess(const ParameterRow& row, const std::string& name, const std::string& display) {
     lv_device::RandomAccessParameter* parameter = nullptr;
     std::size_t position = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -496,23 +456,22 @@ struct DeviceParameters::Load {
     }
     if (parameter == nullptr) {
       // The first load discarded it with its own box already.
-      if (discardedByFirstLoad(c)) return;
-      const bool protectedOne = c.size() > 8 && isProtected(textOf(c[8]));
-      if (!protectedOne) {
-        platform::ui().message(discardedText(c.size() > 9 ? display : textOf(c[2])),
+      if (discardedByFirstLoad(row)) return;
+      if (!isProtected(row.text(R::Protect))) {
+        platform::ui().message(discardedText(row.has(R::DisplayName) ? display : row.text(R::Name)),
                                kDiscardedCaption);
       }
       return;
     }
-    const std::int32_t ui = uiTypeOf(c, name);
-    const std::string data = textOf(c[6]);
+    const std::int32_t ui = uiTypeOf(row.text(R::UIType), name);
+    const std::string& data = row.text(R::Data);
     const std::string shown = randomAccessShown(ui, data, name);
     Recorded* recorded = nullptr;
     for (Recorded& r : randomAccess) {
       if (r.position == position) recorded = &r;
     }
     if (recorded == nullptr) {
-      randomAccess.push_back(Recorded{name, display, "", textOf(c[0]), position});
+      randomAccess.push_back(Recorded{name, display, "", row.text(R::Group), position});
       recorded = &randomAccess.back();
     }
     if (shown != recorded->shownValue) {
@@ -524,28 +483,17 @@ struct DeviceParameters::Load {
     }
   }
 
-  void run(std::span<const std::uint8_t> document) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(document.data(), document.size(), pugi::parse_default,
-                         pugi::encoding_auto) ||
-        !doc.document_element()) {
-      throw LoadFailure{"Corrupted file"};
-    }
-    const pugi::xml_node root = doc.document_element();
-    const pugi::xml_node header = root.first_child();
-    const pugi::xml_node firstOfHeader = header.first_child();
-    if (firstOfHeader.type() != pugi::node_element ||
-        std::string_view(firstOfHeader.name()) != "FirmwareName") {
-      throw LoadFailure{"FirmwareName not defined"};
-    }
-    if (owner.device_.ProtocolVersion() != 1) throw StopLoad{};
+  void run(std::span<const std::uint8_t> bytes) {
+    const ConfigurationDocument document = readConfigurationDocument(bytes);
+    // Only protocol-1 controllers take a configuration file.
+    if (owner.device_.ProtocolVersion() != 1) return;
     firstLoad = model.isEmpty();
-    scanHeader(header);
-    if (firstLoad) legacy.clear();
-    if (const pugi::xml_node section = root.child("Parameters")) legacySection(section);
-    if (const pugi::xml_node section = root.child("RandomAccessParameters")) {
-      randomAccessSection(section);
+    if (firstLoad) {
+      hash = document.headerHash ? asciiUpper(*document.headerHash) : std::string();
+      legacy.clear();
     }
+    if (document.parameters && !legacySection(*document.parameters)) return;
+    if (document.randomAccess) randomAccessSection(*document.randomAccess);
   }
 
   void commit() {
@@ -568,10 +516,8 @@ void DeviceParameters::LoadXML(std::span<const std::uint8_t> document) {
   Load load(*this);
   try {
     load.run(document);
-  } catch (const StopLoad&) {
-    // Nothing taken after the stop; what came before it stays.
   } catch (const LoadFailure& failure) {
-    throw ConfigurationLoadError(failure.text);
+    throw ConfigurationLoadError(failure.what());
   }
   load.commit();
 }

@@ -276,7 +276,7 @@ void ProgramEditor::openProgram() {
     return;
   }
   auto program = makeProgram();
-  std::istringstream in(std::string(xml.bytes().begin(), xml.bytes().end()));
+  std::istringstream in(std::string(xml.value().begin(), xml.value().end()));
   const bool whole = program->loadProgram(in);
   pauseMs(100);
   // A damaged file was told to the operator while loading; the program edited so far
@@ -320,11 +320,11 @@ std::optional<std::vector<std::uint8_t>> ProgramEditor::writeProgram(const std::
     return std::nullopt;
   }
   pauseMs(1000);
-  if (!WriteEncipheredProgramFile(plain, des.bytes(), m_LumivaneDevice.DefinedPSW())) {
+  if (!WriteEncipheredProgramFile(plain, des.value(), m_LumivaneDevice.DefinedPSW())) {
     dialogs_.message(aboutFile(kEncodePswFileFail, target), kErrorCaption);
     return std::nullopt;
   }
-  return std::move(des).bytes();
+  return std::move(des).value();
 }
 
 void ProgramEditor::replaceWorkingProgram(const std::string& savedPlainName,

@@ -19,6 +19,8 @@ namespace crypto = platform::crypto;
 
 constexpr std::size_t kTrailerSize = platform::Keys::kTrailerSize;
 constexpr std::size_t kPasswordSize = std::tuple_size_v<ProgramPassword>;
+// The station's pause after each program file it writes or reads.
+constexpr std::int64_t kProgramFilePauseMs = 10;
 
 // The position where the last path component starts; the name rules look only there,
 // so a folder called "old.lvcf" cannot steer them.
@@ -82,7 +84,7 @@ std::optional<std::vector<std::uint8_t>> makeTrailer(const ProgramPassword& pass
   const auto& c = constants.value();
   auto filler = crypto::randomBytes(kTrailerSize);
   if (!filler.ok()) return std::nullopt;
-  std::vector<std::uint8_t> trailer = std::move(filler).bytes();
+  std::vector<std::uint8_t> trailer = std::move(filler).value();
   const std::size_t v = trailer[c.indexPosition];
   for (std::size_t i = 0; i < kPasswordSize; ++i) trailer[v + i * c.stride] = password[i];
   maskTrailer(trailer, c.mask);
@@ -170,7 +172,7 @@ bool Encrypt_file(const std::string& name) {
               << std::endl;
     return false;
   }
-  const platform::ReplaceResult written = platform::replaceFile(name + ".enc", des.bytes());
+  const platform::ReplaceResult written = platform::replaceFile(name + ".enc", des.value());
   if (written.ok()) return true;
   std::cout << (written.failed == platform::ReplaceStep::Create
                     ? "Failed to create/open filestream with error: "
@@ -185,7 +187,7 @@ std::optional<std::vector<std::uint8_t>> Decrypt_file(const std::string& name) {
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
-  return std::move(plain).bytes();
+  return std::move(plain).value();
 }
 
 bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
@@ -198,7 +200,7 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
   if (!trailer) return false;
   bytes->insert(bytes->end(), trailer->begin(), trailer->end());
   if (!platform::replaceFile(output, *bytes).ok()) return false;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return true;
 }
 
@@ -212,7 +214,7 @@ std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name
   if (!found) return std::nullopt;
   bytes->resize(desSize);
   password = *found;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return bytes;
 }
 
@@ -220,7 +222,7 @@ bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t
                       const ProgramPassword& password) {
   if (plainName.empty()) return false;
   const auto des = EncryptProgramBytes(plain);
-  return des.ok() && WriteEncipheredProgramFile(plainName, des.bytes(), password);
+  return des.ok() && WriteEncipheredProgramFile(plainName, des.value(), password);
 }
 
 bool WriteEncipheredProgramFile(const std::string& plainName,
@@ -232,7 +234,7 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
   std::vector<std::uint8_t> bytes(desForm.begin(), desForm.end());
   bytes.insert(bytes.end(), trailer->begin(), trailer->end());
   if (!platform::replaceFile(plainName + ".encp", bytes).ok()) return false;
-  platform::clock().sleepMs(10);
+  platform::clock().sleepMs(kProgramFilePauseMs);
   return true;
 }
 
@@ -242,7 +244,7 @@ std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName) {
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
-  content.plain = std::move(plain).bytes();
+  content.plain = std::move(plain).value();
   return content;
 }
 

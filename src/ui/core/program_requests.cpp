@@ -18,12 +18,13 @@ void answerConnectDisconnect(lv_device::LumivaneDevice& device, const std::funct
     return;
   }
   constexpr int kTries = 31;
+  constexpr std::int64_t kBetweenTriesMs = 1000;
   for (int i = 0; i < kTries; ++i) {
     if (connect()) {
       device.set_RebootDevice(lv_device::reboot::kDeviceBack);
       return;
     }
-    if (i + 1 < kTries) platform::clock().sleepMs(1000);
+    if (i + 1 < kTries) platform::clock().sleepMs(kBetweenTriesMs);
   }
 }
 

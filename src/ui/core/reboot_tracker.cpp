@@ -1,5 +1,6 @@
 #include "ui/core/reboot_tracker.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -78,7 +79,12 @@ void RebootTracker::handle(const WindowMessage& message) {
   const bool running = processGoing_.load();
   bool tracking = false;
   if (running) {
-    const std::int32_t state = rebootState_.load();
+    // The run thread may move the state on (an item sets 1 and then 2 at once)
+    // between this read and the take-over: take over only the value read.
+    std::int32_t state = rebootState_.load();
+    while ((state == reboot::kRequested || state == reboot::kWaiting) &&
+           !rebootState_.compare_exchange_weak(state, reboot::kTracking)) {
+    }
     if (state != reboot::kRequested && state != reboot::kWaiting) {
       // The handles of a controller pulled now are dead; release it (and free
       // the re-plug lock) once the run no longer uses the controller object.
@@ -89,7 +95,6 @@ void RebootTracker::handle(const WindowMessage& message) {
       return;
     }
     g_Input_RebootDevice.store(state);
-    rebootState_.store(reboot::kTracking);
     g_Output_RebootDevice.store(reboot::kTrackingEnded);
     tracking = true;
   }
@@ -112,7 +117,12 @@ void RebootTracker::handle(const WindowMessage& message) {
     }
   }
 
-  if (tracking) rebootState_.store(g_Output_RebootDevice.load());
+  // An outcome the run thread no longer waits for (it set another state
+  // meanwhile) is not written over what it set.
+  if (tracking) {
+    std::int32_t expected = reboot::kTracking;
+    rebootState_.compare_exchange_strong(expected, g_Output_RebootDevice.load());
+  }
 }
 
 void RebootTracker::arrival(bool tracking) {
@@ -126,12 +136,27 @@ void RebootTracker::arrival(bool tracking) {
       window_.pauseMs(500);
     }
   }
-  const bool back = window_.CheckDeviceConnect();
+  const bool back = reconnect();
   g_Output_RebootDevice.store(back ? reboot::kDeviceBack : reboot::kReconnectFailed);
-  // A removal held back earlier in the run is stale once a tracked reboot has
-  // taken the controller back: replaying it after the run would release the live
-  // controller and wipe the run's console.
-  if (back && tracking) deferred_.clear();
+}
+
+bool RebootTracker::reconnect() {
+  const std::size_t heldBefore = deferred_.size();
+  if (!window_.CheckDeviceConnect()) return false;
+  // What was held back before is answered by this connection: replaying it
+  // after the run would release the live controller. A removal that came while
+  // connecting (a message box or the file dialog lets events through) is the
+  // controller just connected leaving again: it is not dropped but taken as
+  // this reconnect's failure.
+  const auto meanwhile = static_cast<std::ptrdiff_t>(std::min(heldBefore, deferred_.size()));
+  const bool goneMeanwhile =
+      std::any_of(deferred_.begin() + meanwhile, deferred_.end(),
+                  [](const WindowMessage& m) { return m.kind == WindowMessageKind::Removal; });
+  deferred_.clear();
+  if (!goneMeanwhile) return true;
+  window_.updateModelStatus(1);
+  window_.DeviceDisconnect();
+  return false;
 }
 
 void RebootTracker::runEnded() {

@@ -89,6 +89,11 @@ class RebootTracker {
   // shown, while the run's verdict picture and console stay.
   void runEnded();
   bool hasDeferredNotices() const { return !deferred_.empty(); }
+  // A reconnect of the controller (CheckDeviceConnect), by a tracked arrival or
+  // by the run's connect/disconnect request: it answers the notices held back
+  // before it; a removal of the controller that arrives while it connects makes
+  // it fail (the controller is released again).
+  bool reconnect();
 
   std::int32_t inputState() const;
   std::int32_t outputState() const;

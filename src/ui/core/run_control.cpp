@@ -49,6 +49,16 @@ void RunControl::start() {
   rebootState_.store(lv_device::reboot::kIdle);
   processGoing_.store(true);
   disableForRun();
+  bool ran = false;
+  const auto failedAfterRun = [&](std::string_view why) {
+    // A run that ended failed says so in its log already.
+    if (!ran || window_.programState() != testprogram::tPState::Passed) return;
+    try {
+      window_.logFailureAfterRun("MainForm::function_GetXMLID()", why);
+    } catch (...) {
+      // The FAIL picture still shows; the buttons must come back.
+    }
+  };
   try {
     window_.wakeUp();
     if (window_.checkHashCode() != 1) {
@@ -58,12 +68,17 @@ void RunControl::start() {
       if (window_.cleanLogBeforeTest()) window_.cleanLog();
       window_.prepareRun();
       window_.threadRun();
+      ran = true;
       window_.function_GetXMLID();
       window_.showPicture(pictureFor(window_.programState()));
     }
+  } catch (const std::exception& e) {
+    failedAfterRun(e.what());
+    window_.showPicture(ResultPicture::Fail);
   } catch (...) {
     // START is a button's slot: nothing may leave it, and a run that broke off
     // is a failure that still gives the buttons back.
+    failedAfterRun("unknown error");
     window_.showPicture(ResultPicture::Fail);
   }
   enableAfterRun();

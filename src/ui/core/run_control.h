@@ -42,6 +42,8 @@ class RunControlWindow {
   virtual void function_GetXMLID() = 0;
   // A run has ended: device notices held back during it are handled now.
   virtual void runEnded() = 0;
+  // A step after the run failed: the datalog must not keep only the run's verdict.
+  virtual void logFailureAfterRun(std::string_view step, std::string_view why) = 0;
 };
 
 class RunControl {
@@ -51,7 +53,8 @@ class RunControl {
              RunControlWindow& window);
 
   // One press of START; returns when the run has ended and the buttons are back.
-  // Never throws: a step that throws ends the press with the FAIL picture.
+  // Never throws: a step that throws ends the press with the FAIL picture, and
+  // one after a passed run is logged after the run's verdict.
   void start();
   // The picture a finished run shows.
   static ResultPicture pictureFor(testprogram::tPState state);

@@ -202,7 +202,14 @@ void MainForm::showPicture(ResultPicture picture) {
 }
 
 void MainForm::setConsole(std::string_view text) {
-  richTextBox_Console->setPlainText(q(text));
+  if (keepRunConsole_) {
+    // The run's lines and verdict stay for the operator; what the connection
+    // says now follows them.
+    richTextBox_Console->moveCursor(QTextCursor::End);
+    richTextBox_Console->insertPlainText(q(text));
+  } else {
+    richTextBox_Console->setPlainText(q(text));
+  }
   richTextBox_Console->repaint();
 }
 
@@ -318,7 +325,7 @@ void MainForm::threadRun() {
 testprogram::tPState MainForm::programState() { return m_TestProgram->getState(); }
 
 void MainForm::runEnded() {
-  tracker_->runEnded();
+  replayAfterRun();
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -355,7 +362,18 @@ void MainForm::button_Golden_Click() {
   }
   g_ProcessGoing.store(false);
   bringToFront();
+  replayAfterRun();
+}
+
+void MainForm::logFailureAfterRun(std::string_view step, std::string_view why) {
+  m_TestProgram->LogFailureAfterRun(step, why);
+  setConsole(m_TestProgram->getConsole());
+}
+
+void MainForm::replayAfterRun() {
+  keepRunConsole_ = true;
   tracker_->runEnded();
+  keepRunConsole_ = false;
 }
 
 void MainForm::button_Advance_Click() {

@@ -140,6 +140,7 @@ class MainForm : public QWidget,
   testprogram::tPState programState() override;
   void function_GetXMLID() override;
   void runEnded() override;
+  void logFailureAfterRun(std::string_view step, std::string_view why) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -159,6 +160,8 @@ class MainForm : public QWidget,
   void MainForm_Activated();
   void shutdown();
   void rememberInterfaceNames();
+  // The notices a run held back, handled with the run's console kept.
+  void replayAfterRun();
   void setStatus(std::string_view text);
   void processEvents();
 
@@ -195,6 +198,7 @@ class MainForm : public QWidget,
   std::int32_t ScreenHeight = 0;
   bool shutDown_ = false;
   bool closeAfterRun_ = false;
+  bool keepRunConsole_ = false;
   std::atomic<bool> alive_{true};
 };
 

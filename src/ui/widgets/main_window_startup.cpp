@@ -19,12 +19,12 @@
 #include "engine/core/console_trace.h"
 #include "engine/core/settings.h"
 #include "platform/clock.h"
+#include "platform/hid/host.h"
 #include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
-#include "ui/core/hid_host_selection.h"
 #include "ui/core/identity_texts.h"
 #include "ui/core/keys_report.h"
 #include "ui/core/process_flags.h"
@@ -73,9 +73,10 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
-  // A station on the simulated controller says so, on the trace and in the status
-  // line; its datalog stays as the station writes every datalog.
-  simulated_ = hostIsSimulated();
+  // A station on the simulated controller says so, on the trace, in the status
+  // line and in the datalog above each verdict.
+  simulated_ = hid::host().simulated();
+  testprogram::TestProgram::m_SimulatedController.store(simulated_);
   if (simulated_) testprogram::ConsoleShow(kSimulatedTraceText);
   // The speed factor of the timed pauses.
   lv_device::GetCpuSpeed();
@@ -212,7 +213,7 @@ int MainForm::runBatch() {
   executeRun(*m_TestProgram, true, p_RunBatch_NoStop.load());
   sleepMs(1000);
   g_ProcessGoing.store(false);
-  tracker_->runEnded();
+  replayAfterRun();
   if (line_.debug) {
     // The bar runs its thirty one-second steps, and its label says so.
     PleaseWait wait(this);
@@ -262,7 +263,7 @@ bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
     report(kDecodeFileFail);
     return false;
   }
-  std::istringstream in(std::string(plain.bytes().begin(), plain.bytes().end()));
+  std::istringstream in(std::string(plain.value().begin(), plain.value().end()));
   m_TestProgram->loadProgram(in);
   if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
   return true;
@@ -335,8 +336,9 @@ void MainForm::CatchClickConDisconButton() {
   setConsole("Updating Obx ...\nDon't move!!!");
   progressBar_Main->setValue(0);
   const bool releasing = !m_LumivaneDevice->DSP_Stopped.load();
+  // The controller taken back answers what the run held back of its restart.
   answerConnectDisconnect(
-      *m_LumivaneDevice, [this] { return CheckDeviceConnect(); }, [this] { DeviceDisconnect(); });
+      *m_LumivaneDevice, [this] { return tracker_->reconnect(); }, [this] { DeviceDisconnect(); });
   if (releasing) setStatus("Wait operation done...");
 }
 

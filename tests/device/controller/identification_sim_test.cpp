@@ -42,6 +42,8 @@ TEST_P(Identification, ProfileGivesItsIdentity) {
   EXPECT_TRUE(s.notices.empty());
 }
 
+void PrintTo(const IdentCase& c, std::ostream* out) { *out << c.profile; }
+
 INSTANTIATE_TEST_SUITE_P(
     Profiles, Identification,
     ::testing::Values(IdentCase{"S", 0x13302178, "S", 1, false, "S1.3.30 (r376)", 10},

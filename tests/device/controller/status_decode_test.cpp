@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
@@ -31,12 +32,19 @@ TEST(StatusDecode, PowerOnPalmRuleBoundaries) {
   }
 }
 
+TEST(StatusDecode, FeatureReportTooShortForTheFourWordsIsRefused) {
+  // Seven bytes: W4's high byte is missing, so no word may be taken from it.
+  const std::array<std::uint8_t, 7> report{0xF0, 0x10, 0x81, 0x03, 0x24, 0x01, 0x02};
+  EXPECT_FALSE(statusWordsFromFeature(report).has_value());
+  EXPECT_FALSE(statusWordsFromFeature(std::span<const std::uint8_t>{}).has_value());
+}
+
 TEST(StatusDecode, FeatureReportKeepsTheReportIdInTheFirstWord) {
   // 0xF0 report: id, W1 high, W2 (calibration full, 3 resets), W3 (pop finish,
   // 9 local minima), W4 (processing, 7 local minima).
   const std::array<std::uint8_t, 8> report{0xF0, 0x10, 0x81, 0x03, 0x24, 0x01, 0x02, 0x07};
   LumivaneDevice d;
-  applyStatusWords(d, statusWordsFromFeature(report), false);
+  applyStatusWords(d, statusWordsFromFeature(report).value(), false);
   EXPECT_TRUE(d.Status_FlashMode);
   EXPECT_TRUE(d.Status_UpdateFW);
   EXPECT_TRUE(d.Status_UpdatePFlash);
@@ -54,7 +62,7 @@ TEST(StatusDecode, FeatureReportKeepsTheReportIdInTheFirstWord) {
   EXPECT_EQ(d.Status_N_localmin, 9);
   EXPECT_FALSE(d.Status_PowerOnPalmProcessing);  // W4 not decoded: untouched
 
-  applyStatusWords(d, statusWordsFromFeature(report), true);
+  applyStatusWords(d, statusWordsFromFeature(report).value(), true);
   EXPECT_TRUE(d.Status_PowerOnPalmProcessing);
   EXPECT_FALSE(d.Status_PowerOnPalmNotReady);
   EXPECT_FALSE(d.Status_PowerOnPalmFinish);

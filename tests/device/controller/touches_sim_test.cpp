@@ -37,6 +37,14 @@ TEST(TouchesSim, TypeS62ByteReport) {
   EXPECT_EQ(c.touches[1].xu, 30000);
 }
 
+TEST(TouchesSim, GenericLayoutLongerThanTheReportHasNoReportToSend) {
+  // Two 5-byte contacts, the time stamp at byte 11 and the count at byte 13
+  // need 14 bytes; a 12-byte report cannot carry them.
+  const std::vector<sim::ScriptedContact> contacts{{1, 100, 100}};
+  EXPECT_EQ(sim::encodeGenericReports(contacts, 2, 5, 77, 14).size(), 1U);
+  EXPECT_TRUE(sim::encodeGenericReports(contacts, 2, 5, 77, 12).empty());
+}
+
 TEST(TouchesSim, GenericFormWithContinuationAndOneReadPerReport) {
   SimController s("Sgen");
   s.sim_.state->identity.nTouchPerReport = 2;

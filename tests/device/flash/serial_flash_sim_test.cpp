@@ -68,7 +68,7 @@ std::vector<std::pair<std::uint8_t, std::uint32_t>> vendorCommands(FlashSim& s, 
     if (r.kind != sim::Controller::LoggedReport::Kind::SetFeature || r.bytes.size() < 7) continue;
     if (r.bytes[0] != proto::kWriteChunkReportId || r.bytes[1] != 0x84) continue;
     if (r.bytes[2] != opA && r.bytes[2] != opB) continue;
-    out.emplace_back(r.bytes[2], UsbHid::wire::get32(r.bytes, 3));
+    out.emplace_back(r.bytes[2], UsbHid::wire::get32(r.bytes, 3).value());
   }
   return out;
 }
@@ -169,7 +169,7 @@ TEST(SerialFlashSim, RecoveryImageChecksum) {
 
   // A block count claiming more than the limit is refused before the firmware is read.
   Bytes bad = header;
-  UsbHid::wire::put32(bad, 4, 0x10000);
+  ASSERT_TRUE(UsbHid::wire::put32(bad, 4, 0x10000));
   onNor(s, [&bad](auto& nor) { nor.load(layout::kRecoveryImageStart, bad); });
   s.sim_.core->clearLog();
   EXPECT_FALSE(f.SF_RecoveryFirmware_Checksum(s.touch(), 0, computed, stored));

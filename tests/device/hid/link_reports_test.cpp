@@ -164,9 +164,9 @@ TEST_F(LinkReports, UnplugWhileStreamingEndsCleanlyWithoutSpinning) {
   ASSERT_TRUE(eventually([&] { return reports.load() >= 1; }));
   controller->unplug();
   const auto virtualAtUnplug = clock.now();
-  std::this_thread::sleep_for(20ms);
-  // Failed reads wait between tries: virtual time moves in whole read windows.
-  EXPECT_GE(clock.now() - virtualAtUnplug, 200ms);
+  // Failed reads wait between tries: virtual time moves in whole read windows,
+  // however slowly the thread runs (a spinning thread would never move it).
+  EXPECT_TRUE(eventually([&] { return clock.now() - virtualAtUnplug >= 200ms; }));
   const auto start = std::chrono::steady_clock::now();
   vendor.detachUsbDevice();  // stops the thread first
   EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);

@@ -35,7 +35,7 @@ TEST(ParameterTransferSim, TypeSImageRoundTrips190Entries) {
     ASSERT_TRUE(confd2usbd(sent, std::span<std::uint8_t>(expected), kParameterImageBytes));
     EXPECT_EQ(s.store->working, expected);
     // The controller changes one value in its working memory.
-    UsbHid::wire::put16(s.store->working, 6 * 7 + 4, 4242);
+    ASSERT_TRUE(UsbHid::wire::put16(s.store->working, 6 * 7 + 4, 4242));
   }
   fillTable(s.device, 0);
   ASSERT_TRUE(s.device.rx_usb());
@@ -155,9 +155,10 @@ TEST(ParameterTransferSim, TypeTSendsTheImageWholeInTheOutputReport) {
     std::lock_guard lock(s.store->mutex);
     EXPECT_EQ(s.store->working, Bytes(report.begin(), report.begin() + kParameterImageBytes));
     auto& image = s.store->working;
-    UsbHid::wire::put16(image, 2 * (3 * 10 + 2), 999);
-    UsbHid::wire::put16(image, 2 * kCheckWord,
-                        static_cast<std::uint16_t>(UsbHid::wire::get16(image, 2 * kCheckWord) ^ 310 ^ 999));
+    ASSERT_TRUE(UsbHid::wire::put16(image, 2 * (3 * 10 + 2), 999));
+    ASSERT_TRUE(UsbHid::wire::put16(
+        image, 2 * kCheckWord,
+        static_cast<std::uint16_t>(UsbHid::wire::get16(image, 2 * kCheckWord).value() ^ 310 ^ 999)));
   }
   // The station reads it back from the controller's stream.
   s.device.ControllerStartDebugInterface();

@@ -105,6 +105,8 @@ TEST_F(ConnectDeviceTest, ControllerNotSeenLeavingFailsAfterTheLeaveWait) {
   EXPECT_EQ(item.getConsole().find("Please wait while device reset ..."), std::string::npos);
 }
 
+void PrintTo(const Misbehaviour& c, std::ostream* out) { *out << c.what; }
+
 INSTANTIATE_TEST_SUITE_P(
     Restart, ControllerThatDoesNotRestartAsAsked,
     ::testing::Values(
@@ -124,6 +126,43 @@ INSTANTIATE_TEST_SUITE_P(
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
       return name;
     });
+
+// A second controller of the same model is plugged while the first reboots. The
+// station may take back only the unit that left: one that never returns fails
+// the item, whatever else is on the bus, and the console names both.
+TEST_F(ConnectDeviceTest, AnotherControllerPluggedWhileTheFirstRebootsIsNotTakenForIt) {
+  sim::LumivaneController second = *sim::makeLumivaneController("S");
+  second.core->unplug();
+  host.addController(second.core);
+  struct Case {
+    bool firstReturns;
+    t_TState state;
+    std::uint32_t code;
+  };
+  for (const Case c : {Case{false, t_TState::Fail, 1010}, Case{true, t_TState::Pass, 0}}) {
+    restartKnobs([&](sim::RestartKnobs& k) { k.neverReturn = !c.firstReturns; });
+    // Plugged once the first has left (it leaves within the leave wait's first looks).
+    clock.callAt(clock.now() + 1s, [core = second.core] { core->plug(); });
+    const Run run = reset();
+    EXPECT_EQ(run.state, c.state) << run.console;
+    EXPECT_EQ(run.code, c.code);
+    if (c.firstReturns) {
+      EXPECT_EQ(device.m_HidTouch->portPath(), "sim:port1");
+      continue;
+    }
+    EXPECT_EQ(run.message, "Another Device Came Back");
+    EXPECT_NE(run.console.find("Warning: another controller came back (port sim:port2"),
+              std::string::npos)
+        << run.console;
+    EXPECT_NE(run.console.find("in place of the one that left (port sim:port1"), std::string::npos)
+        << run.console;
+    // Back on the bus for the next case, the first is connected again.
+    second.core->unplug();
+    controller.core->plug();
+    ASSERT_TRUE(station->connect());
+    device.set_RebootDevice(reboot::kIdle);
+  }
+}
 
 TEST_F(ConnectDeviceTest, ControllerBackAsAnotherFirmwareOfTheFamilyPasses) {
   // A newer revision: the configuration of the nearest lower revision serves it,

@@ -15,7 +15,9 @@
 #include "device/flash/flash_map.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/test_program.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
+#include "engine/program/run_data.h"
+#include "engine/run/run_engine_rules.h"
 #include "platform/process.h"
 #include "sim/restart.h"
 #include "tests/engine/items/firmware_fixture.h"
@@ -304,6 +306,26 @@ TEST_F(ObxStep, TheForcedIspStepRunsBeforeTheUpdateAndFailsTheStepWhenItFails) {
   EXPECT_TRUE(tool.calls.empty());
   EXPECT_TRUE(logHas("Force Using ISP Fail."));
   EXPECT_TRUE(logHas(">>Update Obx Fail. "));
+}
+
+// The tool restarts the controller, which stays away, and another of the same
+// model is plugged meanwhile: the window may not take it for the one that left.
+TEST_F(ObxStep, AnotherControllerInPlaceOfTheRestartedOneFailsTheStepAndIsNamed) {
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  restartKnobs([](sim::RestartKnobs& k) { k.neverReturn = true; });
+  sim::LumivaneController second = *sim::makeLumivaneController("S");
+  second.core->unplug();
+  host.addController(second.core);
+  clock.callAt(clock.now() + std::chrono::seconds(3), [core = second.core] { core->plug(); });
+  station->runProgram(program, false);
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  EXPECT_EQ(stub->runs, 0);
+  EXPECT_TRUE(logHas("Connection Timout After Updating Obx.")) << ::testing::PrintToString(datalog());
+  EXPECT_TRUE(logHas("Warning: another controller came back (port sim:port2"))
+      << ::testing::PrintToString(datalog());
+  EXPECT_NE(box->text().find("in place of the one that left (port sim:port1"), std::string::npos)
+      << box->text();
 }
 
 }  // namespace

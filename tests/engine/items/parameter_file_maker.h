@@ -78,7 +78,7 @@ inline std::string ParameterFileXmls(const lv_device::LumivaneDevice& device, co
   const auto cipher =
       encipherXmls(std::span(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()),
                    platform::Keys::station().xmlsKey().value());
-  return std::string(cipher.bytes().begin(), cipher.bytes().end());
+  return std::string(cipher.value().begin(), cipher.value().end());
 }
 
 }  // namespace testprogram::testitem::itemtest

@@ -202,7 +202,7 @@ TEST_F(RecoveryCheck, TheRecoveryCopyIsCheckedAgainstItsHeader) {
       {"header claims too much",
        [](sim::SerialNorFlash& nor) {
          std::vector<std::uint8_t> count(4);
-         UsbHid::wire::put32(count, 0, 0x10000);
+         ASSERT_TRUE(UsbHid::wire::put32(count, 0, 0x10000));
          nor.load(layout::kRecoveryImageStart + 4, count);
        },
        1930},

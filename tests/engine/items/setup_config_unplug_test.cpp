@@ -32,7 +32,7 @@ std::map<std::string, std::string> keptByConsole(const std::string& console) {
 std::optional<CalibrationValues> copyValues(const std::string& path) {
   const auto plain = decrypt_XMLSFile(path);
   if (!plain) return std::nullopt;
-  const auto read = readParameterDocument(plain.bytes(), ReaderContext{1, false});
+  const auto read = readParameterDocument(plain.value(), ReaderContext{1, false});
   const auto* image = std::get_if<XXMLSTRUCT>(&read);
   if (image == nullptr || image->params.size() != kCalibrationNames.size()) return std::nullopt;
   CalibrationValues values{};

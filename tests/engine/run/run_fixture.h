@@ -14,7 +14,9 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
+#include "engine/program/run_data.h"
+#include "engine/run/run_engine_rules.h"
 #include "engine/program/test_program.h"
 #include "panel/touch/local_min_flags.h"
 #include "platform/hid/host.h"
@@ -127,6 +129,7 @@ struct RunFixture : ::testing::Test {
     TestProgram::m_UseTrunvex = false;
     TestProgram::m_UseRqxLv = false;
     TestProgram::m_ForceUsingISP = false;
+    TestProgram::m_SimulatedController = false;
   }
 
   // Connects with the given firmware revision.

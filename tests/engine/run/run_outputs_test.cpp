@@ -47,6 +47,23 @@ TEST_F(RunOutputs, TheDatalogMovesToTheBarCodeFile) {
   EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
 }
 
+TEST_F(RunOutputs, AFailureAfterThePassFollowsTheVerdictIntoItsFile) {
+  // The window's identity read after the run failed: the bar code's file, which
+  // holds the run's pass, must say so too.
+  scan("ABC");
+  run(false);
+  ASSERT_EQ(program.getState(), tPState::Passed);
+  program.LogFailureAfterRun("MainForm::function_GetXMLID()", "controller gone");
+  EXPECT_EQ(program.getState(), tPState::Failed);
+  const auto lines = crlfLines(readAll(dir / "ABC.txt"));
+  ASSERT_EQ(lines.size(), 5u) << readAll(dir / "ABC.txt");
+  EXPECT_EQ(lines[2], ">> PASS <<");
+  EXPECT_EQ(lines[3], "Warning: MainForm::function_GetXMLID() failed after the run: controller gone");
+  EXPECT_EQ(lines[4], ">> FAIL <<");
+  EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
+  EXPECT_TRUE(contains(program.getConsole(), "failed after the run: controller gone"));
+}
+
 TEST_F(RunOutputs, ABarCodeThatCannotNameAFileLeavesTheDatalog) {
   scan("../ABC");
   run(false);
@@ -68,6 +85,27 @@ TEST_F(RunOutputs, ABarCodeNamingTheDatalogItselfLeavesItWhole) {
                        "Warning: the datalog stays in stavlo_testlog.txt: the bar code names the "
                        "station's own file stavlo_testlog.txt"))
       << program.getConsole();
+}
+
+// No test log may take a simulated verdict for a panel's; a real controller's
+// log is written as it always was.
+TEST_F(RunOutputs, ARunOnTheSimulatedControllerSaysSoAboveItsVerdict) {
+  addStub("Measure", t_TState::Pass);
+  TestProgram::m_SimulatedController = true;
+  run(true);
+  TestProgram::m_SimulatedController = false;
+  run(true);
+  const auto lines = logLinesWithoutStamps();
+  const std::vector<std::string> oneRun = {
+      "##Batch File Start##", "RQX441X-Stavlo V1.0.8.3", "stub log of Measure",
+      ">>StubItem, Stub Measure, PASS, 0000, (null)"};
+  std::vector<std::string> expected = oneRun;
+  expected.insert(expected.end(),
+                  {"The controller was simulated (LUMIVANE_HID): no real panel was tested.",
+                   ">> PASS <<", "##Batch File End##"});
+  expected.insert(expected.end(), oneRun.begin(), oneRun.end());
+  expected.insert(expected.end(), {">> PASS <<", "##Batch File End##"});
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(RunOutputs, TheDispatchToolGetsTheVerdictAndTheBarCode) {

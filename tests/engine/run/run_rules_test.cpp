@@ -7,7 +7,11 @@
 
 #include "engine/core/test_item.h"
 #include "engine/items/image_tool.h"
-#include "engine/run/run_engine.h"
+#include "engine/core/datalog_texts.h"
+#include "engine/program/run_data.h"
+#include "engine/items/bar_code_rule.h"
+#include "engine/run/run_engine_rules.h"
+#include "panel/touch/firmware_generation.h"
 #include "engine/run/run_obx_tool.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -72,19 +76,12 @@ TEST(FirmwareGeneration, RevisionDecidesAndTwentyFourEighteenIsOld) {
   }
 }
 
-SensingWindow window10x10() {
-  SensingWindow w;
-  w.frameWidth = 10;
-  w.frameHeight = 10;
-  w.firstColumn = 2;
-  w.lastColumn = 7;
-  w.firstRow = 1;
-  w.lastRow = 8;
-  return w;
+lv_device::FrameGeometry window10x10() {
+  return {.width = 10, .height = 10, .firstCS = 2, .lastCS = 7, .firstCD = 1, .lastCD = 8};
 }
 
 TEST(PanelCheck, MoreThanFiveRowsAboveFiveThousand) {
-  const SensingWindow w = window10x10();
+  const lv_device::FrameGeometry w = window10x10();
   struct Case {
     int rowsHigh;
     std::uint16_t value;
@@ -99,7 +96,7 @@ TEST(PanelCheck, MoreThanFiveRowsAboveFiveThousand) {
   for (const auto& c : cases) {
     std::vector<std::uint16_t> frame(100, 3000);
     // One high cell per row, in the window's last column.
-    for (int r = 0; r < c.rowsHigh; ++r) frame[(w.firstRow + r) * 10 + w.lastColumn] = c.value;
+    for (int r = 0; r < c.rowsHigh; ++r) frame[(w.firstCD + r) * 10 + w.lastCS] = c.value;
     EXPECT_EQ(CountPanelRows(frame, w), c.counted) << c.rowsHigh << " " << c.value;
     EXPECT_EQ(PanelPresent(CountPanelRows(frame, w)), c.present);
   }
@@ -117,7 +114,7 @@ TEST(PanelCheck, MoreThanFiveRowsAboveFiveThousand) {
 }
 
 TEST(ReferenceImages, GainRuleAndLimit) {
-  const SensingWindow w = window10x10();
+  const lv_device::FrameGeometry w = window10x10();
   std::vector<std::uint16_t> frame(100);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint16_t>(1000 + i);
   frame[15] = 60000;  // row 1, column 5: inside the window
@@ -162,9 +159,9 @@ TEST(BarCode, OnlyPlainNamesMayNameAFileOrGoOnACommandLine) {
                {".hidden", false}, {"../x", false},    {"a/b", false},      {"a b", false},
                {"a;rm", false},    {"\xc3\xa9", false}, {"a\\b", false}};
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_EQ(IsSafeBarCode(c.code, why), c.safe) << c.code;
-    EXPECT_EQ(why.empty(), c.safe) << c.code;
+    const platform::Result<void> safe = IsSafeBarCode(c.code);
+    EXPECT_EQ(safe.ok(), c.safe) << c.code;
+    EXPECT_EQ(safe.error().empty(), c.safe) << c.code;
   }
 }
 

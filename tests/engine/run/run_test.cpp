@@ -136,14 +136,14 @@ TEST_F(RunFixture, TheVerdictLineNeedsAnEarlierDatalogLine) {
   run(false);
   EXPECT_EQ(program.getState(), tPState::Passed);
   EXPECT_TRUE(readAll(logFile()).empty());
-  EXPECT_FALSE(WriteFile.load());
+  EXPECT_FALSE(program.runData().WriteFile.load());
 
   // Batch: the header set the flag.
   run(true);
   EXPECT_EQ(program.getState(), tPState::Passed);
   EXPECT_EQ(logLinesWithoutStamps(), (Lines{"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3",
                                             ">> PASS <<", "##Batch File End##"}));
-  EXPECT_TRUE(WriteFile.load());
+  EXPECT_TRUE(program.runData().WriteFile.load());
 }
 
 TEST_F(RunFixture, AnEmptyProgramFailsWithItsMessage) {
@@ -217,6 +217,8 @@ TEST_P(PreTestPath, FirmwareRevisionChoosesLocalMinimumOrCalibration) {
   }
   EXPECT_EQ(lines.back(), "##Batch File End##");
 }
+
+void PrintTo(const PreTestCase& c, std::ostream* out) { *out << "revision " << c.revision; }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, PreTestPath,
                          ::testing::Values(PreTestCase{374, true}, PreTestCase{375, false},

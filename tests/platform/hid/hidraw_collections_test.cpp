@@ -65,6 +65,8 @@ TEST_F(HidrawCollections, EachCollectionIsADeviceWithItsOwnLengthsAndHardwareId)
     EXPECT_EQ(infos[k].path, expected[k].path);
     EXPECT_EQ(infos[k].hardwareId, expected[k].hardwareId);
     EXPECT_EQ(infos[k].physicalPath, "/sys/devices/pci0000:00/usb1/1-2");
+    // The USB device's path names the port it sits on.
+    EXPECT_EQ(infos[k].portPath, "/sys/devices/pci0000:00/usb1/1-2");
     const auto device = open(infos[k].path, hid::Access::None);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->capabilities(), expected[k].caps);

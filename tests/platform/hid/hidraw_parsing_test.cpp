@@ -140,6 +140,8 @@ TEST(HardwareId, UsbParentsOfAHidrawNodeGiveTheHardwareId) {
   EXPECT_EQ(id->busNumber, 1);
   EXPECT_EQ(id->deviceAddress, 7);
   EXPECT_TRUE(id->physicalPath.ends_with("usb1/1-2"));
+  // The port: the USB device's own folder, not the node's, which a reboot renames.
+  EXPECT_EQ(id->portPath, id->physicalPath);
 }
 
 TEST(HardwareId, DeviceWithoutUsbParentsFallsBackToItsHidIds) {
@@ -147,5 +149,6 @@ TEST(HardwareId, DeviceWithoutUsbParentsFallsBackToItsHidIds) {
   const auto id = hid::usbIdentityFromSysfs(node);
   ASSERT_TRUE(id);
   EXPECT_EQ(hid::hardwareIdText(*id), "HID\\VID_046D&PID_B01A");
+  EXPECT_TRUE(id->portPath.empty()) << "no USB port to tell it by";
   EXPECT_FALSE(hid::usbIdentityFromSysfs(kFixtures / "no-such-node"));
 }

@@ -10,19 +10,24 @@
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
 #include "device/controller/status_decode.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "device/parameters/parameter_error.h"
 #include "platform/clock.h"
 
 namespace lv_device {
 
 namespace p = protocol;
+namespace wire = UsbHid::wire;
 
 namespace {
 
 constexpr std::int64_t kDebugWaitMs = 2000;
 constexpr std::int64_t kDebugSettleMs = 500;
 constexpr std::int64_t kPollMs = 10;
+// After the wake-up, before the stream command, so that a woken controller takes it.
+constexpr std::int64_t kWakeUpSettleMs = 40;
+// After each command of a type S debug interface start or stop.
+constexpr std::int64_t kDebugCommandPauseMs = 100;
 constexpr std::uint32_t kStatusVersionFrom = 0x1331;
 constexpr std::uint16_t kStatusSvnFrom = 0x134;
 
@@ -90,7 +95,9 @@ bool LumivaneDevice::ControllerUpdateStatus() {
     bool ok = false;
     const auto report = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
     if (!ok) return false;
-    applyStatusWords(*this, statusWordsFromFeature(report), palm);
+    const auto words = statusWordsFromFeature(report);
+    if (!words) return false;
+    applyStatusWords(*this, *words, palm);
     return true;
   }
   if (protocolVersion == 2) {
@@ -120,8 +127,9 @@ std::int16_t LumivaneDevice::CalibrationOnGoing() {
     try {
       bool ok = false;
       const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
-      if (!ok) return -1;
-      return (wire::u8(r, 2) & 1U) != 0 ? 1 : 0;
+      const auto calibration = ok ? wire::get8(r, 2) : std::nullopt;
+      if (!calibration) return -1;
+      return (*calibration & 1U) != 0 ? 1 : 0;
     } catch (const std::exception&) {
       return -1;
     }
@@ -141,9 +149,10 @@ std::int16_t LumivaneDevice::IsInFlashMode() {
     try {
       bool ok = false;
       const auto r = m_HidTouch->hid_get_feature(p::kReportStatus, ok);
-      if (!ok) return -1;
+      const auto id = ok ? wire::get8(r, 0) : std::nullopt;
+      if (!id) return -1;
       // Byte 0 is the report id 0xF0, whose bit 4 is always set.
-      return (wire::u8(r, 0) & 0x10U) != 0 ? 1 : 0;
+      return (*id & 0x10U) != 0 ? 1 : 0;
     } catch (const std::exception&) {
       return -1;
     }
@@ -176,7 +185,10 @@ std::vector<std::uint8_t> LumivaneDevice::ControllerGetBuffer(bool& ok) {
                                                                     : 0});
     result.insert(result.end(), reply.begin() + p::kBulkHeader,
                   reply.begin() + static_cast<std::ptrdiff_t>(p::kBulkHeader + n));
-    pending = wire::u16be(reply, 1);
+    // A reply too short to say what is still pending is a failed read.
+    const auto stillPending = wire::get16be(reply, 1);
+    if (!stillPending) return result;
+    pending = *stillPending;
     if (result.size() > kMaxBulkBytes) return result;
   }
   ok = true;
@@ -228,7 +240,7 @@ void LumivaneDevice::ControllerStartDebugInterface() {
   if (m_DebugInterfaceOpen || m_ProtocolVersion != 1 || !m_HidCustom) return;
   if (!m_HidCustom->threadRunning()) m_HidCustom->enableStreaming();
   if (type == "T" && !m_HidTouch->WakeUp_Device()) return;
-  platform::clock().sleepMs(40);
+  platform::clock().sleepMs(kWakeUpSettleMs);
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
   (void)m_HidCustom->isActive(true);
   if (!waitForStream(true)) return;
@@ -258,10 +270,10 @@ void LumivaneDevice::ControllerStartDebugInterface_RQ() {
   }
   m_DebugInterfaceOpen = true;
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 1);
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
   ControllerSendCommand(m_HidTouch.get(), p::kCmdImageSource,
                         static_cast<std::uint16_t>(m_currentImgSrc & 0xFF));
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
 }
 
 void LumivaneDevice::ControllerStopDebugInterface_RQ() {
@@ -273,7 +285,7 @@ void LumivaneDevice::ControllerStopDebugInterface_RQ() {
   if (!m_HidTouch->WakeUp_Device()) return;
   m_DebugInterfaceOpen = false;
   ControllerSendCommand(m_HidTouch.get(), p::kCmdDebugStream, 0);
-  platform::clock().sleepMs(100);
+  platform::clock().sleepMs(kDebugCommandPauseMs);
 }
 
 }  // namespace lv_device

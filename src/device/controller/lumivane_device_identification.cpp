@@ -9,12 +9,13 @@
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
 #include "device/controller/operator_notice.h"
-#include "device/controller/wire.h"
+#include "device/hid/wire_bytes.h"
 #include "platform/clock.h"
 
 namespace lv_device {
 
 namespace p = protocol;
+namespace wire = UsbHid::wire;
 
 namespace {
 
@@ -56,18 +57,26 @@ void LumivaneDevice::readFeatureReport() {
   if (featureLength == p::kLongIdentFeatureLength) {
     const auto r = hid.hid_get_feature(p::kReportLongIdent, ok, p::kLongIdentFeatureLength);
     if (!ok) return;
-    m_nTouchesMax = wire::u8(r, p::kLongContacts);
-    m_NTouchPerReport = wire::u8(r, p::kLongContacts);
-    m_serialNo = wire::u32le(r, p::kLongSerial);
-    m_hardwareId = wire::u32le(r, p::kLongHardware);
-    m_firmwareId = wire::u32le(r, p::kLongFirmware);
+    const auto contacts = wire::get8(r, p::kLongContacts);
+    const auto serial = wire::get32(r, p::kLongSerial);
+    const auto hardware = wire::get32(r, p::kLongHardware);
+    const auto firmware = wire::get32(r, p::kLongFirmware);
+    if (!contacts || !serial || !hardware || !firmware) return;
+    m_nTouchesMax = *contacts;
+    m_NTouchPerReport = *contacts;
+    m_serialNo = *serial;
+    m_hardwareId = *hardware;
+    m_firmwareId = *firmware;
     return;
   }
   // The short layouts reach byte 20; a shorter report cannot carry them.
   if (featureLength < p::kMinIdentFeatureLength) return;
 
   std::vector<std::uint8_t> buffer = hid.hid_get_feature(p::kReportFirmware, ok);
-  std::uint32_t fw = wire::u32le(buffer, p::kIdFirmware);
+  const auto first = wire::get32(buffer, p::kIdFirmware);
+  // A report without the identifier, or with an empty one, sends the station
+  // to report 7; the fields read below then come from whichever report held it.
+  std::uint32_t fw = first ? *first : 0;
   // Where the identifier lies in the report the later steps read.
   std::size_t firmwareAt = p::kIdFirmware;
   if (fw == 0) {
@@ -75,8 +84,9 @@ void LumivaneDevice::readFeatureReport() {
     request[0] = p::kReportFirmware;
     if (hid.hid_set_feature(request)) {
       auto alt = hid.hid_get_feature(p::kReportFirmwareAlt, ok);
-      if (ok) {
-        fw = wire::u32le(alt, p::kReport7Firmware);
+      const auto fromReport7 = ok ? wire::get32(alt, p::kReport7Firmware) : std::nullopt;
+      if (fromReport7) {
+        fw = *fromReport7;
         buffer = std::move(alt);
         firmwareAt = p::kReport7Firmware;
       }
@@ -86,24 +96,38 @@ void LumivaneDevice::readFeatureReport() {
 
   bool stringOk = false;
   const auto platformString = hid.get_index_string(p::kStringPlatform, stringOk);
-  if (stringOk) {
-    platformRefused = isRefusedPlatform(wire::u16le(platformString, 0));
+  // A string too short for the identifier counts as one that could not be read.
+  const auto fromString = stringOk ? wire::get16(platformString, 0) : std::nullopt;
+  if (fromString) {
+    platformRefused = isRefusedPlatform(*fromString);
   } else if (isTypeSFamily(fw)) {
     // Only a type S controller has the serial flash the unlock opens.
     std::array<std::uint8_t, 8> fromFlash{};
-    const std::uint16_t id = GetPlatformIDFromFlash(fromFlash) ? wire::u16le(fromFlash, 0) : 0;
-    platformRefused = isRefusedPlatform(id) || id == 0xFFFF;
+    const auto id = GetPlatformIDFromFlash(fromFlash) ? wire::get16(fromFlash, 0) : std::nullopt;
+    platformRefused = id && (isRefusedPlatform(*id) || *id == 0xFFFF);
   }
 
+  const auto hardware = wire::get32(buffer, p::kIdHardware);
+  const auto serial = wire::get32(buffer, p::kIdSerial);
+  const auto touchPerReport = wire::get8(buffer, p::kIdTouchPerReport);
+  const auto bytesTouch = wire::get8(buffer, p::kIdBytesTouch);
+  // A report too short for the identity's fields leaves the controller unknown
+  // (or refused, when its platform is).
+  if (!hardware || !serial || !touchPerReport || !bytesTouch) {
+    m_firmwareId = platformRefused ? p::kRefusedFirmwareId : 0;
+    return;
+  }
   if (isTypeSFamily(fw) || platformRefused) {
-    m_hardwareId = wire::u32le(buffer, p::kIdHardware);
-    m_serialNo = wire::u32le(buffer, p::kIdSerial);
-    m_NTouchPerReport = wire::u8(buffer, p::kIdTouchPerReport);
-    m_NBytesTouch = wire::u8(buffer, p::kIdBytesTouch);
-    const auto check = static_cast<std::uint16_t>(~wire::u16le(buffer, p::kIdRevisionCheck));
-    if (check == revisionOf(fw)) {
-      m_revisionId = wire::u16le(buffer, p::kIdRevisionId);
-      m_build_no = wire::u16le(buffer, p::kIdBuildNo);
+    m_hardwareId = *hardware;
+    m_serialNo = *serial;
+    m_NTouchPerReport = *touchPerReport;
+    m_NBytesTouch = *bytesTouch;
+    const auto check = wire::get16(buffer, p::kIdRevisionCheck);
+    const auto revision = wire::get16(buffer, p::kIdRevisionId);
+    const auto build = wire::get16(buffer, p::kIdBuildNo);
+    if (check && revision && build && static_cast<std::uint16_t>(~*check) == revisionOf(fw)) {
+      m_revisionId = *revision;
+      m_build_no = *build;
     } else {
       m_revisionId = 0;
       m_build_no = 0;
@@ -114,19 +138,27 @@ void LumivaneDevice::readFeatureReport() {
 
   // Read again from the report it came from: report 7 leaves bytes 1-4 empty,
   // and taking those would lose the identifier just found.
-  fw = wire::u32le(buffer, firmwareAt);
+  const auto again = wire::get32(buffer, firmwareAt);
+  const auto svn =
+      wire::get16(buffer, algorithmVersionOf(fw) < 0x23 ? p::kIdSvnOld : p::kIdSvnNew);
+  const bool svnField = revisionOf(fw) > kSvnFieldFrom;
+  if (!again || (svnField && !svn)) {
+    m_firmwareId = 0;
+    return;
+  }
+  fw = *again;
   m_firmwareId = fw;
-  m_hardwareId = wire::u32le(buffer, p::kIdHardware);
-  m_serialNo = wire::u32le(buffer, p::kIdSerial);
-  m_NTouchPerReport = wire::u8(buffer, p::kIdTouchPerReport);
-  m_NBytesTouch = wire::u8(buffer, p::kIdBytesTouch);
+  m_hardwareId = *hardware;
+  m_serialNo = *serial;
+  m_NTouchPerReport = *touchPerReport;
+  m_NBytesTouch = *bytesTouch;
+  if (svnField) m_SVNRevision = *svn;
   if (algorithmVersionOf(fw) < 0x23) {
-    if (revisionOf(fw) > kSvnFieldFrom) m_SVNRevision = wire::u16le(buffer, p::kIdSvnOld);
-    const auto again = hid.hid_get_feature(p::kReportIdent44, ok);
-    if (ok) m_nTouchesMax = wire::u8(again, 1);
+    const auto ident = hid.hid_get_feature(p::kReportIdent44, ok);
+    const auto contacts = ok ? wire::get8(ident, 1) : std::nullopt;
+    if (contacts) m_nTouchesMax = *contacts;
   } else {
     m_nTouchesMax = 10;
-    if (revisionOf(fw) > kSvnFieldFrom) m_SVNRevision = wire::u16le(buffer, p::kIdSvnNew);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "ui/core/hid_host_selection.h"
+#include "app/hid_host_selection.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -57,7 +57,7 @@ std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> v
   return host;
 }
 
-bool hostIsSimulated() { return dynamic_cast<const sim::Host*>(&hid::host()) != nullptr; }
+bool hostIsSimulated() { return hid::host().simulated(); }
 
 std::unique_ptr<hid::Host> makeHostFromEnvironment() {
   const auto variable = [](const char* name) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "device/hid/hid_protocol.h"
 #include "device/hid/usb_hid_communication.h"
@@ -29,18 +30,21 @@ std::size_t chunkBytes(std::size_t k, std::size_t length) {
   return std::min(proto::kChunkDataBytes, length - k * proto::kChunkDataBytes);
 }
 
-RequestReport makeRequest(std::uint8_t code, std::span<const std::uint8_t> buffer,
-                          std::uint16_t length) {
+// Nothing when an addressed read's buffer is too short to hold its address.
+std::optional<RequestReport> makeRequest(std::uint8_t code, std::span<const std::uint8_t> buffer,
+                                         std::uint16_t length) {
   RequestReport r{};
   r[0] = proto::kRequestReportId;
   r[proto::kRequestCode] = code;
   if (proto::isAddressedRead(code)) {
-    wire::put16(r, proto::kRequestCount16, length);
-    wire::put32(r, proto::kRequestWord32, wire::get32(buffer, 0));
+    const auto address = wire::get32(buffer, 0);
+    if (!address) return std::nullopt;
+    wire::put16<proto::kRequestCount16>(r, length);
+    wire::put32<proto::kRequestWord32>(r, *address);
   } else {
     const bool fixed = code == proto::code(proto::TransportCode::Read65);
-    wire::put32(r, proto::kRequestWord32,
-                fixed ? static_cast<std::uint32_t>(proto::kRead65Max) : length);
+    wire::put32<proto::kRequestWord32>(
+        r, fixed ? static_cast<std::uint32_t>(proto::kRead65Max) : length);
   }
   return r;
 }
@@ -50,8 +54,8 @@ ChunkReport makeWriteChunk(std::uint8_t code, std::uint16_t field16, std::uint32
   ChunkReport r{};
   r[0] = proto::kWriteChunkReportId;
   r[proto::kWriteCode] = code;
-  wire::put16(r, proto::kWriteField16, field16);
-  wire::put32(r, proto::kWriteField32, field32);
+  wire::put16<proto::kWriteField16>(r, field16);
+  wire::put32<proto::kWriteField32>(r, field32);
   std::copy(data.begin(), data.end(), r.begin() + proto::kChunkData);
   return r;
 }
@@ -78,11 +82,12 @@ bool usbHidCommunication::receive_feature_report(std::uint8_t code,
   if (buffer.size() < needed) return false;
 
   const auto request = makeRequest(code, buffer, length);
+  if (!request) return false;
   const std::size_t chunks = chunkCount(length);
   std::vector<std::uint8_t> work(chunks * proto::kChunkDataBytes, 0);
   const auto lock = exchangeLock();
   std::lock_guard exchange(*lock);
-  if (!writer->setFeature(request)) return false;
+  if (!writer->setFeature(*request)) return false;
   for (std::size_t k = 0; k < chunks; ++k) {
     ChunkReport chunk{};
     chunk[0] = proto::kReadChunkReportId;
@@ -114,7 +119,8 @@ bool usbHidCommunication::send_feature_report(std::uint8_t code,
   }
   if (code == proto::code(proto::TransportCode::WriteRegisters)) {
     if (data.size() < std::size_t{length} + 4) return false;
-    const std::uint32_t address = wire::get32(data, 0);
+    const auto address = wire::get32(data, 0);
+    if (!address) return false;
     const auto bytes = data.subspan(4, length);
     std::lock_guard exchange(*lock);
     // Each chunk is a complete register write of its own bytes at its own
@@ -124,7 +130,7 @@ bool usbHidCommunication::send_feature_report(std::uint8_t code,
       const auto offset = static_cast<std::uint32_t>(k * proto::kChunkDataBytes);
       const auto part = bytes.subspan(offset, n);
       if (!writer->setFeature(
-              makeWriteChunk(code, static_cast<std::uint16_t>(n), address + offset, part))) {
+              makeWriteChunk(code, static_cast<std::uint16_t>(n), *address + offset, part))) {
         return false;
       }
     }
@@ -149,12 +155,13 @@ bool usbHidCommunication::receive_feature_RQ(std::uint8_t code, std::span<std::u
   if (buffer.size() < std::max<std::size_t>(length, 4)) return false;
 
   const auto request = makeRequest(code, buffer, length);
+  if (!request) return false;
   ChunkReport chunk{};
   chunk[0] = proto::kReadChunkReportId;
   {
     const auto lock = exchangeLock();
     std::lock_guard exchange(*lock);
-    if (!writer->setFeature(request) || !reader->getFeature(chunk)) return false;
+    if (!writer->setFeature(*request) || !reader->getFeature(chunk)) return false;
   }
   const auto data = std::span<const std::uint8_t>(chunk).subspan(proto::kChunkData, length);
   // A reply whose sum does not match leaves the caller's buffer as it was.
@@ -173,9 +180,10 @@ bool usbHidCommunication::send_feature_RQ(std::uint8_t code, std::span<const std
   if (code == proto::code(proto::TransportCode::WriteRegisters) ||
       code == proto::code(proto::TransportCode::WriteFlash)) {
     if (length > proto::kChunkDataBytes || data.size() < std::size_t{length} + 4) return false;
+    const auto address = wire::get32(data, 0);
+    if (!address) return false;
     std::lock_guard exchange(*lock);
-    return writer->setFeature(
-        makeWriteChunk(code, length, wire::get32(data, 0), data.subspan(4, length)));
+    return writer->setFeature(makeWriteChunk(code, length, *address, data.subspan(4, length)));
   }
   if (code == proto::code(proto::TransportCode::VendorCommand)) {
     if (length > proto::kVendorPayloadMaxChecked || data.size() < length) return false;

@@ -27,6 +27,8 @@ constexpr std::uint32_t kImageReadPauseMs = 300;
 constexpr std::int64_t kParameterModeSettleMs = 100;
 constexpr std::int64_t kParameterModeLimitMs = 200;
 constexpr std::int64_t kParameterModePollMs = 2;
+// After the type S parameter image is written, before the next report.
+constexpr std::int64_t kImageWrittenPauseMs = 1;
 constexpr std::size_t kCommandBlockValues = 14;
 constexpr std::size_t kCommandBlockFirst = 4;
 
@@ -70,7 +72,7 @@ bool LumivaneDevice::tx_usb() {
     if (!m_HidTouch->send_feature_report(proto::code(proto::TransportCode::WriteImage), image,
                                          static_cast<std::uint16_t>(image.size())))
       return false;
-    platform::clock().sleepMs(1);
+    platform::clock().sleepMs(kImageWrittenPauseMs);
     return true;
   }
   return false;
@@ -196,11 +198,16 @@ void LumivaneDevice::GetParametersByCommand() {
   bool ok = false;
   UsbHid::usbHidCommunication::IndexString block{};
   if (m_HidTouch) block = m_HidTouch->get_index_string(p::kString129, ok);
-  m_SupportCommandSpeedup = ok;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::int32_t v = ok ? UsbHid::wire::get16(block, kCommandBlockFirst + 2 * i) : 0;
-    fields[i]->store(v);
+  // A block too short for every value is one the controller did not give.
+  std::array<std::int32_t, kCommandBlockValues> values{};
+  for (std::size_t i = 0; ok && i < fields.size(); ++i) {
+    const auto v = UsbHid::wire::get16(block, kCommandBlockFirst + 2 * i);
+    ok = v.has_value();
+    if (ok) values[i] = *v;
   }
+  if (!ok) values.fill(0);
+  m_SupportCommandSpeedup = ok;
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->store(values[i]);
 }
 
 }  // namespace lv_device

@@ -1,4 +1,4 @@
-#include "ui/core/station_hid_host.h"
+#include "support/simulated_station.h"
 
 #include "sim/host.h"
 #include "sim/lumivane_controller.h"

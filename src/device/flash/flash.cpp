@@ -102,7 +102,7 @@ bool Flash::EP0_SF_PageRead(Hid& hid, std::uint32_t first, std::uint32_t last, s
   for (const Chunk& c : pageChunks(first, last)) {
     bool got = false;
     for (int attempt = 0; attempt <= kChunkRepeats && !got; ++attempt) {
-      wire::put32(chunk, 0, c.address);
+      wire::put32<0>(chunk, c.address);
       got = hid.receive_feature_RQ(proto::code(proto::TransportCode::ReadFlash), chunk,
                                    static_cast<std::uint16_t>(c.bytes));
       if (!got && attempt > 0) platform::clock().sleepMs(kChunkRepeatPauseMs);
@@ -119,7 +119,7 @@ bool Flash::EP0_SF_PageWrite(Hid& hid, std::uint32_t first, std::uint32_t last,
   if (last < first || data.size() < std::uint64_t{last} - first + 1) return false;
   std::array<std::uint8_t, 4 + spi::kWindowBytes> report{};
   for (const Chunk& c : pageChunks(first, last)) {
-    wire::put32(report, 0, c.address);
+    wire::put32<0>(report, c.address);
     const auto part = data.subspan(c.address - first, c.bytes);
     std::copy(part.begin(), part.end(), report.begin() + 4);
     if (!hid.send_feature_RQ(proto::code(proto::TransportCode::WriteFlash),
@@ -191,10 +191,12 @@ bool Flash::SF_RecoveryFirmware_Checksum(Hid& hid, std::int32_t /*region*/, std:
   std::array<std::uint8_t, 8> header{};
   const std::uint32_t at = layout::kRecoveryImageStart + layout::kHeaderBlockCount;
   if (!EP0_SF_PageRead(hid, at, at + 7, header)) return false;
-  const std::uint32_t blocks = wire::get32(header, 0);
-  stored = wire::get32(header, 4);
-  const std::uint64_t bytes = std::uint64_t{blocks} * layout::kImageBlockBytes;
-  if (blocks > layout::kMaxRecoveryBytes || bytes > layout::kMaxRecoveryBytes || bytes == 0) return false;
+  const auto blocks = wire::get32(header, 0);
+  const auto storedSum = wire::get32(header, 4);
+  if (!blocks || !storedSum) return false;
+  stored = *storedSum;
+  const std::uint64_t bytes = std::uint64_t{*blocks} * layout::kImageBlockBytes;
+  if (*blocks > layout::kMaxRecoveryBytes || bytes > layout::kMaxRecoveryBytes || bytes == 0) return false;
   std::vector<std::uint8_t> firmware(static_cast<std::size_t>(bytes));
   const std::uint32_t first = layout::kRecoveryImageStart + layout::kImageHeaderBytes;
   if (!EP0_SF_PageRead(hid, first, first + static_cast<std::uint32_t>(bytes) - 1, firmware)) return false;

@@ -2,21 +2,17 @@
 // into the input buffer.
 
 #include <algorithm>
-#include <charconv>
 
 #include "device/hid/usb_hid_communication.h"
+#include "platform/number_text.h"
 
 namespace UsbHid {
 
 namespace {
 
 std::optional<std::uint16_t> hex4(std::string_view text) {
-  std::uint16_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (text.size() != 4 || ec != std::errc{} || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+  if (text.size() != 4) return std::nullopt;
+  return platform::parseNumber<std::uint16_t>(text, 16);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "sim/host.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ui.h"
-#include "ui/core/hid_host_selection.h"
+#include "app/hid_host_selection.h"
 
 using LumivaneGUI::HidHostSelectionError;
 using LumivaneGUI::makeHostFromSetting;
@@ -56,12 +56,20 @@ TEST_P(ReportLatencySetting, IsMillisecondsPerReport) {
   EXPECT_EQ(LumivaneGUI::reportLatencyFromSetting(GetParam().value), GetParam().perReport);
 }
 
+void PrintTo(const LatencyCase& c, std::ostream* out) { *out << c.value << " ms"; }
+
 INSTANTIATE_TEST_SUITE_P(Values, ReportLatencySetting,
                          ::testing::Values(LatencyCase{"0", std::chrono::nanoseconds(0)},
                                            LatencyCase{"1", std::chrono::milliseconds(1)},
                                            LatencyCase{"0.5", std::chrono::microseconds(500)},
                                            LatencyCase{"2.25", std::chrono::microseconds(2250)},
-                                           LatencyCase{"1000", std::chrono::seconds(1)}));
+                                           LatencyCase{"1000", std::chrono::seconds(1)}),
+                         [](const auto& info) {
+                           std::string name = std::string("ms") + info.param.value;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
 
 TEST(ReportLatencySetting, AnythingElseIsAClearErrorNamingTheValue) {
   for (const char* value : {"", "-1", "1000.5", "abc", "1ms", " 1", "1e3", "nan", "inf", "0x10"}) {
@@ -139,6 +147,8 @@ TEST_P(HostFromEnvironment, EnumeratesAndIdentifiesTheProfile) {
   }
   EXPECT_TRUE(ui.messages().empty());
 }
+
+void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.value; }
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, HostFromEnvironment,

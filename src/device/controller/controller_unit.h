@@ -1,0 +1,48 @@
+#pragma once
+// Which physical controller the station holds. A reboot makes the controller
+// leave the bus and come back with new nodes (and, in its boot loader, other USB
+// ids); what stays is the USB port it sits on and what it says of itself: its
+// hardware id, its serial number and its firmware family. A controller that
+// comes back with any of these different, where both sides could read it, is
+// another unit, and its results must not count for the panel that left.
+
+#include <cstdint>
+#include <string>
+
+namespace lv_device {
+
+class LumivaneDevice;
+
+struct ControllerUnit {
+  std::string portPath;            // empty: the host cannot tell
+  std::uint32_t hardwareId = 0;    // 0: not read
+  std::uint32_t serialNo = 0;      // 0: not read
+  std::uint32_t firmwareId = 0;    // 0 or 0xFFFFFFFF: no family to tell by
+};
+
+// The unit the station is connected to now.
+ControllerUnit currentUnit(const LumivaneDevice& device);
+// Whether `back` may be the unit that left: nothing that both sides read differs.
+bool sameUnit(const ControllerUnit& left, const ControllerUnit& back);
+// "port P, HW 0000ABCD, SN 123, F/W ID 13302178", leaving out what is not known.
+std::string describeUnit(const ControllerUnit& unit);
+
+// For the length of a reboot wait: the connected unit is remembered as the one
+// that left, and the connection takes back only that unit; another one it finds
+// meanwhile is refused and named (otherUnitText).
+class AwaitedUnit {
+ public:
+  explicit AwaitedUnit(LumivaneDevice& device);
+  ~AwaitedUnit();
+  AwaitedUnit(const AwaitedUnit&) = delete;
+  AwaitedUnit& operator=(const AwaitedUnit&) = delete;
+
+  // "Warning: ..." naming the unit that came back in place of the one that
+  // left; empty when no other unit was found.
+  std::string otherUnitText() const;
+
+ private:
+  LumivaneDevice& device_;
+};
+
+}  // namespace lv_device
