@@ -28,11 +28,14 @@ esac
 [[ -f $programs/$program.lvcf.encp ]] || fail "data/programs/$program.lvcf.encp is missing"
 [[ -x $build/lumivane-station ]] || fail "no station at $build/lumivane-station; build it first (scripts/setup.sh)"
 
+# The station takes its settings and configuration files only when nobody but its
+# own user may write them, whatever the checkout's modes.
+umask 0022
 rm -rf "$station"
 mkdir -p "$station" || fail "cannot make the station folder $station"
 install -m 0600 "$top/data/keys.ini" "$station/keys.ini" &&
-  cp -r "$top/data/conf" "$station/conf" &&
-  cp "$programs/demo_config.ini" "$station/config.ini" &&
+  mkdir -p "$station/conf" && install -m 0644 "$top/data/conf/"* "$station/conf/" &&
+  install -m 0644 "$programs/demo_config.ini" "$station/config.ini" &&
   cp "$programs/$program.lvcf.encp" "$station/" || fail "cannot lay out the station folder $station"
 shopt -s nullglob
 for own in "$programs/${program}_"*; do

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Tries the Debian package for real, as root on this machine: builds it, installs it
-# with its dependencies, sets up the station folder as a site administrator would
-# (the demo keys, controller configuration and program), and runs the installed
-# launcher as a throwaway member of the operator group, without root, on the
-# simulated controller to a batch verdict. Removes the package, the user and the
-# station folder afterwards, also when a step fails.
+# with its dependencies, and makes two throwaway operator accounts (members of the
+# operator group) and one account outside that group. Each operator's station folder
+# is laid out as a site administrator would (the demo keys, controller configuration
+# and program), and each operator runs the installed launcher, without root, on the
+# simulated controller to a batch verdict. Then it shows that no account can cross
+# into another's station: none can make it run a program, have it write through a
+# link, replace its files or read its keys; and that the station itself refuses a
+# file of another account or a link that does land in its folder. Removes the
+# package, the accounts and every file it made afterwards, also when a step fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "test-package: run as root (it installs the package)" >&2; exit 2; }
@@ -14,39 +18,154 @@ if dpkg-query -W lumivane-station >/dev/null 2>&1; then
 fi
 
 deb=$("$top/scripts/package.sh" | tail -n 1)
-station=/var/lib/lumivane-station
-user=lv-operator-$$
+opA=lv-op-a-$$
+opB=lv-op-b-$$
+outsider=lv-outside-$$
+accounts=()
 cleanup() {
-  userdel -r "$user" >/dev/null 2>&1 || true
+  for account in "${accounts[@]}"; do userdel -r "$account" >/dev/null 2>&1 || true; done
   dpkg --purge lumivane-station >/dev/null 2>&1 || true
-  rm -rf "$station"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 fail() { echo "test-package: $*" >&2; exit 1; }
-[ "$(stat -c '%U:%G %a' "$station")" = "root:plugdev 2770" ] ||
-  fail "station folder is $(stat -c '%U:%G %a' "$station"), not root:plugdev 2770"
-[ -f /usr/lib/udev/rules.d/70-lumivane.rules ] || fail "no udev rule installed"
-[ -f "$station/config.ini" ] || fail "no config.ini in the station folder"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 
-# What the administrator puts there: keys readable by the group only.
-demo=/usr/share/lumivane-station/demo
-install -o root -g plugdev -m 0640 "$demo/keys.ini" "$station/keys.ini"
-install -o root -g plugdev -m 0660 "$demo/programs/demo_config.ini" "$station/config.ini"
-install -o root -g plugdev -m 0640 "$demo/conf/"* "$station/conf/"
-install -o root -g plugdev -m 0640 "$demo/programs/demo_pass.lvcf.encp" "$station/"
+# ---- What the package installs: root's, writable by root only ----
+rule=/usr/lib/udev/rules.d/70-lumivane.rules
+[ -f "$rule" ] || fail "no udev rule installed"
+grep -q '/etc/udev/rules.d/70-lumivane.rules' "$rule" ||
+  fail "the udev rule's header does not say how a site overrides it in /etc/udev/rules.d"
+for installed in /usr/bin/lumivane-station /usr/lib/lumivane-station/lumivane-station "$rule" \
+  /usr/share/lumivane-station/config.ini /usr/share/lumivane-station/demo/conf; do
+  [ -e "$installed" ] || fail "$installed is not installed"
+  owner=$(stat -c '%u' "$installed")
+  mode=$(stat -c '%a' "$installed")
+  [ "$owner" -eq 0 ] && [ $((0$mode & 022)) -eq 0 ] || fail "$installed is $owner, mode $mode: not root's alone"
+done
+[ ! -e /var/lib/lumivane-station ] || fail "the package made the shared station folder /var/lib/lumivane-station"
 
-useradd -m -G plugdev "$user"
+useradd -m -G plugdev "$opA"
+accounts+=("$opA")
+useradd -m -G plugdev "$opB"
+accounts+=("$opB")
+useradd -m "$outsider"
+accounts+=("$outsider")
+! id -nG "$outsider" | grep -qw plugdev || fail "$outsider is in plugdev"
+# Each account's runtime folder, as a login session's /run/user/UID: in its home,
+# so that it goes with the account (the station keeps its private temp folder there).
+for account in "${accounts[@]}"; do runuser -u "$account" -- mkdir -m 0700 "/home/$account/.runtime"; done
+
+folder() { echo "/home/$1/.local/share/lumivane-station"; }
+# Runs the installed launcher as `account` in a clean environment.
+station() {
+  local account=$1
+  shift
+  (cd / && runuser -u "$account" -- env -i PATH=/usr/bin:/bin HOME="/home/$account" \
+    XDG_RUNTIME_DIR="/home/$account/.runtime" LUMIVANE_HID=sim QT_QPA_PLATFORM=offscreen lumivane-station "$@" 2>&1)
+}
+# Runs `command` (a shell line) as `account`; it must fail.
+refused() {
+  local account=$1 what=$2 command=$3
+  if runuser -u "$account" -- sh -c "$command" >/dev/null 2>&1; then
+    fail "$account could $what"
+  fi
+}
+
+# ---- The launcher makes a station folder for its account alone ----
 set +e
-output=$(cd / && runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" \
-  LUMIVANE_HID=sim QT_QPA_PLATFORM=offscreen lumivane-station demo_pass.lvcf.encp MSG 2>&1)
-code=$?
+station "$outsider" demo_pass.lvcf.encp MSG >/dev/null
 set -e
-log=$station/stavlo_testlog.txt
-[ "$code" -eq 1 ] || fail "the batch run ended with $code, not 1: $output"
-[ -f "$log" ] || fail "the operator's run wrote no datalog: $output"
-grep -q '>> PASS <<' "$log" || fail "the datalog holds no PASS verdict: $(cat "$log")"
-[ "$(stat -c '%U:%G' "$log")" = "$user:plugdev" ] || fail "datalog owned by $(stat -c '%U:%G' "$log")"
-[ "$(( 0$(stat -c '%a' "$log") & 0060 ))" -eq $(( 0060 )) ] || fail "datalog not writable by the group"
-echo "test-package: $(basename "$deb") installed; $user (plugdev, not root) ran the demo: >> PASS <<"
+d=$(folder "$outsider")
+[ "$(stat -c '%U %a' "$d")" = "$outsider 700" ] || fail "the launcher made $d as $(stat -c '%U %a' "$d"), not $outsider 700"
+
+# ---- Each operator's station, as the README lays it out ----
+demo=/usr/share/lumivane-station/demo
+for op in "$opA" "$opB"; do
+  d=$(folder "$op")
+  runuser -u "$op" -- mkdir -p -m 0700 "$d" "$d/conf"
+  install -o "$op" -m 0600 "$demo/keys.ini" "$d/keys.ini"
+  install -o root -m 0644 "$demo/programs/demo_config.ini" "$d/config.ini"
+  install -o root -m 0644 "$demo/conf/"* "$d/conf/"
+  install -o root -m 0644 "$demo/programs/demo_pass.lvcf.encp" "$d/"
+  set +e
+  output=$(station "$op" demo_pass.lvcf.encp MSG)
+  code=$?
+  set -e
+  log=$d/stavlo_testlog.txt
+  [ "$code" -eq 1 ] || fail "$op's batch run ended with $code, not 1: $output"
+  [ -f "$log" ] || fail "$op's run wrote no datalog: $output"
+  grep -q '>> PASS <<' "$log" || fail "$op's datalog holds no PASS verdict: $(cat "$log")"
+  [ "$(stat -c '%U %a' "$log")" = "$op 600" ] || fail "$op's datalog is $(stat -c '%U %a' "$log")"
+done
+echo "test-package: $(basename "$deb") installed; $opA and $opB (plugdev, not root) ran the demo: >> PASS <<"
+
+# ---- No account crosses into another's station ----
+for pair in "$opB $opA" "$opA $opB" "$outsider $opA" "$outsider $opB"; do
+  read -r intruder victim <<<"$pair"
+  d=$(folder "$victim")
+  refused "$intruder" "read $victim's keys" "cat '$d/keys.ini'"
+  refused "$intruder" "list $victim's station folder" "ls '$d'"
+  refused "$intruder" "put a dispatch tool in $victim's station" "printf '#!/bin/sh\n' > '$d/Trunvex.exe'"
+  refused "$intruder" "change $victim's settings" "printf '[Trunvex]\nUseTrunvex=True\n' >> '$d/config.ini'"
+  refused "$intruder" "plant a link as $victim's datalog" "ln -sf /home/$victim/notes '$d/stavlo_testlog.txt'"
+  refused "$intruder" "replace $victim's settings" "mv '$d/config.ini' '$d/config.old'"
+  refused "$intruder" "replace $victim's keys" "mv '$d/keys.ini' '$d/keys.old'"
+  refused "$intruder" "remove $victim's configuration file" "rm '$d/conf/Config-321921400'"
+done
+echo "test-package: neither operator nor $outsider could read, replace or add a file in another's station"
+
+# ---- What lands in a station folder anyway is refused by the station ----
+# Root puts files of another account there, as a shared folder would have let it.
+d=$(folder "$opA")
+uidB=$(id -u "$opB")
+printf '#!/bin/sh\n: > dispatched\n' > "$d/Trunvex.exe"
+chmod 0755 "$d/Trunvex.exe"
+cp "$d/config.ini" "$d/config.site"
+{ cat "$d/config.site"; printf '[Trunvex]\r\nUseTrunvex=True\r\n'; } > "$d/config.ini"
+
+# The site's own config.ini and tool, both root's: the tool runs (what makes the
+# cases below fail is whose the files are, nothing else).
+rm -f "$d/dispatched" "$d/stavlo_testlog.txt"
+station "$opA" demo_pass.lvcf.encp MSG >/dev/null || true
+[ -f "$d/dispatched" ] || fail "the site's own dispatch tool did not run"
+
+# A dispatch tool of another account's.
+rm -f "$d/dispatched"
+chown "$opB" "$d/Trunvex.exe"
+output=$(station "$opA" demo_pass.lvcf.encp MSG || true)
+[ ! -e "$d/dispatched" ] || fail "$opA's station ran $opB's dispatch tool"
+grep -q "dispatch tool $d/Trunvex.exe is refused: it belongs to user $uidB" <<<"$output" ||
+  fail "$opA's station did not say why it refused the dispatch tool: $output"
+
+# Settings of another account's, switching on the site's own tool.
+chown root "$d/Trunvex.exe"
+chown "$opB" "$d/config.ini"
+output=$(station "$opA" demo_pass.lvcf.encp MSG || true)
+[ ! -e "$d/dispatched" ] || fail "$opA's station took $opB's config.ini"
+grep -q "settings file $d/config.ini is refused: it belongs to user $uidB" <<<"$output" ||
+  fail "$opA's station did not say why it refused config.ini: $output"
+install -o root -m 0644 "$d/config.site" "$d/config.ini"
+rm -f "$d/Trunvex.exe" "$d/config.site"
+
+# A configuration file of another account's.
+chown "$opB" "$d/conf/"*
+output=$(station "$opA" demo_pass.lvcf.encp MSG || true)
+grep -q "configuration file $d/conf/.* is refused: it belongs to user $uidB" <<<"$output" ||
+  fail "$opA's station did not say why it refused its configuration file: $output"
+chown root "$d/conf/"*
+
+# A datalog that is a link, to a file of the operator's own.
+notes=/home/$opA/notes.txt
+printf 'mine\n' > "$notes"
+chown "$opA" "$notes"
+rm -f "$d/stavlo_testlog.txt"
+ln -s "$notes" "$d/stavlo_testlog.txt"
+chown -h "$opB" "$d/stavlo_testlog.txt"
+output=$(station "$opA" demo_pass.lvcf.encp MSG || true)
+[ "$(cat "$notes")" = mine ] || fail "$opA's station wrote through the link to $notes"
+grep -q "$d/stavlo_testlog.txt\": it is a symbolic link, which the station never writes through" <<<"$output" ||
+  fail "$opA's station did not say why it refused the datalog: $output"
+echo "test-package: $opA's station refused $opB's dispatch tool, config.ini and configuration file," \
+  "and wrote through no link"

@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,8 @@ constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEX
 constexpr mode_t kNewFileMode = 0666;
 // A clash of 64 random bits means someone is guessing; a few tries are plenty.
 constexpr int kNameTries = 4;
+// A file that keeps coming and going under the station's hands is someone's doing.
+constexpr int kOpenTries = 4;
 
 // Owns the descriptor of the fresh file and removes the file unless kept.
 class FreshFile {
@@ -89,6 +92,50 @@ ReplaceResult replaceFile(const fs::path& target, std::span<const std::uint8_t> 
 
 ReplaceResult replaceFile(const fs::path& target, std::string_view text) {
   return replaceFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+OwnedFd openForWriting(const fs::path& file, WriteOpening how, std::string& why) {
+  const int append = how == WriteOpening::Append ? O_APPEND : 0;
+  // An existing file and a new one are tried in turn: a file made or removed by
+  // someone else between the two is met by the next try.
+  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+    OwnedFd fd(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | append));
+    if (fd.valid()) {
+      struct stat st {};
+      if (::fstat(fd.get(), &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        why = "it is not a file";
+        return {};
+      }
+      // Emptied only once it is known for a file: a device keeps what it is.
+      const bool empties = how == WriteOpening::Empty && S_ISREG(st.st_mode);
+      const int flags = ::fcntl(fd.get(), F_GETFL);
+      if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+          (empties && ::ftruncate(fd.get(), 0) != 0)) {
+        why = errnoText(errno);
+        return {};
+      }
+      return fd;
+    }
+    if (errno == ELOOP) {
+      struct stat st {};
+      why = ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                ? "it is a symbolic link, which the station never writes through"
+                : errnoText(ELOOP);
+      return {};
+    }
+    if (errno != ENOENT) {
+      why = errnoText(errno);
+      return {};
+    }
+    OwnedFd made(::open(file.c_str(), kNewFileFlags | append, kNewFileMode));
+    if (made.valid()) return made;
+    if (errno != EEXIST) {
+      why = errnoText(errno);
+      return {};
+    }
+  }
+  why = "it kept appearing and vanishing while it was opened";
+  return {};
 }
 
 bool createEmptyFile(const fs::path& file, std::string& why) {

@@ -6,12 +6,16 @@
 // flushed to the disk and closed with every step checked, and only then renamed over
 // the target. A failure on the way leaves the older target as it was and removes
 // the fresh file; a symbolic link at the target itself is replaced, never followed.
+// A file written in place (the datalog) is opened by openForWriting, which never
+// follows a link either.
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/system_calls.h"
 
 namespace platform {
 
@@ -28,6 +32,17 @@ struct ReplaceResult {
 
 ReplaceResult replaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 ReplaceResult replaceFile(const std::filesystem::path& target, std::string_view text);
+
+// How a file the station keeps writing in place is opened.
+enum class WriteOpening { Append, Empty };
+
+// Opens `file` to append to or emptied, never through a symbolic link: an existing
+// file is opened without following one, and a FIFO in its place is refused rather
+// than waited on; a missing one is created exclusively, so that nothing
+// planted meanwhile is opened instead. An invalid descriptor and the reason in
+// `why` otherwise ("it is a symbolic link, which the station never writes
+// through", or the system's reason).
+OwnedFd openForWriting(const std::filesystem::path& file, WriteOpening how, std::string& why);
 
 // Makes `file` as a new empty file; fails when anything of that name exists already
 // (a file, a folder or a symbolic link), so nothing there is ever emptied.

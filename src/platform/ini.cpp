@@ -1,18 +1,18 @@
 #include "platform/ini.h"
 
-#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "platform/crypto.h"
-#include "platform/system_calls.h"
+#include "platform/trusted_file.h"
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+
+constexpr std::string_view kSettingsFileWhat = "settings file";
+// Far more than every key of the station's settings file.
+constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
 std::string_view trim(std::string_view s) {
   const auto first = s.find_first_not_of(kBlanks);
@@ -42,26 +42,13 @@ std::string_view unquote(std::string_view v) {
 
 IniFile IniFile::load(const std::filesystem::path& file) {
   IniFile ini;
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) return ini;
-  if (std::filesystem::is_directory(status)) {
-    ini.error_ = "cannot read " + file.string() + ": it is a folder";
+  const TrustedFileText read = readTrustedFile(kSettingsFileWhat, file, kMaxFileBytes);
+  if (read.missing) return ini;
+  if (!read.error.empty()) {
+    ini.error_ = read.error;
     return ini;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ini.error_ = "cannot open " + file.string() + ": " +
-                 errnoText(errno);
-    return ini;
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    ini.error_ = "cannot read " + file.string();
-    return ini;
-  }
-  return fromText(content.str());
+  return fromText(read.text);
 }
 
 IniFile IniFile::fromText(std::string_view text) {

@@ -24,8 +24,10 @@ class IniFile {
   // Longest value handed out, as the station's 1024-character read buffers allowed.
   static constexpr std::size_t kMaxValueLength = 1023;
 
-  // A missing or unreadable file gives an empty IniFile (loaded() false; error()
-  // says why when the file exists but cannot be read).
+  // A missing, unreadable or refused file gives an empty IniFile (loaded() false;
+  // error() says why when the file exists but is not read). The files loaded are
+  // the station's settings, so they obey the rule of readTrustedFile: a file that
+  // another user owns or may write, or a link of another user's, is refused.
   static IniFile load(const std::filesystem::path& file);
   // Parses `text` as the content of a file (loaded() true).
   static IniFile fromText(std::string_view text);

@@ -1,20 +1,17 @@
 #include "platform/keys.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "platform/crypto.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
-#include "platform/system_calls.h"
+#include "platform/trusted_file.h"
 
 namespace platform {
 namespace {
@@ -24,70 +21,11 @@ std::atomic<const Keys*> g_override{nullptr};
 // Far more than the few keys and the trailer constants a keys file holds.
 constexpr std::size_t kMaxKeysFileBytes = 64 * 1024;
 
-std::string octal(std::uint32_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
+constexpr std::string_view kKeysFileWhat = "keys file";
 
-// The keys file's text read through one descriptor, so that the owner and mode
-// judged are those of the file read; or why it may not be used.
-struct KeysFileText {
-  std::string text;
-  std::string error;
-  std::string warning;
-};
-
-KeysFileText readKeysFile(const std::filesystem::path& file) {
-  KeysFileText read;
-  const OwnedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    const int error = errno;
-    read.error = error == ENOENT ? "keys file " + file.string() + " is missing"
-                                 : "keys file " + file.string() + " cannot be read: " +
-                                       errnoText(error);
-    return read;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    read.error = "keys file " + file.string() + " cannot be read: it is not a plain file";
-    return read;
-  }
-  const KeysFileAccess access = judgeKeysFileAccess(file, st.st_uid, st.st_mode, ::geteuid());
-  read.warning = access.warning;
-  if (!access.refusal.empty()) {
-    read.error = access.refusal;
-    return read;
-  }
-  // The size is the file's word: checked before it sizes a buffer, and the read is
-  // held to the same bound in case the file grows meanwhile.
-  const std::string tooLarge = "keys file " + file.string() + " cannot be read: it is larger than " +
-                               std::to_string(kMaxKeysFileBytes) + " bytes";
-  if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > kMaxKeysFileBytes) {
-    read.error = tooLarge;
-    return read;
-  }
-  // One buffer of the file's size, so that no grown copy of the text is left behind.
-  read.text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      read.error = "keys file " + file.string() + " cannot be read: " + errnoText(errno);
-    } else if (read.text.size() + static_cast<std::size_t>(n) > kMaxKeysFileBytes) {
-      read.error = tooLarge;
-    }
-    if (!read.error.empty()) {
-      crypto::cleanse(read.text);
-      read.text.clear();
-      break;
-    }
-    read.text.append(chunk, static_cast<std::size_t>(n));
-  }
-  crypto::cleanse(std::span(reinterpret_cast<std::uint8_t*>(chunk), sizeof chunk));
-  return read;
+std::string othersMayRead(const std::filesystem::path& file, std::uint32_t mode) {
+  return "keys file " + file.string() + " may be read by other users (mode " + modeText(mode) +
+         "); keep it 0600";
 }
 
 // Wipes a key's text once the conversion that needed it is done.
@@ -261,26 +199,17 @@ Keys::Keys()
 KeysFileAccess judgeKeysFileAccess(const std::filesystem::path& file, std::uint32_t owner,
                                    std::uint32_t mode, std::uint32_t stationUser) {
   KeysFileAccess access;
-  const std::string name = "keys file " + file.string();
-  if (owner != stationUser && owner != 0) {
-    access.refusal = name + " is refused: it belongs to user " + std::to_string(owner) +
-                     ", not to the station's user " + std::to_string(stationUser) + " or root";
-  } else if ((mode & (S_IWGRP | S_IWOTH)) != 0) {
-    access.refusal = name + " is refused: group or others may write it (mode " + octal(mode) +
-                     "); keep it 0600";
-  }
-  if ((mode & S_IROTH) != 0) {
-    access.warning = name + " may be read by other users (mode " + octal(mode) + "); keep it 0600";
-  }
+  access.refusal = judgeFileOwnership(kKeysFileWhat, file, owner, mode, stationUser);
+  if ((mode & S_IROTH) != 0) access.warning = othersMayRead(file, mode);
   return access;
 }
 
 Keys Keys::fromFile(const std::filesystem::path& file) {
-  KeysFileText read = readKeysFile(file);
+  TrustedFileText read = readTrustedFile(kKeysFileWhat, file, kMaxKeysFileBytes);
   Keys keys = read.error.empty() ? fromText(read.text, file) : Keys();
   crypto::cleanse(read.text);
   if (!read.error.empty()) keys.take(KeyReader(file, IniFile(), read.error));
-  keys.fileWarning_ = std::move(read.warning);
+  if ((read.mode & S_IROTH) != 0) keys.fileWarning_ = othersMayRead(file, read.mode);
   return keys;
 }
 

@@ -47,8 +47,9 @@ struct LibraryCheckValues {
 
 using StationPasswordBytes = std::array<std::uint8_t, 8>;
 
-// What the owner and mode of the keys file allow: a refusal when anyone but the
-// station's user (or root) owns it or group or others may write it, so that nobody
+// What the owner and mode of the keys file allow: a refusal by the rule of every
+// file the station takes its settings from (judgeFileOwnership: anyone but the
+// station's user or root owns it, or group or others may write it), so that nobody
 // else can put keys there; a warning when others may read it. Both name the file.
 struct KeysFileAccess {
   std::string refusal;
@@ -65,7 +66,7 @@ class Keys {
   static constexpr std::size_t kTrailerSize = 512;
 
   // Reads `file`. Never throws: a missing, unreadable or refused file
-  // (judgeKeysFileAccess), one larger than any keys file (64 KiB), or a malformed
+  // (judgeKeysFileAccess, readTrustedFile), one larger than any keys file (64 KiB), or a malformed
   // value, shows up as the error of the lookups concerned. The text read is wiped
   // once the keys are taken.
   static Keys fromFile(const std::filesystem::path& file);

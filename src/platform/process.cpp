@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/system_calls.h"
+#include "platform/trusted_file.h"
 
 extern char** environ;
 
@@ -249,6 +250,21 @@ ProcessRunner& processRunner() {
   if (ProcessRunner* r = installedRunner().load()) return *r;
   static SpawningRunner spawning;
   return spawning;
+}
+
+ProcessResult runStationTool(std::string_view what, std::span<const std::string> argv,
+                             const std::filesystem::path& workingFolder,
+                             std::chrono::milliseconds timeout) {
+  if (argv.empty() || argv.front().empty()) return processRunner().run(argv, workingFolder, timeout);
+  const std::filesystem::path program(argv.front());
+  const std::filesystem::path judged =
+      program.is_relative() && !workingFolder.empty() ? workingFolder / program : program;
+  if (std::string refusal = refuseUntrustedProgram(what, judged); !refusal.empty()) {
+    ProcessResult refused;
+    refused.error = std::move(refusal);
+    return refused;
+  }
+  return processRunner().run(argv, workingFolder, timeout);
 }
 
 ScopedProcessRunner::ScopedProcessRunner(ProcessRunner& runner)

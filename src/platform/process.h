@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,6 +45,14 @@ class ProcessRunner {
 };
 
 ProcessRunner& processRunner();
+
+// Starts one of the station's tools through processRunner(), but only a program the
+// station may trust (refuseUntrustedProgram: the station's user's or root's, writable
+// by nobody else); `what` names it in the refusal, which comes back as the error of
+// a run that did not start. A relative argv[0] is judged in `workingFolder`.
+ProcessResult runStationTool(std::string_view what, std::span<const std::string> argv,
+                             const std::filesystem::path& workingFolder,
+                             std::chrono::milliseconds timeout);
 
 // Installs `runner` for the life of this object (tests).
 class ScopedProcessRunner {

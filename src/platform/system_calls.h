@@ -26,6 +26,8 @@ class OwnedFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over (to a stdio stream, say); this object then owns none.
+  int release() { return std::exchange(fd_, -1); }
   // Closes it, if open, without a word: for descriptors nothing was written through.
   void reset();
   // Closes it now; false (errno set) when the system reports a failure, which for a

@@ -256,6 +256,25 @@ TEST_F(Station, ARelativeStationFolderStartsTheDispatchToolItChecked) {
   EXPECT_EQ(testsupport::readText(dir / "dispatch_args.txt"), "Kelmoray\nFAIL\n") << result.output;
 }
 
+TEST_F(Station, ASettingsFileOthersMayWriteIsRefusedAtStartUpAndNoToolStarts) {
+  addConfiguration(kDemoConfig);
+  addProgram("p.lvcf", program("p", 65535));
+  // What another account would write to have this station run its program.
+  dir.write("config.ini", testsupport::readText(dir / "config.ini") + "[Trunvex]\r\nUseTrunvex=True\r\n");
+  fs::permissions(dir / "config.ini", fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+  const fs::path tool = dir / "Trunvex.exe";
+  fs::copy_file(fs::path(LV_FIXTURES_DIR) / "run_engine" / "record_args.sh", tool);
+  fs::permissions(tool, fs::perms::owner_all);
+  const auto result = run("sim", {"p.lvcf", "MSG"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("settings file " + (dir / "config.ini").string() +
+                               " is refused: group or others may write it (mode 0666)"),
+            std::string::npos)
+      << result.output;
+  // Its defaults name no maker's vendor id, so nothing is found and nothing runs.
+  EXPECT_FALSE(fs::exists(dir / "dispatch_args.txt")) << result.output;
+}
+
 // The demo keys without the lines of one section.
 std::string keysWithout(const std::string& section) {
   std::istringstream in(testsupport::readText(kSource / "data/keys.ini"));

@@ -46,8 +46,12 @@ inline platform::ProcessResult runStation(const fs::path& station, const std::st
                                           std::vector<std::string> environment = {},
                                           std::optional<std::string> stationDir = std::nullopt,
                                           std::optional<fs::path> startIn = std::nullopt) {
+  // The station's private temp folder goes with this run, never into the machine's
+  // own; a test that looks into it afterwards names one of its own in `environment`.
+  const TempDir runtime;
   environment.insert(environment.begin(), {"LUMIVANE_HID=" + hid,
-                                           "LUMIVANE_STATION_DIR=" + stationDir.value_or(station.string())});
+                                           "LUMIVANE_STATION_DIR=" + stationDir.value_or(station.string()),
+                                           "XDG_RUNTIME_DIR=" + runtime.path().string()});
   std::vector<std::string> command{LV_STATION_EXE};
   command.insert(command.end(), args.begin(), args.end());
   return runWithEnvironment(environment, command, startIn.value_or(station), std::chrono::seconds(60));

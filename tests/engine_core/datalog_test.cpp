@@ -1,6 +1,7 @@
 #include "engine/core/datalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,36 @@ TEST_F(DatalogFile, OpenFailsForAFolderAndForNoName) {
     EXPECT_FALSE(log.lastError().empty());
     EXPECT_FALSE(log.Write("x"));
   }
+}
+
+TEST_F(DatalogFile, ALinkInItsPlaceIsRefusedAndWhatItLeadsToStaysAsItWas) {
+  // A link another account planted in the station folder, to a file of the station's user.
+  const auto kept = dir_.write("notes.txt", "mine\r\n");
+  const auto notYetThere = dir_ / "made-by-the-station.txt";
+  for (const auto& target : {kept, notYetThere}) {
+    SCOPED_TRACE(target.string());
+    std::filesystem::remove(log_);
+    std::filesystem::create_symlink(target, log_);
+    std::vector<Notice> notices;
+    Datalog log(log_.string());
+    log.setOpenFailureNotice([&](std::string_view message, std::string_view caption) {
+      notices.push_back({std::string(message), std::string(caption)});
+    });
+    EXPECT_FALSE(log.Open());
+    EXPECT_FALSE(log.Write("appended through the link"));
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_EQ(notices[0].message, "Cannot open the datalog file \"" + log_.string() +
+                                      "\": it is a symbolic link, which the station never writes through");
+  }
+  EXPECT_EQ(readAll(kept), "mine\r\n");
+  EXPECT_FALSE(std::filesystem::exists(notYetThere));
+}
+
+TEST_F(DatalogFile, AFifoInItsPlaceIsRefusedWithoutWaitingForAReader) {
+  ASSERT_EQ(::mkfifo(log_.c_str(), 0600), 0);
+  Datalog log(log_.string());
+  EXPECT_FALSE(log.Open());
+  EXPECT_NE(log.lastError().find(log_.string()), std::string::npos) << log.lastError();
 }
 
 TEST(DatalogDevice, AFailedWriteIsReportedAndTheDatalogStaysUsable) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "support/another_user.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {
@@ -33,6 +34,33 @@ TEST(SettingValues, IdsAreBareHexadecimal) {
                {"FFFF", 0xFFFF},        {"0x0110", 0xFFFFFFFF},   {"12 ", 0xFFFFFFFF},
                {"g1", 0xFFFFFFFF},      {"123456789", 0x23456789}, {"", 7}};
   for (const auto& c : cases) EXPECT_EQ(settingHex(c.value, 7), c.expected) << c.value;
+}
+
+TEST(StationSettingsFile, AFileOfAnotherUserOrThatOthersMayWriteGivesTheDefaults) {
+  TempDir dir;
+  // What another operator would write to have the station run a program of theirs.
+  const auto file = dir.write("config.ini",
+                              "[Trunvex]\nUseTrunvex=True\n[RQX_LV]\nUseRqxLv=True\nRqxLvName=/bin/sh\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_write);
+  StationSettings settings;
+  EXPECT_FALSE(readStationSettings(file, settings));
+  EXPECT_EQ(settings, StationSettings{});
+  WindowSettings window;
+  window.fastConnection = true;
+  EXPECT_FALSE(readWindowSettings(file, window));
+  EXPECT_EQ(window, WindowSettings{});
+  EXPECT_EQ(platform::IniFile::load(file).error(),
+            "settings file " + file.string() + " is refused: group or others may write it (mode 0660)");
+
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(readStationSettings(file, settings));
+  ASSERT_TRUE(settings.useTrunvex) << "the station's own file is read";
+  if (!testsupport::handToAnotherUser(file)) GTEST_SKIP() << "only root can hand the file to another user";
+  EXPECT_FALSE(readStationSettings(file, settings));
+  EXPECT_FALSE(settings.useTrunvex);
+  EXPECT_NE(platform::IniFile::load(file).error().find("is refused: it belongs to user 4242"), std::string::npos);
 }
 
 TEST(StationSettingsFile, AMissingFileGivesEveryDefault) {

@@ -101,6 +101,19 @@ TEST_F(Connection, WrongConfigurationEndsInTheAccessMessageAndAReleasedControlle
   }
 }
 
+TEST_F(Connection, AConfigurationFileOthersMayWriteIsRefusedByName) {
+  useDemoConfiguration();
+  const fs::path file = dir / "conf/Config-321921400";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                            fs::perms::others_write);
+  ControllerConnection connection(device, loader, window, settings);
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  EXPECT_TRUE(ui.sawText(std::string(kAccessFailText) + "\nconfiguration file " + file.string() +
+                         " is refused: group or others may write it (mode 0606)"));
+  EXPECT_TRUE(device.m_Parameters.isEmpty());
+  EXPECT_TRUE(device.DSP_Stopped.load());
+}
+
 TEST_F(Connection, MissingConfigurationAsksForAFileAndCancelGivesTheAccessMessage) {
   ui.queueFile(std::nullopt);
   ControllerConnection connection(device, loader, window, settings);

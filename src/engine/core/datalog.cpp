@@ -1,8 +1,11 @@
 #include "engine/core/datalog.h"
 
+#include <stdio.h>
+
 #include <cerrno>
 
 #include "engine/core/text_functions.h"
+#include "platform/file_replace.h"
 #include "platform/system_calls.h"
 
 namespace testprogram::datalog {
@@ -35,14 +38,19 @@ Datalog::Datalog(std::string fileName) : m_FileName(std::move(fileName)) {}
 Datalog::~Datalog() = default;
 
 bool Datalog::Open() {
-  errno = 0;
-  std::FILE* f = m_FileName.empty() ? nullptr : std::fopen(m_FileName.c_str(), "ab");
+  // Never through a link: one planted in the station folder would have the run
+  // append to whatever file it leads to.
+  std::string why = platform::errnoText(ENOENT);
+  platform::OwnedFd fd;
+  if (!m_FileName.empty()) fd = platform::openForWriting(m_FileName, platform::WriteOpening::Append, why);
+  std::FILE* f = fd.valid() ? ::fdopen(fd.get(), "ab") : nullptr;
   if (f == nullptr) {
-    const int error = m_FileName.empty() ? ENOENT : errno;
-    m_LastError = "Cannot open the datalog file \"" + m_FileName + "\": " + platform::errnoText(error);
+    if (fd.valid()) why = platform::errnoText(errno);
+    m_LastError = "Cannot open the datalog file \"" + m_FileName + "\": " + why;
     if (m_OpenFailureNotice) m_OpenFailureNotice(m_LastError, kOpenErrorCaption);
     return false;
   }
+  fd.release();  // the stream closes it now
   // Unbuffered: a failed write leaves nothing behind in a buffer that a later
   // flush would add after the caller has written the line again.
   std::setvbuf(f, nullptr, _IONBF, 0);

@@ -28,7 +28,7 @@ platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, s
   }
   const std::int32_t seconds = std::max<std::int32_t>(1, g_ImageToolTimeoutS.load());
   ConsoleShow("TestProgram::RunImageTool() " + tool.string() + " " + argv[1]);
-  return platform::processRunner().run(argv, folder, std::chrono::seconds(seconds));
+  return platform::runStationTool("image tool", argv, folder, std::chrono::seconds(seconds));
 }
 
 bool ObxLogPassed(const fs::path& logFile) {

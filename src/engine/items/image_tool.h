@@ -27,7 +27,8 @@ enum class ImageToolCall {
 };
 
 // Deletes Log.txt in `folder` (so that no verdict of an earlier run is read),
-// then runs the tool there. A Log.txt that cannot be deleted starts nothing.
+// then runs the tool there. A Log.txt that cannot be deleted starts nothing, nor
+// does a tool the station may not trust (platform::runStationTool).
 platform::ProcessResult RunImageTool(const std::filesystem::path& tool, ImageToolCall call,
                                      std::string_view obxFileName, const std::filesystem::path& folder);
 

@@ -2,10 +2,16 @@
 
 #include <system_error>
 
-#include "engine/parameter_files/xmls_codec.h"
 #include "platform/keys.h"
+#include "platform/trusted_file.h"
 
 namespace testprogram {
+namespace {
+
+// Far more than the parameter entries of one firmware revision (some 80 KB).
+constexpr std::size_t kMaxConfigurationFileBytes = 16 * 1024 * 1024;
+
+}  // namespace
 
 std::filesystem::path configurationFolder(const std::filesystem::path& programFolder) {
   return programFolder / "conf";
@@ -35,11 +41,16 @@ bool regularFileExists(const std::string& name) {
 }
 
 platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& file) {
-  const platform::crypto::Result stored = readFileBytes(file.string());
-  if (!stored) return stored;
+  // It sets up the controller the station tests, so it is taken only from the
+  // station's own user or root, as the keys are.
+  const platform::TrustedFileText stored =
+      platform::readTrustedFile("configuration file", file, kMaxConfigurationFileBytes);
+  if (!stored.error.empty()) return platform::crypto::Result::failure(stored.error);
   const auto& key = platform::Keys::station().configurationFileKey();
   if (!key) return platform::crypto::Result::failure(key.error());
-  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv, stored.value());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.text.data());
+  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv,
+                                               std::span(bytes, stored.text.size()));
 }
 
 }  // namespace testprogram

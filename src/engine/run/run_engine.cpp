@@ -23,6 +23,7 @@
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/touch_panel.h"
 #include "platform/clock.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui_services.h"
@@ -409,8 +410,13 @@ void RunEngine::Finish() {
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
         argv.push_back(std::move(arg));
       const platform::ProcessResult result =
-          platform::processRunner().run(argv, platform::programFolder(), kDispatchTimeout);
-      if (!result.succeeded()) {
+          platform::runStationTool("dispatch tool", argv, platform::programFolder(), kDispatchTimeout);
+      if (!result.started) {
+        const std::string warning = "Warning: " + std::string(kDispatchToolName) + " not started: " + result.error;
+        // On the trace too: a batch run shows no console box.
+        ConsoleShow("TestProgram::Execute() " + warning);
+        ConsoleLine(warning);
+      } else if (!result.succeeded()) {
         ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
                     (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
                                           : result.error));
@@ -474,12 +480,10 @@ RunData& TestProgram::runData() {
 }
 
 void TestProgram::CleanLog() {
-  std::FILE* f = std::fopen(datalogPath().c_str(), "wb");
-  if (f == nullptr) {
-    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string());
-    return;
-  }
-  std::fclose(f);
+  // Emptied in place, never through a link that would empty the file it leads to.
+  std::string why;
+  if (!platform::openForWriting(datalogPath(), platform::WriteOpening::Empty, why).valid())
+    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string() + ": " + why);
 }
 
 void TestProgram::PrepareEnv(std::shared_ptr<testitem::FullScreen> fullScreen, std::int32_t width,

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/ui_services.h"
 #include "ui/core/configuration_file_choice.h"
+#include "ui/core/station_messages.h"
 #include "ui/core/command_line.h"
 #include "ui/core/device_parameters.h"
 #include "ui/core/identity_texts.h"
@@ -199,6 +200,10 @@ bool ControllerConnection::identifyAndConfigure() {
     device_.openRandomAccessParameters();
     device_.m_HidParams->findDevice(vid, pid, port);
     if (!device_.m_RandomAccessParameters.empty()) readRandomAccessIdentity();
+  } catch (const AccessFailure& e) {
+    // The configuration file could not be taken: the box says which and why.
+    failAccess(configurationTouched, e.what());
+    return false;
   } catch (const std::exception&) {
     // The loader, the parameter model and the access classes all fail by a
     // std::exception of their own.
@@ -212,8 +217,8 @@ bool ControllerConnection::identifyAndConfigure() {
   return true;
 }
 
-void ControllerConnection::failAccess(bool configurationTouched) {
-  platform::ui().warning(kAccessFailText, kUnknownDeviceCaption);
+void ControllerConnection::failAccess(bool configurationTouched, std::string_view reason) {
+  platform::ui().warning(aboutFile(kAccessFailText, reason), kUnknownDeviceCaption);
   // Whatever a failed or a good load left in the model must not serve the next
   // controller.
   if (configurationTouched) loader_.destroyConfig();

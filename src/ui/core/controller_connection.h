@@ -86,7 +86,7 @@ class ControllerConnection {
   void readRandomAccessIdentity();
   void openDebugInterface();
   void closeDebugInterface();
-  void failAccess(bool configurationTouched);
+  void failAccess(bool configurationTouched, std::string_view reason = {});
   // During a reboot wait: true when the unit connected now is the one that
   // left; another unit is released and noted on the controller object.
   bool awaitedUnitIsBack();

@@ -20,6 +20,7 @@
 #include "engine/core/settings.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"
+#include "platform/ini.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/ui_services.h"
@@ -52,6 +53,9 @@ constexpr std::int64_t kAfterBatchRunMs = 1000;
 constexpr std::int64_t kBatchWaitStepMs = 1000;
 
 constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
+
+constexpr std::string_view kSettingsDefaultsText =
+    "The station goes on with the default settings until config.ini is mended.";
 
 // The wait window after a DEBUG batch run.
 constexpr int kBatchWaitSteps = 30;
@@ -131,6 +135,14 @@ std::optional<int> MainForm::startUp() {
   ConnectionSettings settings;
   settings.programFolder = programFolder_;
   // The maker's vendor ids are part of the station's configuration.
+  const auto ini = platform::IniFile::load(programFolder_ / testprogram::kSettingsFileName);
+  // A settings file the station may not take (another user's, or one others may
+  // write) is said once; every reader of it then takes the defaults.
+  if (!ini.error().empty()) {
+    const std::string text = ini.error() + "\n" + std::string(kSettingsDefaultsText);
+    testprogram::ConsoleShow(text);
+    platform::ui().warning(text, kStationErrorCaption);
+  }
   const auto window = windowSettings(programFolder_);
   settings.makerVid1 = window.makerVid1;
   settings.makerVid2 = window.makerVid2;

@@ -4,6 +4,8 @@
 
 #include "run_fixture.h"
 
+#include "support/another_user.h"
+
 namespace testprogram::runtest {
 namespace {
 
@@ -139,6 +141,32 @@ TEST_F(RunOutputs, ABarCodeUnfitForACommandLineDoesNotStartTheTool) {
   run(false);
   EXPECT_FALSE(std::filesystem::exists(argsFile()));
   EXPECT_TRUE(contains(program.getConsole(), "Warning: Trunvex.exe not started")) << program.getConsole();
+}
+
+TEST_F(RunOutputs, ADispatchToolNotTheStationsOwnIsNotStarted) {
+  installDispatchTool();
+  const auto tool = dir / std::string(kDispatchToolName);
+  std::filesystem::permissions(tool, std::filesystem::perms::all);  // 0777: anyone may put code in it
+  run(false);
+  EXPECT_FALSE(std::filesystem::exists(argsFile()));
+  EXPECT_TRUE(contains(program.getConsole(), "Warning: Trunvex.exe not started: dispatch tool " +
+                                                 tool.string() +
+                                                 " is refused: group or others may write it (mode 0777)"))
+      << program.getConsole();
+
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+  if (!testsupport::handToAnotherUser(tool)) GTEST_SKIP() << "only root can hand the tool to another user";
+  run(false);
+  EXPECT_FALSE(std::filesystem::exists(argsFile()));
+  EXPECT_TRUE(contains(program.getConsole(), "is refused: it belongs to user 4242")) << program.getConsole();
+}
+
+TEST_F(RunOutputs, CleanLogNeverEmptiesTheFileALinkLeadsTo) {
+  const auto victim = dir.write("another_users_notes.txt", "kept\r\n");
+  std::filesystem::create_symlink(victim, logFile());
+  program.CleanLog();
+  EXPECT_EQ(readAll(victim), "kept\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(logFile()));
 }
 
 TEST_F(RunOutputs, CleanLogEmptiesTheDatalog) {

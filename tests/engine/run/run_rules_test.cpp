@@ -258,6 +258,20 @@ TEST(ObxLog, LastFailAfterLastPassFails) {
   EXPECT_FALSE(ObxLogPassed(dir / "missing.txt"));
 }
 
+TEST(ObxTool, AToolOthersMayWriteIsNotStarted) {
+  TempDir dir;
+  const auto tool = dir.write("RQX_LV", "#!/bin/sh\necho started > started.txt\n");
+  std::filesystem::permissions(tool, std::filesystem::perms::all);  // 0777
+  for (const ImageToolCall call : {ImageToolCall::Update, ImageToolCall::Reset}) {
+    const platform::ProcessResult run = RunImageTool(tool, call, "image.obx", dir.path());
+    EXPECT_FALSE(run.started);
+    EXPECT_EQ(run.error, "image tool " + tool.string() +
+                             " is refused: group or others may write it (mode 0777)");
+    EXPECT_NE(ImageToolTrouble(run), "") << "an update it did not make fails";
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "started.txt"));
+}
+
 TEST(ObxTool, WithoutAControllerObjectNothingRuns) {
   ObxToolRequest request;
   int requests = 0;

@@ -3,6 +3,10 @@
 
 #include "run_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "panel/touch/touch_panel.h"
 
 namespace testprogram::runtest {
@@ -280,12 +284,37 @@ TEST_F(RunFixture, SetUpFaultsFailTheRunWithAMessage) {
   }
 }
 
+// Every write to a file fails while this lives, as on a full disk: the process may
+// grow no file beyond its size now (the signal that would end it is ignored).
+class NoFileGrows {
+ public:
+  NoFileGrows() {
+    ::getrlimit(RLIMIT_FSIZE, &kept_);
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = kept_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileGrows() {
+    ::setrlimit(RLIMIT_FSIZE, &kept_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  NoFileGrows(const NoFileGrows&) = delete;
+  NoFileGrows& operator=(const NoFileGrows&) = delete;
+
+ private:
+  rlimit kept_{};
+  void (*previousSignal_)(int) = SIG_DFL;
+};
+
 TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
   connect();
   TestProgram::m_DoPreTest = false;
-  std::filesystem::create_symlink("/dev/full", logFile());
   addStub("A", t_TState::Pass);
-  run(true);
+  {
+    const NoFileGrows full;
+    run(true);
+  }
   EXPECT_EQ(program.getState(), tPState::Failed);
   EXPECT_TRUE(contains(program.getConsole(), "Warning: Cannot write the datalog file")) << program.getConsole();
   EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
