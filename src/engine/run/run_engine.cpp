@@ -3,10 +3,9 @@
 // calibration, reference images, palm check), the items with one report line
 // each, the verdict, the datalog move and the dispatch tool.
 
-#include <condition_variable>
-#include <cstdio>
+#include "engine/run/run_engine.h"
+
 #include <exception>
-#include <mutex>
 
 #include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
@@ -36,8 +35,6 @@ using testitem::TestItem;
 using testitem::TouchPanel;
 
 namespace {
-
-std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
 
 tPState programStateOf(t_TState state) {
   switch (state) {
@@ -70,37 +67,8 @@ struct DefaultLocalMinScope {
 
 // ---- The run procedure ----
 
-class RunEngine {
- public:
-  explicit RunEngine(TestProgram& program) : p_(program), d_(program.runData()) {}
-  void Run();
+std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
 
- private:
-  // Datalog: opened and closed around every write. False when it did not open
-  // or the write failed; either loses the line and so fails the run, and a
-  // failed write is told on the console (a failed open by its own notice).
-  bool LogOpen();
-  bool LogWrite(std::string_view text, bool setsWriteFile);
-  bool LogWriteOpen(std::string_view text);
-  void Verdict();
-  void ShowConsole();
-  void ConsoleLine(std::string_view text);
-  void FailSetup(std::string message);
-
-  bool ObxStep();
-  void PreTest(TouchPanel& pre);
-  void CaptureReference(TouchPanel& pre);
-  void RunItems();
-  void Finish();
-
-  TestProgram& p_;
-  RunData& d_;
-  lv_device::LumivaneDevice* device_ = nullptr;
-  bool setupWell_ = true;
-  bool passed_ = true;
-  std::string failureMessage_;
-  std::string verdict_;
-};
 
 void RunEngine::ShowConsole() {
   if (d_.m_RichTextBox) {
@@ -470,143 +438,6 @@ void RunEngine::Run() {
     ConsoleLine(failureMessage_);
   }
   Finish();
-}
-
-// ---- Program operations ----
-
-RunData& TestProgram::runData() {
-  if (!m_Run) m_Run = std::make_shared<RunData>();
-  return *m_Run;
-}
-
-void TestProgram::CleanLog() {
-  // Emptied in place, never through a link that would empty the file it leads to.
-  std::string why;
-  if (!platform::openForWriting(datalogPath(), platform::WriteOpening::Empty, why).valid())
-    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string() + ": " + why);
-}
-
-void TestProgram::PrepareEnv(std::shared_ptr<testitem::FullScreen> fullScreen, std::int32_t width,
-                             std::int32_t height) {
-  runData().m_FullScreen = fullScreen;
-  for (const auto& item : m_TestList) {
-    switch (kindOfItem(*item)) {
-      case ItemKind::DrawBar:
-      case ItemKind::TouchPanel:
-      case ItemKind::OpenShort:
-      case ItemKind::ShortCheck: item->PrepareEnv(fullScreen, width, height); break;
-      default: break;
-    }
-  }
-}
-
-void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar,
-                              std::shared_ptr<testitem::RichTextBox> richTextBox) {
-  RunData& run = runData();
-  run.m_ProgressBar = progressBar;
-  run.m_RichTextBox = richTextBox;
-  for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
-}
-
-void TestProgram::LogFailureAfterRun(std::string_view step, std::string_view why) {
-  setState(tPState::Failed);
-  const std::string line = "Warning: " + std::string(step) + " failed after the run: " + std::string(why);
-  appendConsole(line + std::string(kLineBreak) + std::string(kVerdictFail) + std::string(kLineBreak));
-  RunData& run = runData();
-  if (run.m_VerdictFile.empty()) return;
-  // The failure follows the verdict into the file that holds it, so that the
-  // log and the window tell the same.
-  datalog::Datalog log(run.m_VerdictFile.string());
-  if (!log.Open() || !log.Write(line + std::string(kLineBreak) + std::string(kVerdictFail))) {
-    ConsoleShow("TestProgram::LogFailureAfterRun() " + log.lastError());
-  }
-  log.Close();
-}
-
-void TestProgram::StartLot(std::string_view /*lotName*/) {
-  RunData& run = runData();
-  run.m_Datalog.setFileName(datalogPath().string());
-  run.m_Datalog.setOpenFailureNotice([](std::string_view message, std::string_view caption) {
-    platform::ui().message(message, caption);
-  });
-  run.m_DatalogMade = true;
-  m_Tested = 0;
-  m_Passed = 0;
-  m_Failed = 0;
-}
-
-void TestProgram::TestItemReport(testitem::TestItem& item) {
-  const std::string line = FormatReportLine(item, GetTimeNow(true, 1));
-  if (item.getState() == t_TState::Pass) {
-    ++m_Passed;
-  } else {
-    ++m_Failed;
-  }
-  RunData& run = runData();
-  if (item.get_enLog()) {
-    // A line that cannot be kept fails the run; a failed open has told why.
-    if (!run.m_Datalog.Open()) {
-      run.m_LogLineLost = true;
-    } else {
-      run.WriteFile.store(true);
-      if (!run.m_Datalog.Write(item.getLogContent() + line)) {
-        const std::string why = run.m_Datalog.lastError();
-        ConsoleShow("TestProgram::TestItemReport() " + why);
-        appendConsole("Warning: " + why + std::string(kLineBreak));
-        run.m_LogLineLost = true;
-      }
-      run.m_Datalog.Close();
-    }
-  }
-  if (item.get_enConsole())
-    appendConsole(item.getConsole() + line + std::string(kLineBreak));
-}
-
-bool TestProgram::CheckTPExist() {
-  TouchPanel probe(0, 0, "", m_LumivaneDevice);
-  if (m_LumivaneDevice == nullptr) return false;
-  const lv_device::FrameGeometry window = ReadSensingWindow(probe);
-  probe.MOD_GetRawDataPreSetting(0);
-  std::vector<std::uint16_t> frame(m_LumivaneDevice->frameNodes(), 0);
-  if (window.nodes() != frame.size() || !m_LumivaneDevice->ControllerGetImg(frame, true))
-    return false;
-  return PanelPresent(CountPanelRows(frame, window));
-}
-
-void TestProgram::Execute(bool runBatchFile, bool runBatchNoStop) {
-  RunData& run = runData();
-  run.m_RunBatchFile = runBatchFile;
-  run.m_RunBatch_NoStop = runBatchNoStop;
-  if (!run.m_DatalogMade) {
-    run.m_Datalog.setFileName(datalogPath().string());
-    run.m_DatalogMade = true;
-  }
-  run.m_LogLineLost = false;
-
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  run.m_WorkerThread = std::thread([&] {
-    try {
-      RunEngine(*this).Run();
-    } catch (...) {
-      // Nothing may leave the run thread; the verdict stays a failure.
-      setState(tPState::Failed);
-    }
-    {
-      std::lock_guard lock(mutex);
-      done = true;
-    }
-    ended.notify_all();
-  });
-  for (;;) {
-    std::unique_lock lock(mutex);
-    if (platform::clock().waitFor(lock, ended, std::chrono::milliseconds(30), [&] { return done; }))
-      break;
-    lock.unlock();
-    platform::ui().pump();
-  }
-  run.m_WorkerThread.join();
 }
 
 }  // namespace testprogram

@@ -1,0 +1,53 @@
+#pragma once
+// One run of a test program on its run thread: batch framing, the Obx update
+// step, the identity line, the pre-test, the items with one report line each,
+// the verdict, the datalog move and the dispatch tool. TestProgram::Execute
+// starts it and waits on the UI thread.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "device/controller/lumivane_device.h"
+#include "engine/program/run_data.h"
+#include "engine/program/test_program.h"
+#include "panel/touch/touch_panel.h"
+
+namespace testprogram {
+
+// The datalog in the program's folder.
+std::filesystem::path datalogPath();
+
+class RunEngine {
+ public:
+  explicit RunEngine(TestProgram& program) : p_(program), d_(program.runData()) {}
+  void Run();
+
+ private:
+  // Datalog: opened and closed around every write. False when it did not open
+  // or the write failed; either loses the line and so fails the run, and a
+  // failed write is told on the console (a failed open by its own notice).
+  bool LogOpen();
+  bool LogWrite(std::string_view text, bool setsWriteFile);
+  bool LogWriteOpen(std::string_view text);
+  void Verdict();
+  void ShowConsole();
+  void ConsoleLine(std::string_view text);
+  void FailSetup(std::string message);
+
+  bool ObxStep();
+  void PreTest(testitem::TouchPanel& pre);
+  void CaptureReference(testitem::TouchPanel& pre);
+  void RunItems();
+  void Finish();
+
+  TestProgram& p_;
+  RunData& d_;
+  lv_device::LumivaneDevice* device_ = nullptr;
+  bool setupWell_ = true;
+  bool passed_ = true;
+  std::string failureMessage_;
+  std::string verdict_;
+};
+
+}  // namespace testprogram
