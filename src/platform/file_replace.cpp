@@ -94,7 +94,8 @@ ReplaceResult replaceFile(const fs::path& target, std::string_view text) {
   return replaceFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-OwnedFd openForWriting(const fs::path& file, WriteOpening how, std::string& why) {
+Result<OwnedFd> openForWriting(const fs::path& file, WriteOpening how) {
+  using Opened = Result<OwnedFd>;
   const int append = how == WriteOpening::Append ? O_APPEND : 0;
   // An existing file and a new one are tried in turn: a file made or removed by
   // someone else between the two is met by the next try.
@@ -103,48 +104,39 @@ OwnedFd openForWriting(const fs::path& file, WriteOpening how, std::string& why)
     if (fd.valid()) {
       struct stat st {};
       if (::fstat(fd.get(), &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-        why = "it is not a file";
-        return {};
+        return Opened::failure("it is not a file");
       }
       // Emptied only once it is known for a file: a device keeps what it is.
       const bool empties = how == WriteOpening::Empty && S_ISREG(st.st_mode);
       const int flags = ::fcntl(fd.get(), F_GETFL);
       if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
           (empties && ::ftruncate(fd.get(), 0) != 0)) {
-        why = errnoText(errno);
-        return {};
+        return Opened::failure(errnoText(errno));
       }
-      return fd;
+      return Opened::success(std::move(fd));
     }
     if (errno == ELOOP) {
       struct stat st {};
-      why = ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
-                ? "it is a symbolic link, which the station never writes through"
-                : errnoText(ELOOP);
-      return {};
+      return Opened::failure(::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                                 ? "it is a symbolic link, which the station never writes through"
+                                 : errnoText(ELOOP));
     }
     if (errno != ENOENT) {
-      why = errnoText(errno);
-      return {};
+      return Opened::failure(errnoText(errno));
     }
     OwnedFd made(::open(file.c_str(), kNewFileFlags | append, kNewFileMode));
-    if (made.valid()) return made;
+    if (made.valid()) return Opened::success(std::move(made));
     if (errno != EEXIST) {
-      why = errnoText(errno);
-      return {};
+      return Opened::failure(errnoText(errno));
     }
   }
-  why = "it kept appearing and vanishing while it was opened";
-  return {};
+  return Opened::failure("it kept appearing and vanishing while it was opened");
 }
 
-bool createEmptyFile(const fs::path& file, std::string& why) {
+Result<void> createEmptyFile(const fs::path& file) {
   OwnedFd fd(::open(file.c_str(), kNewFileFlags, kNewFileMode));
-  if (!fd.valid() || !fd.close()) {
-    why = errnoText(errno);
-    return false;
-  }
-  return true;
+  if (!fd.valid() || !fd.close()) return Result<void>::failure(errnoText(errno));
+  return Result<void>::success();
 }
 
 }  // namespace platform

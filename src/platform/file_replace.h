@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
 #include "platform/system_calls.h"
 
 namespace platform {
@@ -39,14 +40,12 @@ enum class WriteOpening { Append, Empty };
 // Opens `file` to append to or emptied, never through a symbolic link: an existing
 // file is opened without following one, and a FIFO in its place is refused rather
 // than waited on; a missing one is created exclusively, so that nothing
-// planted meanwhile is opened instead. An invalid descriptor and the reason in
-// `why` otherwise ("it is a symbolic link, which the station never writes
-// through", or the system's reason).
-OwnedFd openForWriting(const std::filesystem::path& file, WriteOpening how, std::string& why);
+// planted meanwhile is opened instead. Otherwise the reason ("it is a symbolic
+// link, which the station never writes through", or the system's reason).
+Result<OwnedFd> openForWriting(const std::filesystem::path& file, WriteOpening how);
 
 // Makes `file` as a new empty file; fails when anything of that name exists already
 // (a file, a folder or a symbolic link), so nothing there is ever emptied.
-// The system's reason in `why` on failure.
-bool createEmptyFile(const std::filesystem::path& file, std::string& why);
+Result<void> createEmptyFile(const std::filesystem::path& file);
 
 }  // namespace platform

@@ -19,6 +19,8 @@ class Result {
   // Only valid when ok().
   const T& value() const& { return *value_; }
   T&& value() && { return std::move(*value_); }
+  const T& operator*() const& { return *value_; }
+  const T* operator->() const { return &*value_; }
   // Empty when ok().
   const std::string& error() const { return error_; }
 

@@ -85,18 +85,19 @@ TEST(ReplaceFile, EachFailedStepKeepsTheOlderTargetAndRemovesTheTemporary) {
 TEST(CreateEmptyFile, MakesANewFileAndNeverEmptiesWhatIsThere) {
   TempDir dir;
   TempDir outside;
-  std::string why;
-  ASSERT_TRUE(platform::createEmptyFile(dir / "log.txt", why)) << why;
+  const auto made = platform::createEmptyFile(dir / "log.txt");
+  ASSERT_TRUE(made.ok()) << made.error();
   EXPECT_EQ(fs::file_size(dir / "log.txt"), 0u);
 
   const auto existing = dir.write("kept.txt", "lines");
-  EXPECT_FALSE(platform::createEmptyFile(existing, why));
-  EXPECT_FALSE(why.empty());
+  const auto refused = platform::createEmptyFile(existing);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_FALSE(refused.error().empty());
   EXPECT_EQ(readText(existing), "lines");
 
   const auto victim = outside.write("victim.txt", "not the station's");
   fs::create_symlink(victim, dir / "link.txt");
-  EXPECT_FALSE(platform::createEmptyFile(dir / "link.txt", why));
+  EXPECT_FALSE(platform::createEmptyFile(dir / "link.txt").ok());
   EXPECT_EQ(readText(victim), "not the station's");
 }
 

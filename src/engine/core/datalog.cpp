@@ -42,7 +42,14 @@ bool Datalog::Open() {
   // append to whatever file it leads to.
   std::string why = platform::errnoText(ENOENT);
   platform::OwnedFd fd;
-  if (!m_FileName.empty()) fd = platform::openForWriting(m_FileName, platform::WriteOpening::Append, why);
+  if (!m_FileName.empty()) {
+    auto opened = platform::openForWriting(m_FileName, platform::WriteOpening::Append);
+    if (opened) {
+      fd = std::move(opened).value();
+    } else {
+      why = opened.error();
+    }
+  }
   std::FILE* f = fd.valid() ? ::fdopen(fd.get(), "ab") : nullptr;
   if (f == nullptr) {
     if (fd.valid()) why = platform::errnoText(errno);

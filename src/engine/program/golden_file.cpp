@@ -71,13 +71,12 @@ std::string formatGoldenFile(const GoldenLimits& limits) {
   return text;
 }
 
-bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits,
-                     std::string& why) {
+platform::Result<void> writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits) {
   const platform::ReplaceResult written = platform::replaceFile(file, formatGoldenFile(limits));
-  if (written.ok()) return true;
-  why = (written.failed == platform::ReplaceStep::Rename ? "cannot replace " : "cannot write ") +
-        file.string() + ": " + written.error;
-  return false;
+  if (written.ok()) return platform::Result<void>::success();
+  return platform::Result<void>::failure(
+      (written.failed == platform::ReplaceStep::Rename ? "cannot replace " : "cannot write ") + file.string() +
+      ": " + written.error);
 }
 
 }  // namespace testprogram

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace testprogram {
 
 namespace testitem {
@@ -41,8 +43,7 @@ GoldenLimits collectGoldenLimits(const testitem::OpenShort& openShort,
 std::string formatGoldenFile(const GoldenLimits& limits);
 
 // Writes the file as platform::replaceFile does, so that a failure leaves an earlier
-// file as it was. False (and `why` set, naming the file) on failure.
-bool writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits,
-                     std::string& why);
+// file as it was; the reason, naming the file, on failure.
+platform::Result<void> writeGoldenFile(const std::filesystem::path& file, const GoldenLimits& limits);
 
 }  // namespace testprogram

@@ -41,10 +41,10 @@ bool TestProgram::SaveGoldenFile(const std::filesystem::path& folder) {
   appendConsole(openShort.getConsole());
   if (!openShortDone) return failed();
 
-  std::string why;
-  if (!writeGoldenFile(folder / kGoldenFileName, collectGoldenLimits(openShort, noise), why)) {
-    testitem::services::trace("TestProgram::SaveGoldenFile() " + why);
-    appendConsole("Warning: " + why + std::string(testitem::kLineBreak));
+  if (const auto written = writeGoldenFile(folder / kGoldenFileName, collectGoldenLimits(openShort, noise));
+      !written) {
+    testitem::services::trace("TestProgram::SaveGoldenFile() " + written.error());
+    appendConsole("Warning: " + written.error() + std::string(testitem::kLineBreak));
     return failed();
   }
   setState(tPState::Passed);

@@ -356,12 +356,11 @@ void RunEngine::Finish() {
     }
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
-      std::string why;
-      if (MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode, why)) {
+      if (const auto moved = MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode)) {
         if (!d_.m_VerdictFile.empty())
           d_.m_VerdictFile = datalogPath().parent_path() / (d_.m_BarCode + ".txt");
       } else {
-        ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + why);
+        ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + moved.error());
       }
     }
   }

@@ -82,38 +82,31 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
   return false;
 }
 
-bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
-                              std::string& why) {
-  if (const platform::Result<void> safe = IsSafeBarCode(barCode); !safe) {
-    why = safe.error();
-    return false;
-  }
+platform::Result<void> MoveDatalogToBarCodeFile(const std::filesystem::path& datalog,
+                                                std::string_view barCode) {
+  using Moved = platform::Result<void>;
+  if (const Moved safe = IsSafeBarCode(barCode); !safe) return safe;
   const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
   if (NamesAStationFile(datalog, target)) {
-    why = "the bar code names the station's own file " + target.filename().string();
-    return false;
+    return Moved::failure("the bar code names the station's own file " + target.filename().string());
   }
   std::error_code error;
   // A rename replaces an older file of that name in one step, so that a failure
   // leaves both files as they were.
   std::filesystem::rename(datalog, target, error);
   if (error) {
-    why = "cannot move the datalog to " + target.string() + ": " + error.message();
-    return false;
+    return Moved::failure("cannot move the datalog to " + target.string() + ": " + error.message());
   }
   // A rename onto the same file (a link made since the check) does nothing and
   // succeeds: the datalog is still there and must not be emptied.
   if (std::filesystem::exists(std::filesystem::symlink_status(datalog, error))) {
-    why = "the datalog was not moved to " + target.string() + ": it is the same file";
-    return false;
+    return Moved::failure("the datalog was not moved to " + target.string() + ": it is the same file");
   }
-  std::string reason;
-  if (!platform::createEmptyFile(datalog, reason)) {
-    why = "the datalog was moved to " + target.string() + " but a new empty one could not be made: " +
-          reason;
-    return false;
+  if (const Moved fresh = platform::createEmptyFile(datalog); !fresh) {
+    return Moved::failure("the datalog was moved to " + target.string() +
+                          " but a new empty one could not be made: " + fresh.error());
   }
-  return true;
+  return Moved::success();
 }
 
 }  // namespace testprogram

@@ -13,6 +13,7 @@
 
 #include "engine/core/test_item.h"
 #include "panel/touch/reference_images.h"
+#include "platform/result.h"
 
 namespace testprogram {
 
@@ -49,7 +50,7 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
 // Moves the datalog to "<barCode>.txt" beside it (replacing one of that name)
 // and then leaves a fresh empty datalog; the datalog stays where it is when the
 // code names a station file or the move fails. False with the reason.
-bool MoveDatalogToBarCodeFile(const std::filesystem::path& datalog, std::string_view barCode,
-                              std::string& why);
+platform::Result<void> MoveDatalogToBarCodeFile(const std::filesystem::path& datalog,
+                                                std::string_view barCode);
 
 }  // namespace testprogram

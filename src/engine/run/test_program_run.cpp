@@ -29,9 +29,8 @@ RunData& TestProgram::runData() {
 
 void TestProgram::CleanLog() {
   // Emptied in place, never through a link that would empty the file it leads to.
-  std::string why;
-  if (!platform::openForWriting(datalogPath(), platform::WriteOpening::Empty, why).valid())
-    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string() + ": " + why);
+  if (const auto emptied = platform::openForWriting(datalogPath(), platform::WriteOpening::Empty); !emptied)
+    ConsoleShow("TestProgram::CleanLog() cannot empty " + datalogPath().string() + ": " + emptied.error());
 }
 
 void TestProgram::PrepareEnv(std::shared_ptr<testitem::FullScreen> fullScreen, std::int32_t width,

@@ -4,8 +4,7 @@
 
 namespace testprogram::testitem {
 
-std::optional<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device,
-                                                          std::string& why) {
+platform::Result<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device) {
   lv_device::FrameGeometry w;
   w.width = device.m_FrameWidth.load();
   w.height = device.m_FrameHeight.load();
@@ -16,13 +15,12 @@ std::optional<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::Lumiv
   if (w.firstCS > w.lastCS || w.firstCD > w.lastCD || w.lastCS >= w.width ||
       w.lastCD >= w.height || w.lastCS >= kGoldenSenseChannels ||
       w.lastCD >= kGoldenDriveChannels) {
-    why = "sensing window CS " + std::to_string(w.firstCS) + ".." + std::to_string(w.lastCS) +
-          ", CD " + std::to_string(w.firstCD) + ".." + std::to_string(w.lastCD) +
-          " does not fit the frame " + std::to_string(w.width) + " x " +
-          std::to_string(w.height);
-    return std::nullopt;
+    return platform::Result<lv_device::FrameGeometry>::failure(
+        "sensing window CS " + std::to_string(w.firstCS) + ".." + std::to_string(w.lastCS) + ", CD " +
+        std::to_string(w.firstCD) + ".." + std::to_string(w.lastCD) + " does not fit the frame " +
+        std::to_string(w.width) + " x " + std::to_string(w.height));
   }
-  return w;
+  return platform::Result<lv_device::FrameGeometry>::success(w);
 }
 
 bool ReadGoldenFrame(lv_device::LumivaneDevice& device, const lv_device::FrameGeometry& window,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device/controller/frame_geometry.h"
+#include "platform/result.h"
 
 namespace lv_device {
 class LumivaneDevice;
@@ -19,10 +20,9 @@ namespace testprogram::testitem {
 inline constexpr std::uint32_t kGoldenSenseChannels = 128;
 inline constexpr std::uint32_t kGoldenDriveChannels = 80;
 
-// The controller's sensing window, or nullopt with the reason in `why` when it
-// does not lie inside the frame or the golden tables.
-std::optional<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device,
-                                                          std::string& why);
+// The controller's sensing window, or the reason when it does not lie inside the
+// frame or the golden tables.
+platform::Result<lv_device::FrameGeometry> ReadSensingWindow(const lv_device::LumivaneDevice& device);
 
 // Fetches one fresh frame into `frame` (resized to the frame); false when the
 // controller could not deliver it.

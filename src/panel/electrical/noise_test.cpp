@@ -60,10 +60,9 @@ bool NoiseTest::NoiseGolden() {
     AddConsoleLine(readError);
     return false;
   }
-  std::string why;
-  const auto window = ReadSensingWindow(*m_LumivaneDevice, why);
+  const auto window = ReadSensingWindow(*m_LumivaneDevice);
   if (!window) {
-    AddConsoleLine("Warning: Golden Sample, " + why + " !!");
+    AddConsoleLine("Warning: Golden Sample, " + window.error() + " !!");
     AddConsoleLine(readError);
     return false;
   }

@@ -64,10 +64,9 @@ bool OpenShort::OpenShortGolden() {
     AddConsoleLine(">>Golden Sample, No Lumivane device connected !!");
     return false;
   }
-  std::string why;
-  const auto window = ReadSensingWindow(*m_LumivaneDevice, why);
+  const auto window = ReadSensingWindow(*m_LumivaneDevice);
   if (!window) {
-    AddConsoleLine("Warning: Golden Sample, " + why + " !!");
+    AddConsoleLine("Warning: Golden Sample, " + window.error() + " !!");
     return false;
   }
   const std::int32_t frames = goldenFrameCount();

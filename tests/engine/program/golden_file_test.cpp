@@ -105,8 +105,8 @@ TEST(GoldenFile, HasTheSectionsKeysAndValuesInOrder) {
 TEST(GoldenFile, ReplacesAnOlderFileWhole) {
   TempDir dir;
   const auto file = dir.write(std::string(kGoldenFileName), "old content that is longer\r\n");
-  std::string why;
-  ASSERT_TRUE(writeGoldenFile(file, sample(), why)) << why;
+  const auto written = writeGoldenFile(file, sample());
+  ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(readText(file), formatGoldenFile(sample()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
@@ -118,16 +118,16 @@ TEST(GoldenFile, AFailedWriteLeavesTheOlderFileAsItWas) {
   // The target is a folder holding a file: it cannot be replaced by a rename.
   const auto blocked = dir.path() / "blocked";
   dir.write("blocked/keep.txt", "keep");
-  std::string why;
-  EXPECT_FALSE(writeGoldenFile(blocked, sample(), why));
-  EXPECT_FALSE(why.empty());
+  const auto refused = writeGoldenFile(blocked, sample());
+  EXPECT_FALSE(refused.ok());
+  EXPECT_FALSE(refused.error().empty());
   EXPECT_EQ(readText(blocked / "keep.txt"), "keep");
   // Nothing but the folder is left: no temporary of the failed write.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
 
-  EXPECT_FALSE(writeGoldenFile(dir.path() / "no such folder" / "g.ini", sample(), why));
+  EXPECT_FALSE(writeGoldenFile(dir.path() / "no such folder" / "g.ini", sample()).ok());
 }
 
 struct GoldenCapture : ::testing::Test {

@@ -174,8 +174,8 @@ TEST(DatalogMove, ReplacesAnOlderFileAndLeavesAnEmptyLog) {
   TempDir dir;
   const auto log = dir.write("stavlo_testlog.txt", "run lines\r\n");
   dir.write("ABC.txt", "older run\r\n");
-  std::string why;
-  ASSERT_TRUE(MoveDatalogToBarCodeFile(log, "ABC", why)) << why;
+  const auto moved = MoveDatalogToBarCodeFile(log, "ABC");
+  ASSERT_TRUE(moved.ok()) << moved.error();
   EXPECT_EQ(readText(dir / "ABC.txt"), "run lines\r\n");
   ASSERT_TRUE(std::filesystem::exists(log));
   EXPECT_EQ(std::filesystem::file_size(log), 0u);
@@ -184,15 +184,15 @@ TEST(DatalogMove, ReplacesAnOlderFileAndLeavesAnEmptyLog) {
 TEST(DatalogMove, AnUnsafeBarCodeOrAFailedMoveKeepsTheLog) {
   TempDir dir;
   const auto log = dir.write("stavlo_testlog.txt", "run lines\r\n");
-  std::string why;
-  EXPECT_FALSE(MoveDatalogToBarCodeFile(log, "../escape", why));
-  EXPECT_FALSE(why.empty());
+  const auto escaped = MoveDatalogToBarCodeFile(log, "../escape");
+  EXPECT_FALSE(escaped.ok());
+  EXPECT_FALSE(escaped.error().empty());
   EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "escape.txt"));
   // A folder of that name cannot be replaced by the log.
   dir.write("DIR.txt/keep", "keep");
-  why.clear();
-  EXPECT_FALSE(MoveDatalogToBarCodeFile(log, "DIR", why));
-  EXPECT_FALSE(why.empty());
+  const auto ontoFolder = MoveDatalogToBarCodeFile(log, "DIR");
+  EXPECT_FALSE(ontoFolder.ok());
+  EXPECT_FALSE(ontoFolder.error().empty());
   EXPECT_EQ(readText(log), "run lines\r\n");
   EXPECT_EQ(readText(dir / "DIR.txt/keep"), "keep");
 }
@@ -223,9 +223,9 @@ TEST(DatalogMove, ABarCodeNamingAStationFileLeavesEveryFileAsItWas) {
     dir.write("keys.ini", "[Station]\r\n");
     dir.write("config.ini", "[Test]\r\n");
     c.plant(dir);
-    std::string why;
-    EXPECT_FALSE(MoveDatalogToBarCodeFile(log, c.code, why)) << c.what;
-    EXPECT_NE(why.find("station's own file"), std::string::npos) << c.what << ": " << why;
+    const auto moved = MoveDatalogToBarCodeFile(log, c.code);
+    EXPECT_FALSE(moved.ok()) << c.what;
+    EXPECT_NE(moved.error().find("station's own file"), std::string::npos) << c.what << ": " << moved.error();
     EXPECT_EQ(readText(log), "run lines\r\n") << c.what;
     EXPECT_EQ(readText(dir / "Log.txt"), ">> FAIL <<\r\n") << c.what;
     EXPECT_EQ(readText(dir / "keys.ini"), "[Station]\r\n") << c.what;
