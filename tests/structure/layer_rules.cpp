@@ -4,7 +4,6 @@
 #include <array>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string_view>
 
 namespace structure {
@@ -66,14 +65,44 @@ bool isHidrawBackend(std::string_view relative) {
   return relative.starts_with("src/platform/hid/hidraw_");
 }
 
+bool isIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string_view skipBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  return text;
+}
+
+// The name of a quoted include on this line, if it is one.
+std::optional<std::string> quotedInclude(std::string_view line) {
+  line = skipBlanks(line);
+  if (!line.starts_with('#')) return std::nullopt;
+  line = skipBlanks(line.substr(1));
+  if (!line.starts_with("include")) return std::nullopt;
+  line = skipBlanks(line.substr(7));
+  if (!line.starts_with('"')) return std::nullopt;
+  const auto end = line.find('"', 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(1, end - 1));
+}
+
+// A call of ioctl, or its header, on this line.
+bool makesIoctl(std::string_view code) {
+  if (code.find("<sys/ioctl.h>") != std::string_view::npos) return true;
+  for (auto at = code.find("ioctl"); at != std::string_view::npos; at = code.find("ioctl", at + 1)) {
+    if (at > 0 && isIdentifierChar(code[at - 1])) continue;
+    if (skipBlanks(code.substr(at + 5)).starts_with('(')) return true;
+  }
+  return false;
+}
+
 std::string withoutLineComment(const std::string& line) {
   const auto at = line.find("//");
   return at == std::string::npos ? line : line.substr(0, at);
 }
 
 void checkFile(const fs::path& root, const fs::path& file, std::vector<std::string>& out) {
-  static const std::regex quotedInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
-  static const std::regex systemCall(R"((^|[^A-Za-z0-9_])ioctl\s*\(|<sys/ioctl\.h>)");
   const std::string relative = fs::relative(file, root).generic_string();
   const std::optional<Layer> from = layerOf(relative);
   std::ifstream in(file);
@@ -81,11 +110,10 @@ void checkFile(const fs::path& root, const fs::path& file, std::vector<std::stri
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = relative + ":" + std::to_string(number) + ": ";
     const std::string code = withoutLineComment(line);
-    if (!isHidrawBackend(relative) && std::regex_search(code, systemCall))
-      out.push_back(where + "ioctl outside the hidraw backend");
-    std::smatch match;
-    if (!from || !std::regex_search(code, match, quotedInclude)) continue;
-    const std::string name = match[1];
+    if (!isHidrawBackend(relative) && makesIoctl(code)) out.push_back(where + "ioctl outside the hidraw backend");
+    const std::optional<std::string> included = quotedInclude(code);
+    if (!from || !included) continue;
+    const std::string& name = *included;
     const std::optional<std::string> target = resolve(root, name);
     if (!target) continue;  // beside the file, or made by the build
     const std::optional<Layer> to = layerOf(*target);
