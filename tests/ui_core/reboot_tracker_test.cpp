@@ -83,7 +83,6 @@ TEST(RebootTracker, TrackingTableDuringARun) {
       {"1 arrival fails", 1, arrival(), false, 23, true, false},
       {"1 controller removed", 1, removalOf(kControllerName), true, 12, false, true},
       {"1 other device removed", 1, removalOf(kOtherName), true, 99, false, false},
-      {"1 other message", 1, other(), true, 12, false, true},
       {"2 other message", 2, other(), true, 22, true, false},
       {"2 removal", 2, removalOf(kControllerName), true, 22, true, false},
       {"2 fails", 2, other(), false, 23, true, false},
@@ -100,6 +99,35 @@ TEST(RebootTracker, TrackingTableDuringARun) {
     EXPECT_EQ(f.window.did("release"), c.releases) << c.what;
     EXPECT_FALSE(f.window.did("clear")) << c.what;  // a run keeps its console
   }
+}
+
+// A controller asked to reboot has left only when a device notice says so: a
+// controller that never leaves the bus still runs its old firmware, and the item
+// must see it never left.
+TEST(RebootTracker, InStateOneOnlyADeviceNoticeTellsThatTheControllerLeft) {
+  for (const auto& message : {other(), WindowMessage{WindowMessageKind::RawInput, std::nullopt}}) {
+    Fixture f;
+    f.running = true;
+    f.reboot = 1;
+    f.tracker.handle(message);
+    EXPECT_EQ(f.reboot.load(), 1);
+    EXPECT_FALSE(f.window.did("release"));
+    EXPECT_FALSE(f.window.did("connect"));
+  }
+}
+
+// The controller may leave before the item has set 1: its removal, held back
+// during the run, is the leaving the item waits for.
+TEST(RebootTracker, ARemovalHeldBackBeforeTheRequestIsTheControllersLeaving) {
+  Fixture f;
+  f.running = true;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_TRUE(f.tracker.hasDeferredNotices());
+  f.reboot = 1;
+  f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 12);
+  EXPECT_TRUE(f.window.did("release"));
+  EXPECT_FALSE(f.tracker.hasDeferredNotices());
 }
 
 TEST(RebootTracker, OtherStatesDuringARunGetDefaultHandlingOnly) {

@@ -79,6 +79,10 @@ void RebootTracker::handle(const WindowMessage& message) {
   const bool running = processGoing_.load();
   bool tracking = false;
   if (running) {
+    // A controller asked to reboot has left only when its own removal says so
+    // (now, or held back since it came before the request): any other message
+    // would count a controller that never left as rebooted.
+    if (rebootState_.load() == reboot::kRequested && !controllerLeft(message)) return;
     // The run thread may move the state on (an item sets 1 and then 2 at once)
     // between this read and the take-over: take over only the value read.
     std::int32_t state = rebootState_.load();
@@ -168,6 +172,18 @@ void RebootTracker::runEnded() {
   replaying_ = true;
   for (const WindowMessage& message : pending) handle(message);
   replaying_ = false;
+}
+
+bool RebootTracker::controllerLeft(const WindowMessage& message) {
+  if (message.kind == WindowMessageKind::Arrival) return true;
+  if (message.kind == WindowMessageKind::Removal) return true;
+  // A removal of the controller held back during this run is its leaving.
+  const auto held = std::find_if(deferred_.begin(), deferred_.end(), [this](const WindowMessage& m) {
+    return m.kind == WindowMessageKind::Removal && concernsController(m);
+  });
+  if (held == deferred_.end()) return false;
+  deferred_.erase(held);
+  return true;
 }
 
 bool RebootTracker::concernsController(const WindowMessage& message) {

@@ -101,6 +101,10 @@ class RebootTracker {
  private:
   void arrival(bool tracking);
   void removal(const WindowMessage& message);
+  // Whether a message in state 1 tells that the controller asked to reboot has
+  // left (a device notice, or its removal held back before the request, which
+  // this then answers).
+  bool controllerLeft(const WindowMessage& message);
   bool concernsController(const WindowMessage& message);
 
   std::atomic<std::int32_t>& rebootState_;

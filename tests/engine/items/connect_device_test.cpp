@@ -89,8 +89,8 @@ TEST_P(ControllerThatDoesNotRestartAsAsked, FailsWithItsCodeAndLeavesNoReboot) {
 }
 
 TEST_F(ConnectDeviceTest, ControllerNotSeenLeavingFailsAfterTheLeaveWait) {
-  // Run with no message reaching the window (any message in state 1 counts as
-  // the controller's removal), as a window busy elsewhere would leave it.
+  // Run straight on this thread, with no message reaching the window, as a window
+  // busy elsewhere would leave it.
   restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
   ConnectDevice item(2, 0, "Reset Device", &device);
   const auto started = clock.now();
@@ -103,6 +103,17 @@ TEST_F(ConnectDeviceTest, ControllerNotSeenLeavingFailsAfterTheLeaveWait) {
   EXPECT_EQ(item.get_ErrorMsg(), "Timeout to Reset Device");
   EXPECT_EQ(device.RebootDevice(), reboot::kIdle);
   EXPECT_EQ(item.getConsole().find("Please wait while device reset ..."), std::string::npos);
+}
+
+// The same through a window whose loop goes on (plain messages, the controller's
+// notices): only a removal tells that the controller left.
+TEST_F(ConnectDeviceTest, ControllerThatNeverLeavesFailsThoughTheWindowGetsMessages) {
+  restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
+  const Run run = reset();
+  EXPECT_EQ(run.state, t_TState::Fail) << run.console;
+  EXPECT_EQ(run.code, 1005u);
+  EXPECT_EQ(run.message, "Timeout to Reset Device");
+  EXPECT_EQ(run.stateAtStop, reboot::kIdle);
 }
 
 void PrintTo(const Misbehaviour& c, std::ostream* out) { *out << c.what; }

@@ -218,8 +218,7 @@ namespace {
 TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
   // The reset is ignored: the old firmware goes on running. The window answers
   // the wait's monitor resets, and its reconnect finds the controller still there;
-  // no other message reaches it (one in reboot state 1 would count as the
-  // controller's removal), as a window busy elsewhere would leave it.
+  // no other message reaches it, as a window busy elsewhere would leave it.
   restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
   writeFirmware("fw.bin", 0x2000, 13);
   tunePanel(kTunedByte, 0x5C);
@@ -240,6 +239,24 @@ TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(consoleHas(fw, kept[0].string())) << "the console names the backup";
   EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
+}
+
+// The same through a window whose loop goes on: its plain messages in reboot
+// state 1 are no removal, so the controller that stayed is still seen to stay.
+TEST_F(Programming, AControllerThatNeverLeftFailsThoughTheWindowGetsMessages) {
+  restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
+  writeFirmware("fw.bin", 0x2000, 13);
+  tunePanel(kTunedByte, 0x5C);
+  ProgFlash fw(0, 0, "fw", &device);
+  fw.set_StrValue("fw.bin");
+  fw.set_HighLimit(2);
+  fw.DefProgress(bar, box);
+  station->attach(fw);
+  station->runItem(fw);
+  EXPECT_EQ(fw.getState(), t_TState::Fail) << fw.getConsole();
+  EXPECT_EQ(fw.get_Errorcode(), 1908u);
+  EXPECT_FALSE(consoleHas(fw, "Restoring")) << "nothing restored under the old firmware";
+  EXPECT_EQ(keptFiles("param-fw-").size(), 1u) << "the backup is kept";
 }
 
 TEST_F(Programming, TheModelCheckAndAnUnknownSubTypeFailWithACode) {
