@@ -13,13 +13,6 @@ constexpr std::uint32_t kErrorBarCode = 1000;  // "Get Barcode Error"
 
 }  // namespace
 
-BarCodeInfo::BarCodeInfo(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

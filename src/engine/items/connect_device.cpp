@@ -16,16 +16,8 @@ constexpr std::uint32_t kErrorSecurityKey = 1007;
 
 }  // namespace
 
-ConnectDevice::ConnectDevice(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
-                             std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
-ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
-                             std::string_view displayName, lv_device::LumivaneDevice* device)
+ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position, std::string_view displayName,
+                             lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
   SetupKind(subType);
 }

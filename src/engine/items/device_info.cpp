@@ -43,13 +43,6 @@ std::uint32_t expectedField(std::string_view field) {
 
 }  // namespace
 
-DeviceInfo::DeviceInfo(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

@@ -24,13 +24,6 @@ constexpr std::uint32_t kErrorNoSuchSubType = 1900;
 
 }  // namespace
 
-ProgFlash::ProgFlash(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

@@ -35,13 +35,6 @@ const SetupConfig::StepCodes SetupConfig::kProgramCodes{1802, 1807, 1808, 1837,
 const SetupConfig::StepCodes SetupConfig::kCompareCodes{2002, 2004, 2005, 2008,
                                                         2009, 2006, 2007, 2010};
 
-SetupConfig::SetupConfig(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

@@ -7,13 +7,6 @@ constexpr std::int32_t kProgressSteps = 8;
 
 }  // namespace
 
-LineToLine::LineToLine(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-LineToLine::LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 LineToLine::LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

@@ -15,13 +15,6 @@ constexpr int kGoldenTries = 10;
 
 }  // namespace
 
-NoiseTest::NoiseTest(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {

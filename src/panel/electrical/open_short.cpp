@@ -23,13 +23,6 @@ std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index
 
 }  // namespace
 
-OpenShort::OpenShort(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
-
-OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : SurfaceItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : SurfaceItem(subType, position, displayName, device) {

@@ -38,13 +38,6 @@ constexpr SubTypeSetup kSetups[] = {
 
 }  // namespace
 
-ShortCheck::ShortCheck(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
-
-ShortCheck::ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : SurfaceItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 ShortCheck::ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : SurfaceItem(subType, position, displayName, device) {

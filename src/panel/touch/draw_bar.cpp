@@ -23,13 +23,6 @@ const char* subTypeName(std::uint32_t subType) {
 
 }  // namespace
 
-DrawBar::DrawBar(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
-
-DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : SurfaceItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                  lv_device::LumivaneDevice* device, WindowHandle windowHandle)
     : SurfaceItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {

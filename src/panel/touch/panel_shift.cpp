@@ -7,13 +7,6 @@ constexpr std::int32_t kProgressSteps = 8;
 
 }  // namespace
 
-PanelShift::PanelShift(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-PanelShift::PanelShift(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 PanelShift::PanelShift(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device, WindowHandle windowHandle)
     : TestItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {

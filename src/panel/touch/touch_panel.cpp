@@ -43,13 +43,6 @@ constexpr SubTypeSetup kSetups[] = {
 
 }  // namespace
 
-TouchPanel::TouchPanel(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
