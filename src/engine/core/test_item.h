@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/item_kind_description.h"
 #include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_event.h"
 #include "engine/core/test_item_views.h"
@@ -71,6 +72,9 @@ class TestItem {
   virtual ~TestItem();
   TestItem(const TestItem&) = delete;
   TestItem& operator=(const TestItem&) = delete;
+
+  // The kind whose description the item follows.
+  virtual ItemKind Kind() const { return ItemKind::Base; }
 
   // ---- Virtual operations, in the order the engine knows them ----
   virtual void Reset();

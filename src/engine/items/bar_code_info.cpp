@@ -1,7 +1,8 @@
 #include "engine/items/bar_code_info.h"
 
-#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
+#include "engine/core/test_item_params.h"
+#include "engine/items/bar_code_info_kind.h"
 #include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"
 
@@ -21,11 +22,11 @@ BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::stri
 
 void BarCodeInfo::SetupKind(std::uint32_t subType) {
   services::trace("BarCodeInfo::SetupDesc()");
-  m_XML_TestType = "BarCodeInfo";
-  if (subType == 0) {
-    m_XML_TestName = "Get BarCode";
-    m_Description = "Get BarCode.";
-    m_StrValue = "19;0";
+  m_XML_TestType = bar_code_info_kind::kDescription.name;
+  if (const SubTypeDescription* row = bar_code_info_kind::kDescription.subType(subType)) {
+    m_XML_TestName = row->name;
+    m_Description = row->description;
+    m_StrValue = row->params;
   }
   m_Type = "BarCodeInfo\t: " + m_XML_TestName;
   m_LowLimit = 0;

@@ -16,6 +16,8 @@ class BarCodeInfo : public TestItem {
                        std::string_view displayName = "Default",
                        lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::BarCodeInfo; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

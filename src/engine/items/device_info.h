@@ -21,6 +21,8 @@ class DeviceInfo : public TestItem {
                       std::string_view displayName = "Default",
                       lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::DeviceInfo; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

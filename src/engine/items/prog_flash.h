@@ -21,6 +21,8 @@ class ProgFlash : public TestItem {
                      std::string_view displayName = "Default",
                      lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::ProgFlash; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

@@ -3,9 +3,9 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
-#include "engine/items/kind_setup.h"
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/reburn_count.h"
+#include "engine/items/setup_config_kind.h"
 #include "engine/parameter_files/parameter_file_codec.h"
 
 namespace testprogram::testitem {
@@ -15,18 +15,6 @@ constexpr std::int32_t kProgressSteps = 14;
 
 // A step the model, the device layer or the file system threw out of.
 constexpr std::uint32_t kErrorThrown = 1801;
-
-constexpr KindSubType kSubTypes[] = {
-    {0, "Program Flash (XMLS)",
-     "Program Flash (All parameters in Flash) is intended to program all parameters in flash", "0"},
-    {1, "Compare Flash (XMLS)",
-     "Compare Flash (All parameters in Flash) is intended to compare all parameters in flash",
-     "0;0;0"},
-    {3, "Program Flash New (XMLS)",
-     "Program Flash is intended to program all parameters in the new way", ""},
-    {6, "Program RAM (XMLS)",
-     "Program RAM (All parameters in RAM) is intended to program all parameters in RAM", ""},
-};
 
 }  // namespace
 
@@ -43,8 +31,8 @@ SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::stri
 
 void SetupConfig::SetupKind(std::uint32_t subType) {
   services::trace("SetupConfig::SetupDesc()");
-  m_XML_TestType = "SetupConfig";
-  if (const KindSubType* row = FindSubType(kSubTypes, subType)) {
+  m_XML_TestType = setup_config_kind::kDescription.name;
+  if (const SubTypeDescription* row = setup_config_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;
     m_Description = row->description;
     m_StrValue = row->params;

@@ -20,6 +20,8 @@ class SetupConfig : public TestItem {
                        std::string_view displayName = "Default",
                        lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::SetupConfig; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

@@ -14,6 +14,8 @@ class LineToLine : public TestItem {
                       std::string_view displayName = "Default",
                       lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::LineToLine; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

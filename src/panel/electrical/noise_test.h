@@ -16,6 +16,8 @@ class NoiseTest : public TestItem {
                      std::string_view displayName = "Default",
                      lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::NoiseTest; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

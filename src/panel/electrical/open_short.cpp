@@ -7,6 +7,7 @@
 #include "engine/core/test_item_params.h"
 #include "panel/electrical/golden_frame.h"
 #include "panel/electrical/golden_stats.h"
+#include "panel/electrical/open_short_kind.h"
 #include "panel/touch/full_screen.h"
 
 namespace testprogram::testitem {
@@ -32,13 +33,11 @@ OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_v
 void OpenShort::SetupKind(std::uint32_t subType) {
   m_StrValue = "8;0;0;0;0";
   m_GoldenFile = false;
-  if (subType == 0) {
-    SetNames("OpenShort", "Open Short - Avg", "OpenShort\t: ");
-    m_Description =
-        "Open Short test is intended to check bad contact on the CS and CD pins. It reads many raw "
-        "data frames, and compute the average of the data per row and per column.";
-    m_LowLimit = 0;
-    m_HighLimit = 0;
+  if (const SubTypeDescription* row = open_short_kind::kDescription.subType(subType)) {
+    SetNames(open_short_kind::kDescription.name, row->name, "OpenShort\t: ");
+    m_Description = row->description;
+    m_LowLimit = row->low;
+    m_HighLimit = row->high;
   }
 }
 

@@ -18,6 +18,8 @@ class OpenShort : public SurfaceItem {
                      std::string_view displayName = "Default",
                      lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::OpenShort; }
+
   void Execute() override;
 
   // Averages the item's number of frames; false when a frame cannot be read.

@@ -16,6 +16,8 @@ class ShortCheck : public SurfaceItem {
                       std::string_view displayName = "Default",
                       lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::ShortCheck; }
+
   void Execute() override;
 
 

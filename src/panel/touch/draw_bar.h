@@ -17,6 +17,8 @@ class DrawBar : public SurfaceItem {
                    lv_device::LumivaneDevice* device = nullptr,
                    WindowHandle windowHandle = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::DrawBar; }
+
   void Execute() override;
 
   void set_WindowHandle(WindowHandle windowHandle) { m_WindowHandle = windowHandle; }

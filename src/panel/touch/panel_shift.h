@@ -16,6 +16,8 @@ class PanelShift : public TestItem {
                       lv_device::LumivaneDevice* device = nullptr,
                       WindowHandle windowHandle = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::PanelShift; }
+
   void Execute() override;
   void Dispose(bool disposing) override;
 

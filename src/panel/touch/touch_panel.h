@@ -23,6 +23,8 @@ class TouchPanel : public TestItem {
                       std::string_view displayName = "Default",
                       lv_device::LumivaneDevice* device = nullptr);
 
+  ItemKind Kind() const override { return ItemKind::TouchPanel; }
+
   void Execute() override;
   // Makes the controller object's surface of the given size, hidden.
   void PrepareEnv(std::shared_ptr<FullScreen> fullScreen, std::int32_t width,
