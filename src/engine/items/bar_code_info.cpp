@@ -1,7 +1,6 @@
 #include "engine/items/bar_code_info.h"
 
 #include "engine/core/test_item_services.h"
-#include "engine/core/test_item_params.h"
 #include "engine/items/bar_code_info_kind.h"
 #include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"
@@ -47,8 +46,9 @@ void BarCodeInfo::Execute() {
       [&] {
         if (!RunPrologue("BarCodeInfo", kProgressSteps)) return;
         started = true;
-        m_BarCodeLength = ParamInt(m_StrValue, 0, 0);
-        m_UseCountdown = ParamInt(m_StrValue, 1, 0);
+        // A missing length reads as 0 here, where the editor shows 19.
+        m_BarCodeLength = FieldInt(m_StrValue, bar_code_info_kind::kBarCodeLength, 0);
+        m_UseCountdown = FieldInt(m_StrValue, bar_code_info_kind::kUseCountdown);
         const std::optional<std::string> code =
             platform::ui().readBarCode(m_BarCodeLength, m_UseCountdown);
         m_BarCode = code.value_or(std::string());

@@ -1,12 +1,19 @@
 #pragma once
-// The bar-code kind's names and sub-type.
+// The bar-code kind's names, sub-type and settings.
 
 #include "engine/core/item_kind_description.h"
 
 namespace testprogram::bar_code_info_kind {
+using namespace rows;
+
+inline constexpr ItemRow kBarCodeLength =
+    fieldRow("Bar Code Length", 0, "1", "50", limited(1, 50), 19);
+inline constexpr ItemRow kUseCountdown = switchField("Use Countdown", 1);
+
+inline constexpr ItemRow kGetBarCodeRows[] = {kBarCodeLength, kUseCountdown};
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Get BarCode", "Get BarCode.", "19;0", 0, 0, 2200, "Get BarCode"},
+    {0, "Get BarCode", "Get BarCode.", "19;0", 0, 0, 2200, "Get BarCode", "19;0", kGetBarCodeRows},
 };
 
 inline constexpr KindDescription kDescription{

@@ -114,9 +114,9 @@ double SetupConfig::ReburnXMLNew(bool withCalib, std::int32_t option, std::strin
 
 double SetupConfig::CompareConfig(bool withCalib) {
   services::trace("SetupConfig::CompareConfig()");
-  m_XMLFilePath = ParamText(m_StrValue, 0);
-  m_ReburnOption = ParamInt(m_StrValue, 1, 0);
-  m_ReburnXMLFileTimes = ParamInt(m_StrValue, 2, 0);
+  m_XMLFilePath = FieldText(m_StrValue, setup_config_kind::kCompareXmlFile);
+  m_ReburnOption = FieldInt(m_StrValue, setup_config_kind::kReburnOption);
+  m_ReburnXMLFileTimes = FieldInt(m_StrValue, setup_config_kind::kReburnTimes);
   const std::string path = ParameterFilePath(m_XMLFilePath);
   m_Result = kResultFail;
   m_BypassRefImg = m_HighLimit > 0;

@@ -1,21 +1,35 @@
 #pragma once
-// The ADC-level kind's names and sub-types.
+// The ADC-level kind's names, sub-types and settings.
 
 #include <string_view>
 
 #include "engine/core/item_kind_description.h"
 
 namespace testprogram::noise_test_kind {
+using namespace rows;
+
+inline constexpr ItemRow kMinimumRows[] = {
+    limitRow("Low Limit", RowSource::LowLimit, "0", "65535", kWord),
+    channelModeRow(0),
+    switchField("Save Test Rawdata", 1),
+    switchField("Mark Fail Area", 2),
+};
+inline constexpr ItemRow kMaximumRows[] = {
+    limitRow("High Limit", RowSource::HighLimit, "0", "65535", kWord),
+    channelModeRow(0),
+    switchField("Save Test Dawdata", 1),
+    switchField("Mark Fail Area", 2),
+};
 
 inline constexpr SubTypeDescription kSubTypes[] = {
     {0, "ADC Level - Min",
      "ADC level is intended to read raw data, and compute minimum value of each column's "
      "signal. Without touching the screen it gives the ADC level",
-     "0;0;0", 0, 0, 4000, "Noise Test - Min"},
+     "0;0;0", 0, 0, 4000, "Noise Test - Min", "0;0;0", kMinimumRows},
     {1, "ADC Level - Max",
      "ADC level is intended to read raw data, and compute maximum value of each column's "
      "signal. Without touching the screen it gives the ADC level",
-     "0;0;0", 0, 0, 4001, "Noise Test - Max"},
+     "0;0;0", 0, 0, 4001, "Noise Test - Max", "0;0;0", kMaximumRows},
 };
 
 inline constexpr std::string_view kLegacyNames[] = {"NoiseTest_Adv"};

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_params.h"
 #include "panel/electrical/golden_frame.h"
 #include "panel/electrical/golden_stats.h"
 #include "panel/electrical/open_short_kind.h"
@@ -45,7 +44,7 @@ void OpenShort::Execute() { FailNotAvailable("OpenShort", kProgressSteps); }
 
 std::int32_t OpenShort::goldenFrameCount() const {
   if (get_UseGlobalData() == 1) return 1;
-  const std::int32_t n = ParamInt(m_StrValue, 0, kDefaultFrames);
+  const std::int32_t n = FieldInt(m_StrValue, open_short_kind::kSampleSize, kDefaultFrames);
   if (n < 1) return kDefaultFrames;
   return std::min(n, kMostFrames);
 }

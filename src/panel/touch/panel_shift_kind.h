@@ -1,24 +1,42 @@
 #pragma once
-// The panel-shift kind's names and sub-types. A sub-type it does not
+// The panel-shift kind's names, sub-types and settings. A sub-type it does not
 // name measures, applies and writes to flash under the kind's own name.
 
 #include "engine/core/item_kind_description.h"
 
 namespace testprogram::panel_shift_kind {
+using namespace rows;
+
+inline constexpr ItemRow kMeasureSpotsRows[] = {
+    millimetreRow("Low Limit(mm)", RowSource::LowLimit),
+    millimetreRow("Hight Limit(mm)", RowSource::HighLimit),
+    fieldRow("Measure Spots(0:3, 1:5, 2:9)", 0, "0", "2", kAny),
+    fieldRow("Prepare Time(sec)", 1, "0", "100", kAny),
+};
+inline constexpr ItemRow kMeasureEdgeCornerRows[] = {
+    millimetreRow("Low Limit(mm)", RowSource::LowLimit),
+    millimetreRow("Hight Limit(mm)", RowSource::HighLimit),
+    textField("Auto Load TXT File", 0, "txt", "-"),
+    {"Sensor Edge Expansion 2mm", RowSource::Field, 1, "False", "True",
+     RowDisplay::SwitchExactlyOne, kAny, 0},
+};
+inline constexpr ItemRow kInverseEdgeCornerRows[] = {
+    switchRow("Sensor Edge Expansion 2mm", RowSource::LowLimit),
+};
 
 inline constexpr SubTypeDescription kSubTypes[] = {
     {0, "Measure Spots",
      "Measure Spots test is intended to measure a possible shift between the display panel "
      "and the touch panel. Results will be displayed, and written to the device RAM.",
-     "0;0", 0, 0, 1101, "Measure Spots"},
+     "0;0", 0, 0, 1101, "Measure Spots", "", kMeasureSpotsRows},
     {1, "Measure Edge Corner",
      "Measure Edge Corner test is intended to compute four edge corner between the display "
      "panel and the touch panel. Results will be displayed, and written to the device RAM.",
-     "0;0", 0, 0, 1102, "Measure Edge Corner"},
+     "0;0", 0, 0, 1102, "Measure Edge Corner", "", kMeasureEdgeCornerRows},
     {2, "Inverse Edge Corner",
      "Inverse Edge Corner test is intended to inverse CALIBRATION_A[n], CALIBRATION_B[n] to "
      "four edge corner values.",
-     "0;0", 0, 0, 1103, "Inverse Edge Corner"},
+     "0;0", 0, 0, 1103, "Inverse Edge Corner", "", kInverseEdgeCornerRows},
 };
 
 // Any other sub-type.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
 #include "panel/touch/firmware_generation.h"
 #include "panel/touch/full_screen.h"
@@ -50,7 +49,7 @@ std::int32_t TouchPanel::SetDefaultLocalMinThreshold(std::int32_t percent) {
 
 std::int32_t TouchPanel::localMinThresholdPercent() const {
   if (m_UseDefaultThreshold) return m_DefaultThresholdPercent;
-  return ParamInt(m_StrValue, 1, 100);
+  return FieldInt(m_StrValue, touch_panel_kind::kLocalMinThreshold, 100);
 }
 
 void TouchPanel::PrepareEnv(std::shared_ptr<FullScreen> /*fullScreen*/, std::int32_t width,
