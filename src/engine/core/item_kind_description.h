@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,13 @@ struct ItemRow {
   std::int32_t fallback;
 };
 
+// Values the editor writes into an item whatever its rows hold.
+struct FixedValues {
+  std::optional<double> low;
+  std::optional<double> high;
+  std::optional<std::string_view> params;
+};
+
 struct SubTypeDescription {
   std::uint32_t subType;
   std::string_view name;         // the sub-type name in program files and report lines
@@ -91,6 +99,11 @@ struct SubTypeDescription {
   // What the editor stores into an empty parameter string before it shows the rows.
   std::string_view shownDefault = {};
   std::span<const ItemRow> rows = {};
+  // Written when the editor shows an item, and when UPDATE stores it.
+  FixedValues fixedOnShow = {};
+  FixedValues fixedOnStore = {};
+  // UPDATE keeps the display name the item was given, in place of its sub-type name.
+  bool keepsDisplayName = false;
 };
 
 // The extra relays a kind's items get beyond start and stop.

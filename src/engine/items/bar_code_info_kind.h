@@ -13,7 +13,14 @@ inline constexpr ItemRow kUseCountdown = switchField("Use Countdown", 1);
 inline constexpr ItemRow kGetBarCodeRows[] = {kBarCodeLength, kUseCountdown};
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Get BarCode", "Get BarCode.", "19;0", 0, 0, 2200, "Get BarCode", "19;0", kGetBarCodeRows},
+    {.subType = 0,
+     .name = "Get BarCode",
+     .description = "Get BarCode.",
+     .params = "19;0",
+     .code = 2200,
+     .displayName = "Get BarCode",
+     .shownDefault = "19;0",
+     .rows = kGetBarCodeRows},
 };
 
 inline constexpr KindDescription kDescription{

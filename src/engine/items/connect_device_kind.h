@@ -6,8 +6,12 @@
 namespace testprogram::connect_device_kind {
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {2, "Reset Device", "Reset Device is intended to send reboot command to device", "", 0, 0, 1002,
-     "Reset Device"},
+    {.subType = 2,
+     .name = "Reset Device",
+     .description = "Reset Device is intended to send reboot command to device",
+     .code = 1002,
+     .displayName = "Reset Device",
+     .fixedOnStore = {.low = 0, .high = 0, .params = "0"}},
 };
 
 inline constexpr KindDescription kDescription{

@@ -18,16 +18,29 @@ inline constexpr ItemRow kCheckFwidRows[] = {
 };
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {15, "Check FWID",
-     "Device Info is intended to get identifiers of the Lumivane device, or Panel Dimension", "", 0,
-     0, 2000, "Check FWID", "", kCheckFwidRows},
-    {107, "Get HW/SN/FW", "Get HW/SN/FW is intended to get HW_ID, SN and FW_ID values", "", 0, 0,
-     2001, "Get HW/SN/FW"},
-    {16, "Check External Library",
-     "Check External Library is intended to exame external library be used or not.", "", 0, 0, 2003,
-     "Check External Library"},
-    {200, "Check RefImg Status",
-     "Device Info is intended to compare AUTOCAL_GEN_CONF value in flash", ""},
+    {.subType = 15,
+     .name = "Check FWID",
+     .description =
+         "Device Info is intended to get identifiers of the Lumivane device, or Panel Dimension",
+     .code = 2000,
+     .displayName = "Check FWID",
+     .rows = kCheckFwidRows,
+     .fixedOnStore = {.low = 0, .high = 0}},
+    {.subType = 107,
+     .name = "Get HW/SN/FW",
+     .description = "Get HW/SN/FW is intended to get HW_ID, SN and FW_ID values",
+     .code = 2001,
+     .displayName = "Get HW/SN/FW",
+     .fixedOnStore = {.low = 0, .high = 0, .params = "0"}},
+    {.subType = 16,
+     .name = "Check External Library",
+     .description = "Check External Library is intended to exame external library be used or not.",
+     .code = 2003,
+     .displayName = "Check External Library",
+     .fixedOnStore = {.low = 0, .high = 0, .params = "0"}},
+    {.subType = 200,
+     .name = "Check RefImg Status",
+     .description = "Device Info is intended to compare AUTOCAL_GEN_CONF value in flash"},
 };
 
 inline constexpr KindDescription kDescription{

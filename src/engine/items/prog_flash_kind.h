@@ -26,20 +26,42 @@ inline constexpr ItemRow kCompareRows[] = {kCompareBinFile, kReburnOption, kRebu
 inline constexpr ItemRow kUpdateObxRows[] = {kExecuteFile, kObxFile, kForceIsp};
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Program Firmware", "Program firmware is intended to program firmware in flash", "0", 0, 0,
-     6000, "Program Firmware", "0", kProgramRows},
-    {1, "Compare Firmware", "Compare firmware is intended to compare firmware in flash", "0;0", 0,
-     0, 6001, "Compare Firmware", "0;0;0", kCompareRows},
-    {2, "Update Obx", "Update obx is intended to update firmware and xmls in flash", "0;0;0", 0, 0,
-     6002, "Update Obx", "0;0;0", kUpdateObxRows},
-    {3, "Check Recovery Firmware Exist", "Check if recovery firmware exist in flash or not.", "0",
-     0, 0, 6003, "Check Recovery Firmware Exist"},
+    {.subType = 0,
+     .name = "Program Firmware",
+     .description = "Program firmware is intended to program firmware in flash",
+     .params = "0",
+     .code = 6000,
+     .displayName = "Program Firmware",
+     .shownDefault = "0",
+     .rows = kProgramRows},
+    {.subType = 1,
+     .name = "Compare Firmware",
+     .description = "Compare firmware is intended to compare firmware in flash",
+     .params = "0;0",
+     .code = 6001,
+     .displayName = "Compare Firmware",
+     .shownDefault = "0;0;0",
+     .rows = kCompareRows},
+    {.subType = 2,
+     .name = "Update Obx",
+     .description = "Update obx is intended to update firmware and xmls in flash",
+     .params = "0;0;0",
+     .code = 6002,
+     .displayName = "Update Obx",
+     .shownDefault = "0;0;0",
+     .rows = kUpdateObxRows},
+    {.subType = 3,
+     .name = "Check Recovery Firmware Exist",
+     .description = "Check if recovery firmware exist in flash or not.",
+     .params = "0",
+     .code = 6003,
+     .displayName = "Check Recovery Firmware Exist"},
 };
 
 // Its items watch for the controller's reset and may connect and disconnect it.
 inline constexpr KindRelays kRelays{.monitorReset = true, .conDisconButton = true};
 
-inline constexpr KindDescription kDescription{ItemKind::ProgFlash, "ProgFlash", {}, kRelays,
-                                              kSubTypes};
+inline constexpr KindDescription kDescription{
+    ItemKind::ProgFlash, "ProgFlash", {}, kRelays, kSubTypes};
 
 }  // namespace testprogram::prog_flash_kind

@@ -26,16 +26,32 @@ inline constexpr ItemRow kCompareRows[] = {
 };
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Program Flash (XMLS)",
-     "Program Flash (All parameters in Flash) is intended to program all parameters in flash", "0",
-     0, 0, 5000, "Program Flash (XMLS)", "0", kProgramRows},
-    {1, "Compare Flash (XMLS)",
-     "Compare Flash (All parameters in Flash) is intended to compare all parameters in flash",
-     "0;0;0", 0, 0, 5001, "Compare Flash (XMLS)", "0;0;0", kCompareRows},
-    {3, "Program Flash New (XMLS)",
-     "Program Flash is intended to program all parameters in the new way", ""},
-    {6, "Program RAM (XMLS)",
-     "Program RAM (All parameters in RAM) is intended to program all parameters in RAM", ""},
+    {.subType = 0,
+     .name = "Program Flash (XMLS)",
+     .description =
+         "Program Flash (All parameters in Flash) is intended to program all parameters in flash",
+     .params = "0",
+     .code = 5000,
+     .displayName = "Program Flash (XMLS)",
+     .shownDefault = "0",
+     .rows = kProgramRows,
+     .fixedOnStore = {.high = 0}},
+    {.subType = 1,
+     .name = "Compare Flash (XMLS)",
+     .description =
+         "Compare Flash (All parameters in Flash) is intended to compare all parameters in flash",
+     .params = "0;0;0",
+     .code = 5001,
+     .displayName = "Compare Flash (XMLS)",
+     .shownDefault = "0;0;0",
+     .rows = kCompareRows},
+    {.subType = 3,
+     .name = "Program Flash New (XMLS)",
+     .description = "Program Flash is intended to program all parameters in the new way"},
+    {.subType = 6,
+     .name = "Program RAM (XMLS)",
+     .description =
+         "Program RAM (All parameters in RAM) is intended to program all parameters in RAM"},
 };
 
 inline constexpr KindDescription kDescription{

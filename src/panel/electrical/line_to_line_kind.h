@@ -15,8 +15,15 @@ inline constexpr ItemRow kAverageDiffRows[] = {
 };
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "LineToLine - CD average diff", "LineToLine - CD average diff.", "1;0;0;0", 3000, 0, 3300,
-     "LineToLine - CD average diff", "1;0;0;0", kAverageDiffRows},
+    {.subType = 0,
+     .name = "LineToLine - CD average diff",
+     .description = "LineToLine - CD average diff.",
+     .params = "1;0;0;0",
+     .low = 3000,
+     .code = 3300,
+     .displayName = "LineToLine - CD average diff",
+     .shownDefault = "1;0;0;0",
+     .rows = kAverageDiffRows},
 };
 
 inline constexpr KindDescription kDescription{

@@ -22,14 +22,28 @@ inline constexpr ItemRow kMaximumRows[] = {
 };
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "ADC Level - Min",
-     "ADC level is intended to read raw data, and compute minimum value of each column's "
-     "signal. Without touching the screen it gives the ADC level",
-     "0;0;0", 0, 0, 4000, "Noise Test - Min", "0;0;0", kMinimumRows},
-    {1, "ADC Level - Max",
-     "ADC level is intended to read raw data, and compute maximum value of each column's "
-     "signal. Without touching the screen it gives the ADC level",
-     "0;0;0", 0, 0, 4001, "Noise Test - Max", "0;0;0", kMaximumRows},
+    {.subType = 0,
+     .name = "ADC Level - Min",
+     .description =
+         "ADC level is intended to read raw data, and compute minimum value of each column's "
+         "signal. Without touching the screen it gives the ADC level",
+     .params = "0;0;0",
+     .code = 4000,
+     .displayName = "Noise Test - Min",
+     .shownDefault = "0;0;0",
+     .rows = kMinimumRows,
+     .fixedOnStore = {.high = 0}},
+    {.subType = 1,
+     .name = "ADC Level - Max",
+     .description =
+         "ADC level is intended to read raw data, and compute maximum value of each column's "
+         "signal. Without touching the screen it gives the ADC level",
+     .params = "0;0;0",
+     .code = 4001,
+     .displayName = "Noise Test - Max",
+     .shownDefault = "0;0;0",
+     .rows = kMaximumRows,
+     .fixedOnStore = {.low = 0}},
 };
 
 inline constexpr std::string_view kLegacyNames[] = {"NoiseTest_Adv"};

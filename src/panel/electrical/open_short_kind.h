@@ -21,10 +21,16 @@ inline constexpr ItemRow kAverageRows[] = {
 };
 
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Open Short - Avg",
-     "Open Short test is intended to check bad contact on the CS and CD pins. It reads many raw "
-     "data frames, and compute the average of the data per row and per column.",
-     "8;0;0;0;0", 0, 0, 3000, "Open Short - Avg", "8;0;0;0;0", kAverageRows},
+    {.subType = 0,
+     .name = "Open Short - Avg",
+     .description =
+         "Open Short test is intended to check bad contact on the CS and CD pins. It reads many "
+         "raw data frames, and compute the average of the data per row and per column.",
+     .params = "8;0;0;0;0",
+     .code = 3000,
+     .displayName = "Open Short - Avg",
+     .shownDefault = "8;0;0;0;0",
+     .rows = kAverageRows},
 };
 
 inline constexpr std::string_view kLegacyNames[] = {"OpenShort_Adv", "OpenShort_Cell"};

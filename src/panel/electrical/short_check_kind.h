@@ -71,32 +71,72 @@ inline constexpr ItemRow kCdMergeRows[] = {
     switchField("Save Test Rawdata", 3),
 };
 
+// Every short check keeps the display name it was given.
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Short Check - Std",
-     "Short Check test is intended to check bad contact on the CS pins. It reads many raw data "
-     "frames, and compute the standard deviation of the data per column.",
-     "1;0;0;90;0;0;0;10;10;10;10;1;0;0;0", 0, 0, 2100, "Short Check - Std",
-     "0;0;0;90;0;0;0;10;10;10;10;1;0;0;0", kStdRows},
-    {1, "Short Check - CD",
-     "Short Check test is intended to check bad contact on the CD pins. It reads many raw data "
-     "frames, and compute the averaged of the data per column.",
-     "0;0;0;0;0;0;10;10;25;10;0;0;0;0", 0, 3000, 2101, "Short Check - CD",
-     "0;1;0;0;0;0;0;0;0;0;0;0;0;0", kCdRows},
-    {2, "Short Check - CD use Disable Pin",
-     "Short Check test is intended to check bad contact on the CD pins use Disable Pin. It reads "
-     "many raw data frames, and compute the averaged of the data per Enable column.",
-     "1;0;0;0;0;0", 130, 65500, 2102, "Short Test - CD use Disable Pin", "0;0;0;0;0;0",
-     kCdDisablePinRows},
-    {3, "Short Check - CS use Disable Pin(Ratio)",
-     "Short Check test is intended to check bad contact on the CS pins use Disable Pin. It reads "
-     "many raw data frames, and compute the averaged of the data per Enable column. And use ratio "
-     "between original raw data and raw data use disable pin to do shortcheck.",
-     "0;0;0;0;1;0;0;0", 1.5, 130, 2103, "Short Test - CS use Disable Pin(Ratio)", "0;0;0;0;1;0;0;0",
-     kCsRatioRows},
-    {5, "Short Check - CD use Disable Pin Merge",
-     "Short Check test is intended to check bad contact on the CD pins use Disable Pin Merge. It "
-     "reads many raw data frames, and compares rawdata by merging disable pin rawdata.",
-     "8;0;0;0", 0, 0, 2105, "Short Test - CD use Disable Pin Merge", "8;0;0;0", kCdMergeRows},
+    {.subType = 0,
+     .name = "Short Check - Std",
+     .description =
+         "Short Check test is intended to check bad contact on the CS pins. It reads many raw "
+         "data frames, and compute the standard deviation of the data per column.",
+     .params = "1;0;0;90;0;0;0;10;10;10;10;1;0;0;0",
+     .code = 2100,
+     .displayName = "Short Check - Std",
+     .shownDefault = "0;0;0;90;0;0;0;10;10;10;10;1;0;0;0",
+     .rows = kStdRows,
+     .keepsDisplayName = true},
+    {.subType = 1,
+     .name = "Short Check - CD",
+     .description =
+         "Short Check test is intended to check bad contact on the CD pins. It reads many raw "
+         "data frames, and compute the averaged of the data per column.",
+     .params = "0;0;0;0;0;0;10;10;25;10;0;0;0;0",
+     .high = 3000,
+     .code = 2101,
+     .displayName = "Short Check - CD",
+     .shownDefault = "0;1;0;0;0;0;0;0;0;0;0;0;0;0",
+     .rows = kCdRows,
+     .fixedOnShow = {.low = 0},
+     .fixedOnStore = {.low = 0},
+     .keepsDisplayName = true},
+    {.subType = 2,
+     .name = "Short Check - CD use Disable Pin",
+     .description =
+         "Short Check test is intended to check bad contact on the CD pins use Disable Pin. It "
+         "reads many raw data frames, and compute the averaged of the data per Enable column.",
+     .params = "1;0;0;0;0;0",
+     .low = 130,
+     .high = 65500,
+     .code = 2102,
+     .displayName = "Short Test - CD use Disable Pin",
+     .shownDefault = "0;0;0;0;0;0",
+     .rows = kCdDisablePinRows,
+     .keepsDisplayName = true},
+    {.subType = 3,
+     .name = "Short Check - CS use Disable Pin(Ratio)",
+     .description =
+         "Short Check test is intended to check bad contact on the CS pins use Disable Pin. It "
+         "reads many raw data frames, and compute the averaged of the data per Enable column. And "
+         "use ratio between original raw data and raw data use disable pin to do shortcheck.",
+     .params = "0;0;0;0;1;0;0;0",
+     .low = 1.5,
+     .high = 130,
+     .code = 2103,
+     .displayName = "Short Test - CS use Disable Pin(Ratio)",
+     .shownDefault = "0;0;0;0;1;0;0;0",
+     .rows = kCsRatioRows,
+     .keepsDisplayName = true},
+    {.subType = 5,
+     .name = "Short Check - CD use Disable Pin Merge",
+     .description =
+         "Short Check test is intended to check bad contact on the CD pins use Disable Pin Merge. "
+         "It reads many raw data frames, and compares rawdata by merging disable pin rawdata.",
+     .params = "8;0;0;0",
+     .code = 2105,
+     .displayName = "Short Test - CD use Disable Pin Merge",
+     .shownDefault = "8;0;0;0",
+     .rows = kCdMergeRows,
+     .fixedOnShow = {.low = 0, .high = 0},
+     .keepsDisplayName = true},
 };
 
 inline constexpr KindDescription kDescription{

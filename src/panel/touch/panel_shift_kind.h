@@ -24,19 +24,39 @@ inline constexpr ItemRow kInverseEdgeCornerRows[] = {
     switchRow("Sensor Edge Expansion 2mm", RowSource::LowLimit),
 };
 
+// The inverse edge corner keeps no high limit and no parameters of its own.
+inline constexpr FixedValues kInverseFixes{.high = 0, .params = "0"};
+
 inline constexpr SubTypeDescription kSubTypes[] = {
-    {0, "Measure Spots",
-     "Measure Spots test is intended to measure a possible shift between the display panel "
-     "and the touch panel. Results will be displayed, and written to the device RAM.",
-     "0;0", 0, 0, 1101, "Measure Spots", "", kMeasureSpotsRows},
-    {1, "Measure Edge Corner",
-     "Measure Edge Corner test is intended to compute four edge corner between the display "
-     "panel and the touch panel. Results will be displayed, and written to the device RAM.",
-     "0;0", 0, 0, 1102, "Measure Edge Corner", "", kMeasureEdgeCornerRows},
-    {2, "Inverse Edge Corner",
-     "Inverse Edge Corner test is intended to inverse CALIBRATION_A[n], CALIBRATION_B[n] to "
-     "four edge corner values.",
-     "0;0", 0, 0, 1103, "Inverse Edge Corner", "", kInverseEdgeCornerRows},
+    {.subType = 0,
+     .name = "Measure Spots",
+     .description =
+         "Measure Spots test is intended to measure a possible shift between the display panel "
+         "and the touch panel. Results will be displayed, and written to the device RAM.",
+     .params = "0;0",
+     .code = 1101,
+     .displayName = "Measure Spots",
+     .rows = kMeasureSpotsRows},
+    {.subType = 1,
+     .name = "Measure Edge Corner",
+     .description =
+         "Measure Edge Corner test is intended to compute four edge corner between the display "
+         "panel and the touch panel. Results will be displayed, and written to the device RAM.",
+     .params = "0;0",
+     .code = 1102,
+     .displayName = "Measure Edge Corner",
+     .rows = kMeasureEdgeCornerRows},
+    {.subType = 2,
+     .name = "Inverse Edge Corner",
+     .description =
+         "Inverse Edge Corner test is intended to inverse CALIBRATION_A[n], CALIBRATION_B[n] to "
+         "four edge corner values.",
+     .params = "0;0",
+     .code = 1103,
+     .displayName = "Inverse Edge Corner",
+     .rows = kInverseEdgeCornerRows,
+     .fixedOnShow = kInverseFixes,
+     .fixedOnStore = kInverseFixes},
 };
 
 // Any other sub-type.

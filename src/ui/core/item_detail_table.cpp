@@ -10,7 +10,7 @@ CodeSpec codeSpecOf(std::int32_t code) {
   if (code == 0) return {code, "", {}};
   for (const testprogram::KindDescription* kind : testprogram::itemKinds()) {
     for (const testprogram::SubTypeDescription& row : kind->subTypes)
-      if (row.code == code) return {code, row.shownDefault, row.rows};
+      if (row.code == code) return {code, row.shownDefault, row.rows, &row};
   }
   return {code, "", {}};
 }

@@ -23,6 +23,9 @@ struct CodeSpec {
   // when the code has none.
   std::string_view defaultString;
   std::span<const RowSpec> rows;
+  // The sub-type the code stands for, with the values the editor fixes; none for a
+  // code the catalogue does not hold.
+  const testprogram::SubTypeDescription* subType = nullptr;
 };
 
 // The rows of an item code; a code without rows (or unknown) gives an empty span and
