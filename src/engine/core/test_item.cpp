@@ -17,11 +17,6 @@ TestItem::TestItem(std::uint32_t subType, std::int32_t position, std::string_vie
   SetupDesc(subType);
 }
 
-TestItem::TestItem(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName, nullptr) {}
-
-TestItem::TestItem(std::uint32_t subType) : TestItem(subType, 0, "Default", nullptr) {}
-
 TestItem::~TestItem() = default;
 
 void TestItem::SetupDesc(std::uint32_t subType) {

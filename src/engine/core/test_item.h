@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/item_kind_description.h"
 #include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_event.h"
 #include "engine/core/test_item_views.h"
@@ -61,18 +62,19 @@ inline constexpr std::string_view kLineBreak = "\r\n";
 
 class TestItem {
  public:
-  // Loader and run engine: bound to the controller object (may be null until the
-  // program binds it).
-  TestItem(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-           lv_device::LumivaneDevice* device);
-  // Item catalogue's add button: the program binds the device on insertion.
-  TestItem(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  // Catalogue entries and the program's empty item: position 0, name "Default".
-  explicit TestItem(std::uint32_t subType);
+  // The loader and the run engine bind the controller object here; an item the
+  // catalogue inserts gets it from the program, and a catalogue sample or the
+  // program's empty item keeps position 0, the name "Default" and none.
+  explicit TestItem(std::uint32_t subType, std::int32_t position = 0,
+                    std::string_view displayName = "Default",
+                    lv_device::LumivaneDevice* device = nullptr);
 
   virtual ~TestItem();
   TestItem(const TestItem&) = delete;
   TestItem& operator=(const TestItem&) = delete;
+
+  // The kind whose description the item follows.
+  virtual ItemKind Kind() const { return ItemKind::Base; }
 
   // ---- Virtual operations, in the order the engine knows them ----
   virtual void Reset();

@@ -1,7 +1,7 @@
 #include "engine/items/bar_code_info.h"
 
-#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
+#include "engine/items/bar_code_info_kind.h"
 #include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"
 
@@ -13,13 +13,6 @@ constexpr std::uint32_t kErrorBarCode = 1000;  // "Get Barcode Error"
 
 }  // namespace
 
-BarCodeInfo::BarCodeInfo(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
@@ -28,11 +21,11 @@ BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::stri
 
 void BarCodeInfo::SetupKind(std::uint32_t subType) {
   services::trace("BarCodeInfo::SetupDesc()");
-  m_XML_TestType = "BarCodeInfo";
-  if (subType == 0) {
-    m_XML_TestName = "Get BarCode";
-    m_Description = "Get BarCode.";
-    m_StrValue = "19;0";
+  m_XML_TestType = bar_code_info_kind::kDescription.name;
+  if (const SubTypeDescription* row = bar_code_info_kind::kDescription.subType(subType)) {
+    m_XML_TestName = row->name;
+    m_Description = row->description;
+    m_StrValue = row->params;
   }
   m_Type = "BarCodeInfo\t: " + m_XML_TestName;
   m_LowLimit = 0;
@@ -53,8 +46,9 @@ void BarCodeInfo::Execute() {
       [&] {
         if (!RunPrologue("BarCodeInfo", kProgressSteps)) return;
         started = true;
-        m_BarCodeLength = ParamInt(m_StrValue, 0, 0);
-        m_UseCountdown = ParamInt(m_StrValue, 1, 0);
+        // A missing length reads as 0 here, where the editor shows 19.
+        m_BarCodeLength = FieldInt(m_StrValue, bar_code_info_kind::kBarCodeLength, 0);
+        m_UseCountdown = FieldInt(m_StrValue, bar_code_info_kind::kUseCountdown);
         const std::optional<std::string> code =
             platform::ui().readBarCode(m_BarCodeLength, m_UseCountdown);
         m_BarCode = code.value_or(std::string());

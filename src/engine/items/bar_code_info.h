@@ -12,10 +12,11 @@ namespace testprogram::testitem {
 
 class BarCodeInfo : public TestItem {
  public:
-  explicit BarCodeInfo(std::uint32_t subType);
-  BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-              lv_device::LumivaneDevice* device);
+  explicit BarCodeInfo(std::uint32_t subType, std::int32_t position = 0,
+                       std::string_view displayName = "Default",
+                       lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::BarCodeInfo; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

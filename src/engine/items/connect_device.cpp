@@ -3,6 +3,7 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/reboot_wait.h"
 #include "engine/core/test_item_services.h"
+#include "engine/items/connect_device_kind.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -16,14 +17,6 @@ constexpr std::uint32_t kErrorSecurityKey = 1007;
 
 }  // namespace
 
-ConnectDevice::ConnectDevice(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
-                             std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
                              std::string_view displayName, lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
@@ -32,10 +25,10 @@ ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
 
 void ConnectDevice::SetupKind(std::uint32_t subType) {
   services::trace("ConnectDevice::SetupDesc()");
-  m_XML_TestType = "ConnectDevice";
-  if (subType == 2) {
-    m_XML_TestName = "Reset Device";
-    m_Description = "Reset Device is intended to send reboot command to device";
+  m_XML_TestType = connect_device_kind::kDescription.name;
+  if (const SubTypeDescription* row = connect_device_kind::kDescription.subType(subType)) {
+    m_XML_TestName = row->name;
+    m_Description = row->description;
   }
   m_Type = "ConnectDevice\t: " + m_XML_TestName;
   m_LowLimit = 0;

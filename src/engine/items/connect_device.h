@@ -12,10 +12,11 @@ namespace testprogram::testitem {
 
 class ConnectDevice : public TestItem {
  public:
-  explicit ConnectDevice(std::uint32_t subType);
-  ConnectDevice(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  ConnectDevice(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-                lv_device::LumivaneDevice* device);
+  explicit ConnectDevice(std::uint32_t subType, std::int32_t position = 0,
+                         std::string_view displayName = "Default",
+                         lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::ConnectDevice; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

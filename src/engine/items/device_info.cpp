@@ -7,7 +7,7 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_services.h"
 #include "engine/core/text_functions.h"
-#include "engine/items/kind_setup.h"
+#include "engine/items/device_info_kind.h"
 #include "platform/keys.h"
 
 namespace testprogram::testitem {
@@ -24,16 +24,6 @@ constexpr std::uint32_t kErrorLibrarySet = 2001;
 constexpr std::uint32_t kErrorLibraryGet = 2002;
 constexpr std::uint32_t kErrorLibraryCompare = 3001;
 
-constexpr KindSubType kSubTypes[] = {
-    {15, "Check FWID",
-     "Device Info is intended to get identifiers of the Lumivane device, or Panel Dimension", ""},
-    {107, "Get HW/SN/FW", "Get HW/SN/FW is intended to get HW_ID, SN and FW_ID values", ""},
-    {16, "Check External Library",
-     "Check External Library is intended to exame external library be used or not.", ""},
-    {200, "Check RefImg Status",
-     "Device Info is intended to compare AUTOCAL_GEN_CONF value in flash", ""},
-};
-
 // One expected field: hexadecimal with blanks around it allowed, 0 otherwise.
 std::uint32_t expectedField(std::string_view field) {
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
@@ -43,13 +33,6 @@ std::uint32_t expectedField(std::string_view field) {
 
 }  // namespace
 
-DeviceInfo::DeviceInfo(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
@@ -58,8 +41,8 @@ DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string
 
 void DeviceInfo::SetupKind(std::uint32_t subType) {
   services::trace("DeviceInfo::SetupDesc()");
-  m_XML_TestType = "DeviceInfo";
-  if (const KindSubType* row = FindSubType(kSubTypes, subType)) {
+  m_XML_TestType = device_info_kind::kDescription.name;
+  if (const SubTypeDescription* row = device_info_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;
     m_Description = row->description;
   }

@@ -17,10 +17,11 @@ class DeviceInfo : public TestItem {
                                  kCheckHeight = 8;
   static constexpr std::uint32_t kListHardwareId = 1, kListSerial = 2, kListFirmware = 4;
 
-  explicit DeviceInfo(std::uint32_t subType);
-  DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-             lv_device::LumivaneDevice* device);
+  explicit DeviceInfo(std::uint32_t subType, std::int32_t position = 0,
+                      std::string_view displayName = "Default",
+                      lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::DeviceInfo; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

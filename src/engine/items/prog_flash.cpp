@@ -4,7 +4,7 @@
 #include "engine/core/recovery_identity.h"
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
-#include "engine/items/kind_setup.h"
+#include "engine/items/prog_flash_kind.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -14,13 +14,6 @@ constexpr std::int64_t kAfterStartMs = 200;
 
 constexpr std::int32_t kProgressSteps = 18;
 
-constexpr KindSubType kSubTypes[] = {
-    {0, "Program Firmware", "Program firmware is intended to program firmware in flash", "0"},
-    {1, "Compare Firmware", "Compare firmware is intended to compare firmware in flash", "0;0"},
-    {2, "Update Obx", "Update obx is intended to update firmware and xmls in flash", "0;0;0"},
-    {3, "Check Recovery Firmware Exist", "Check if recovery firmware exist in flash or not.", "0"},
-};
-
 // A sub-type the kind does not have fails with a code of its own: a FAIL never
 // carries code 0.
 constexpr std::uint32_t kErrorNoSuchSubType = 1900;
@@ -29,13 +22,6 @@ constexpr std::uint32_t kErrorThrown = 1901;
 
 }  // namespace
 
-ProgFlash::ProgFlash(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
@@ -43,8 +29,8 @@ ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_v
 }
 
 void ProgFlash::SetupKind(std::uint32_t subType) {
-  m_XML_TestType = "ProgFlash";
-  if (const KindSubType* row = FindSubType(kSubTypes, subType)) {
+  m_XML_TestType = prog_flash_kind::kDescription.name;
+  if (const SubTypeDescription* row = prog_flash_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;
     m_Description = row->description;
     m_StrValue = row->params;

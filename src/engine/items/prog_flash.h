@@ -17,10 +17,11 @@ namespace testprogram::testitem {
 
 class ProgFlash : public TestItem {
  public:
-  explicit ProgFlash(std::uint32_t subType);
-  ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-            lv_device::LumivaneDevice* device);
+  explicit ProgFlash(std::uint32_t subType, std::int32_t position = 0,
+                     std::string_view displayName = "Default",
+                     lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::ProgFlash; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

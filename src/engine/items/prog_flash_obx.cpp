@@ -14,6 +14,7 @@
 #include "engine/core/text_functions.h"
 #include "engine/items/image_tool.h"
 #include "engine/items/prog_flash.h"
+#include "engine/items/prog_flash_kind.h"
 #include "platform/paths.h"
 
 namespace testprogram::testitem {
@@ -37,9 +38,9 @@ bool regularFile(const fs::path& path) {
 }  // namespace
 
 double ProgFlash::UpdateObx() {
-  const std::string toolName = ParamText(m_StrValue, 0);
-  const std::string obxName = ParamText(m_StrValue, 1);
-  std::int32_t force = ParamInt(m_StrValue, 2, 0);
+  const std::string toolName = FieldText(m_StrValue, prog_flash_kind::kExecuteFile);
+  const std::string obxName = FieldText(m_StrValue, prog_flash_kind::kObxFile);
+  std::int32_t force = FieldInt(m_StrValue, prog_flash_kind::kForceIsp);
   if (ShowsRecoveryIdentity(*m_LumivaneDevice)) force = 0;
   const fs::path tool = ResolveItemPath(toolName);
   const fs::path obx = ResolveItemPath(obxName);

@@ -11,6 +11,7 @@
 #include "engine/core/test_item_services.h"
 #include "engine/core/text_functions.h"
 #include "engine/items/prog_flash.h"
+#include "engine/items/prog_flash_kind.h"
 #include "engine/items/reburn_count.h"
 
 namespace testprogram::testitem {
@@ -228,9 +229,9 @@ bool ProgFlash::SectionsMatch() {
 }
 
 double ProgFlash::Compare() {
-  m_BINFilePath = ParamText(m_StrValue, 0);
-  m_ReburnOption = ParamInt(m_StrValue, 1, 0);
-  m_ReburnBINFileTimes = ParamInt(m_StrValue, 2, 0);
+  m_BINFilePath = FieldText(m_StrValue, prog_flash_kind::kCompareBinFile);
+  m_ReburnOption = FieldInt(m_StrValue, prog_flash_kind::kReburnOption);
+  m_ReburnBINFileTimes = FieldInt(m_StrValue, prog_flash_kind::kReburnTimes);
   const std::string resolved = ResolveItemPath(m_BINFilePath);
   m_Result = kResultFail;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;

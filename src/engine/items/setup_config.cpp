@@ -6,9 +6,9 @@
 #include "device/controller/lumivane_device.h"
 #include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
-#include "engine/items/kind_setup.h"
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/reburn_count.h"
+#include "engine/items/setup_config_kind.h"
 #include "engine/parameter_files/parameter_file_codec.h"
 
 namespace testprogram::testitem {
@@ -28,31 +28,12 @@ std::string limitText(double limit) {
   return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-constexpr KindSubType kSubTypes[] = {
-    {0, "Program Flash (XMLS)",
-     "Program Flash (All parameters in Flash) is intended to program all parameters in flash", "0"},
-    {1, "Compare Flash (XMLS)",
-     "Compare Flash (All parameters in Flash) is intended to compare all parameters in flash",
-     "0;0;0"},
-    {3, "Program Flash New (XMLS)",
-     "Program Flash is intended to program all parameters in the new way", ""},
-    {6, "Program RAM (XMLS)",
-     "Program RAM (All parameters in RAM) is intended to program all parameters in RAM", ""},
-};
-
 }  // namespace
 
 const SetupConfig::StepCodes SetupConfig::kProgramCodes{1802, 1807, 1808, 1837,
                                                         1838, 1809, 1810, 1832};
 const SetupConfig::StepCodes SetupConfig::kCompareCodes{2002, 2004, 2005, 2008,
                                                         2009, 2006, 2007, 2010};
-
-SetupConfig::SetupConfig(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
 
 SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
@@ -62,8 +43,8 @@ SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::stri
 
 void SetupConfig::SetupKind(std::uint32_t subType) {
   services::trace("SetupConfig::SetupDesc()");
-  m_XML_TestType = "SetupConfig";
-  if (const KindSubType* row = FindSubType(kSubTypes, subType)) {
+  m_XML_TestType = setup_config_kind::kDescription.name;
+  if (const SubTypeDescription* row = setup_config_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;
     m_Description = row->description;
     m_StrValue = row->params;
@@ -170,9 +151,9 @@ double SetupConfig::ReburnXMLNew(bool withCalib, std::int32_t option, std::strin
 
 double SetupConfig::CompareConfig(bool withCalib) {
   services::trace("SetupConfig::CompareConfig()");
-  m_XMLFilePath = ParamText(m_StrValue, 0);
-  m_ReburnOption = ParamInt(m_StrValue, 1, 0);
-  m_ReburnXMLFileTimes = ParamInt(m_StrValue, 2, 0);
+  m_XMLFilePath = FieldText(m_StrValue, setup_config_kind::kCompareXmlFile);
+  m_ReburnOption = FieldInt(m_StrValue, setup_config_kind::kReburnOption);
+  m_ReburnXMLFileTimes = FieldInt(m_StrValue, setup_config_kind::kReburnTimes);
   const std::string path = ParameterFilePath(m_XMLFilePath);
   m_Result = kResultFail;
   m_BypassRefImg = m_HighLimit > 0;

@@ -16,10 +16,11 @@ namespace testprogram::testitem {
 
 class SetupConfig : public TestItem {
  public:
-  explicit SetupConfig(std::uint32_t subType);
-  SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-              lv_device::LumivaneDevice* device);
+  explicit SetupConfig(std::uint32_t subType, std::int32_t position = 0,
+                       std::string_view displayName = "Default",
+                       lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::SetupConfig; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

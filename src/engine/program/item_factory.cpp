@@ -1,121 +1,113 @@
 #include "engine/program/item_factory.h"
 
 #include <array>
-#include <utility>
+#include <type_traits>
 
 #include "engine/items/bar_code_info.h"
+#include "engine/items/bar_code_info_kind.h"
 #include "engine/items/connect_device.h"
+#include "engine/items/connect_device_kind.h"
 #include "engine/items/device_info.h"
+#include "engine/items/device_info_kind.h"
 #include "engine/items/prog_flash.h"
+#include "engine/items/prog_flash_kind.h"
 #include "engine/items/setup_config.h"
+#include "engine/items/setup_config_kind.h"
 #include "panel/electrical/line_to_line.h"
+#include "panel/electrical/line_to_line_kind.h"
 #include "panel/electrical/noise_test.h"
+#include "panel/electrical/noise_test_kind.h"
 #include "panel/electrical/open_short.h"
+#include "panel/electrical/open_short_kind.h"
 #include "panel/electrical/short_check.h"
+#include "panel/electrical/short_check_kind.h"
 #include "panel/touch/draw_bar.h"
+#include "panel/touch/draw_bar_kind.h"
 #include "panel/touch/panel_shift.h"
+#include "panel/touch/panel_shift_kind.h"
 #include "panel/touch/touch_panel.h"
+#include "panel/touch/touch_panel_kind.h"
 
 namespace testprogram {
 namespace {
 
 using namespace testitem;
 
-constexpr std::array<std::pair<std::string_view, ItemKind>, 16> kTestTypes{{
-    {"ConnectDevice", ItemKind::ConnectDevice},
-    {"DeviceInfo", ItemKind::DeviceInfo},
-    {"OpenShort", ItemKind::OpenShort},
-    {"OpenShort_Adv", ItemKind::OpenShort},
-    {"OpenShort_Cell", ItemKind::OpenShort},
-    {"NoiseTest", ItemKind::NoiseTest},
-    {"NoiseTest_Adv", ItemKind::NoiseTest},
-    {"ProgFlash", ItemKind::ProgFlash},
-    {"SetupConfig", ItemKind::SetupConfig},
-    {"DrawBar", ItemKind::DrawBar},
-    {"TouchPanel", ItemKind::TouchPanel},
-    {"PanelShift", ItemKind::PanelShift},
-    {"ShortCheck", ItemKind::ShortCheck},
-    {"BarCodeInfo", ItemKind::BarCodeInfo},
-    {"LineToLine", ItemKind::LineToLine},
-    {"TestItem", ItemKind::Base},
-}};
+using MakeFn = std::shared_ptr<TestItem> (*)(std::uint32_t, std::int32_t, std::string_view,
+                                             lv_device::LumivaneDevice*, WindowHandle);
+
+template <typename Kind>
+std::shared_ptr<TestItem> made(std::uint32_t subType, std::int32_t position, std::string_view name,
+                               lv_device::LumivaneDevice* device, WindowHandle window) {
+  if constexpr (std::is_constructible_v<Kind, std::uint32_t, std::int32_t, std::string_view,
+                                        lv_device::LumivaneDevice*, WindowHandle>) {
+    return std::make_shared<Kind>(subType, position, name, device, window);
+  } else {
+    return std::make_shared<Kind>(subType, position, name, device);
+  }
+}
+
+struct KindEntry {
+  const KindDescription* description;
+  MakeFn make;
+};
+
+// Adding a kind: its description beside it and one row here.
+constexpr std::array kKinds{
+    KindEntry{&connect_device_kind::kDescription, &made<ConnectDevice>},
+    KindEntry{&device_info_kind::kDescription, &made<DeviceInfo>},
+    KindEntry{&short_check_kind::kDescription, &made<ShortCheck>},
+    KindEntry{&open_short_kind::kDescription, &made<OpenShort>},
+    KindEntry{&noise_test_kind::kDescription, &made<NoiseTest>},
+    KindEntry{&prog_flash_kind::kDescription, &made<ProgFlash>},
+    KindEntry{&setup_config_kind::kDescription, &made<SetupConfig>},
+    KindEntry{&draw_bar_kind::kDescription, &made<DrawBar>},
+    KindEntry{&touch_panel_kind::kDescription, &made<TouchPanel>},
+    KindEntry{&panel_shift_kind::kDescription, &made<PanelShift>},
+    KindEntry{&bar_code_info_kind::kDescription, &made<BarCodeInfo>},
+    KindEntry{&line_to_line_kind::kDescription, &made<LineToLine>},
+    KindEntry{&kBaseItemKind, &made<TestItem>},
+};
+
+constexpr auto kDescriptions = [] {
+  std::array<const KindDescription*, kKinds.size()> all{};
+  for (std::size_t i = 0; i < kKinds.size(); ++i) all[i] = kKinds[i].description;
+  return all;
+}();
+
+const KindEntry& entryOf(ItemKind kind) {
+  for (const KindEntry& entry : kKinds)
+    if (entry.description->kind == kind) return entry;
+  return kKinds.back();
+}
 
 }  // namespace
 
+std::span<const KindDescription* const> itemKinds() { return kDescriptions; }
+
+const KindDescription& descriptionOf(ItemKind kind) { return *entryOf(kind).description; }
+
 std::optional<ItemKind> kindOfTestType(std::string_view testType) {
-  for (const auto& [text, kind] : kTestTypes)
-    if (text == testType) return kind;
+  for (const KindDescription* kind : kDescriptions) {
+    if (kind->name == testType) return kind->kind;
+    for (std::string_view legacy : kind->legacyNames)
+      if (legacy == testType) return kind->kind;
+  }
   return std::nullopt;
 }
 
 bool isKnownTestType(std::string_view testType) { return kindOfTestType(testType).has_value(); }
 
-std::string_view canonicalTestType(ItemKind kind) {
-  // The first row of each kind is its own name; the legacy rows follow it.
-  for (const auto& [text, rowKind] : kTestTypes)
-    if (rowKind == kind) return text;
-  return "TestItem";
-}
+std::string_view canonicalTestType(ItemKind kind) { return descriptionOf(kind).name; }
 
-ItemKind kindOfItem(const TestItem& item) {
-  if (dynamic_cast<const ConnectDevice*>(&item)) return ItemKind::ConnectDevice;
-  if (dynamic_cast<const DeviceInfo*>(&item)) return ItemKind::DeviceInfo;
-  if (dynamic_cast<const OpenShort*>(&item)) return ItemKind::OpenShort;
-  if (dynamic_cast<const NoiseTest*>(&item)) return ItemKind::NoiseTest;
-  if (dynamic_cast<const ProgFlash*>(&item)) return ItemKind::ProgFlash;
-  if (dynamic_cast<const SetupConfig*>(&item)) return ItemKind::SetupConfig;
-  if (dynamic_cast<const DrawBar*>(&item)) return ItemKind::DrawBar;
-  if (dynamic_cast<const TouchPanel*>(&item)) return ItemKind::TouchPanel;
-  if (dynamic_cast<const PanelShift*>(&item)) return ItemKind::PanelShift;
-  if (dynamic_cast<const ShortCheck*>(&item)) return ItemKind::ShortCheck;
-  if (dynamic_cast<const BarCodeInfo*>(&item)) return ItemKind::BarCodeInfo;
-  if (dynamic_cast<const LineToLine*>(&item)) return ItemKind::LineToLine;
-  return ItemKind::Base;
-}
+ItemKind kindOfItem(const TestItem& item) { return item.Kind(); }
 
-KindRelays relaysOfKind(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::ProgFlash:
-      return {true, true};
-    case ItemKind::SetupConfig:
-      return {true, false};
-    default:
-      return {};
-  }
-}
+KindRelays relaysOfKind(ItemKind kind) { return descriptionOf(kind).relays; }
 
 std::shared_ptr<TestItem> makeItem(ItemKind kind, std::uint32_t subType, std::int32_t position,
                                    std::string_view name, lv_device::LumivaneDevice* device,
                                    WindowHandle window) {
-  switch (kind) {
-    case ItemKind::ConnectDevice:
-      return std::make_shared<ConnectDevice>(subType, position, name, device);
-    case ItemKind::DeviceInfo:
-      return std::make_shared<DeviceInfo>(subType, position, name, device);
-    case ItemKind::OpenShort:
-      return std::make_shared<OpenShort>(subType, position, name, device);
-    case ItemKind::NoiseTest:
-      return std::make_shared<NoiseTest>(subType, position, name, device);
-    case ItemKind::ProgFlash:
-      return std::make_shared<ProgFlash>(subType, position, name, device);
-    case ItemKind::SetupConfig:
-      return std::make_shared<SetupConfig>(subType, position, name, device);
-    case ItemKind::DrawBar:
-      return std::make_shared<DrawBar>(subType, position, name, device, window);
-    case ItemKind::TouchPanel:
-      return std::make_shared<TouchPanel>(subType, position, name, device);
-    case ItemKind::PanelShift:
-      return std::make_shared<PanelShift>(subType, position, name, device, window);
-    case ItemKind::ShortCheck:
-      return std::make_shared<ShortCheck>(subType, position, name, device);
-    case ItemKind::BarCodeInfo:
-      return std::make_shared<BarCodeInfo>(subType, position, name, device);
-    case ItemKind::LineToLine:
-      return std::make_shared<LineToLine>(subType, position, name, device);
-    case ItemKind::Base:
-      break;
-  }
-  return std::make_shared<TestItem>(subType, position, name, device);
+  return entryOf(kind).make(subType, position, name, device, window);
 }
 
 void giveWindowHandle(TestItem& item, WindowHandle window) {

@@ -1,13 +1,16 @@
 #pragma once
-// The item kinds a program file can name, and the making of each as the loader
-// makes it: sub-type, position, display name and controller object, plus the
-// window handle for the drawing and panel-shift kinds.
+// The item kinds a program file can name, each by the description it keeps beside
+// itself, and the making of each as the loader makes it: sub-type, position,
+// display name and controller object, plus the window handle for the drawing and
+// panel-shift kinds.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "engine/core/item_kind_description.h"
 #include "engine/core/test_item.h"
 
 namespace lv_device {
@@ -18,22 +21,6 @@ namespace testprogram {
 
 using testitem::WindowHandle;
 
-enum class ItemKind {
-  ConnectDevice,
-  DeviceInfo,
-  OpenShort,
-  NoiseTest,
-  ProgFlash,
-  SetupConfig,
-  DrawBar,
-  TouchPanel,
-  PanelShift,
-  ShortCheck,
-  BarCodeInfo,
-  LineToLine,
-  Base,
-};
-
 // The kind a `TestType` text names; exact, case-sensitive. The legacy texts
 // "OpenShort_Adv", "OpenShort_Cell" and "NoiseTest_Adv" name their plain kinds.
 std::optional<ItemKind> kindOfTestType(std::string_view testType);
@@ -42,15 +29,16 @@ bool isKnownTestType(std::string_view testType);
 // The name a kind is written under in program files.
 std::string_view canonicalTestType(ItemKind kind);
 
-// The kind of an existing item, from its class.
+// The kind of an existing item.
 ItemKind kindOfItem(const testitem::TestItem& item);
 
 // The extra relays a kind's items get beyond start and stop.
-struct KindRelays {
-  bool monitorReset = false;
-  bool conDisconButton = false;
-};
 KindRelays relaysOfKind(ItemKind kind);
+
+// Every kind's description, in the order the catalogue offers them; the base kind
+// comes last.
+std::span<const KindDescription* const> itemKinds();
+const KindDescription& descriptionOf(ItemKind kind);
 
 std::shared_ptr<testitem::TestItem> makeItem(ItemKind kind, std::uint32_t subType,
                                              std::int32_t position, std::string_view displayName,

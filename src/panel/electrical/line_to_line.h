@@ -10,10 +10,11 @@ namespace testprogram::testitem {
 
 class LineToLine : public TestItem {
  public:
-  explicit LineToLine(std::uint32_t subType);
-  LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-             lv_device::LumivaneDevice* device);
+  explicit LineToLine(std::uint32_t subType, std::int32_t position = 0,
+                      std::string_view displayName = "Default",
+                      lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::LineToLine; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

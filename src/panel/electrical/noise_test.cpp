@@ -6,6 +6,7 @@
 #include "device/controller/lumivane_device.h"
 #include "panel/electrical/golden_frame.h"
 #include "panel/electrical/golden_stats.h"
+#include "panel/electrical/noise_test_kind.h"
 
 namespace testprogram::testitem {
 namespace {
@@ -15,13 +16,6 @@ constexpr int kGoldenTries = 10;
 
 }  // namespace
 
-NoiseTest::NoiseTest(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
@@ -29,22 +23,13 @@ NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_v
 }
 
 void NoiseTest::SetupKind(std::uint32_t subType) {
-  if (subType == 0) {
-    SetNames("NoiseTest", "ADC Level - Min", "NoiseTest\t\t: ");
-    m_Description =
-        "ADC level is intended to read raw data, and compute minimum value of each column's "
-        "signal. Without touching the screen it gives the ADC level";
-  } else if (subType == 1) {
-    SetNames("NoiseTest", "ADC Level - Max", "NoiseTest\t\t: ");
-    m_Description =
-        "ADC level is intended to read raw data, and compute maximum value of each column's "
-        "signal. Without touching the screen it gives the ADC level";
-  } else {
-    return;
-  }
-  m_StrValue = "0;0;0";
-  m_LowLimit = 0;
-  m_HighLimit = 0;
+  const SubTypeDescription* row = noise_test_kind::kDescription.subType(subType);
+  if (row == nullptr) return;
+  SetNames(noise_test_kind::kDescription.name, row->name, "NoiseTest\t\t: ");
+  m_Description = row->description;
+  m_StrValue = row->params;
+  m_LowLimit = row->low;
+  m_HighLimit = row->high;
   m_GoldenFile = false;
 }
 

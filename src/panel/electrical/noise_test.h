@@ -12,10 +12,11 @@ namespace testprogram::testitem {
 
 class NoiseTest : public TestItem {
  public:
-  explicit NoiseTest(std::uint32_t subType);
-  NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-            lv_device::LumivaneDevice* device);
+  explicit NoiseTest(std::uint32_t subType, std::int32_t position = 0,
+                     std::string_view displayName = "Default",
+                     lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::NoiseTest; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_params.h"
 #include "panel/electrical/golden_frame.h"
 #include "panel/electrical/golden_stats.h"
+#include "panel/electrical/open_short_kind.h"
 #include "panel/touch/full_screen.h"
 
 namespace testprogram::testitem {
@@ -23,13 +23,6 @@ std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index
 
 }  // namespace
 
-OpenShort::OpenShort(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
-
-OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : SurfaceItem(subType, position, displayName) {
-  SetupKind(subType);
-}
-
 OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : SurfaceItem(subType, position, displayName, device) {
@@ -39,13 +32,11 @@ OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_v
 void OpenShort::SetupKind(std::uint32_t subType) {
   m_StrValue = "8;0;0;0;0";
   m_GoldenFile = false;
-  if (subType == 0) {
-    SetNames("OpenShort", "Open Short - Avg", "OpenShort\t: ");
-    m_Description =
-        "Open Short test is intended to check bad contact on the CS and CD pins. It reads many raw "
-        "data frames, and compute the average of the data per row and per column.";
-    m_LowLimit = 0;
-    m_HighLimit = 0;
+  if (const SubTypeDescription* row = open_short_kind::kDescription.subType(subType)) {
+    SetNames(open_short_kind::kDescription.name, row->name, "OpenShort\t: ");
+    m_Description = row->description;
+    m_LowLimit = row->low;
+    m_HighLimit = row->high;
   }
 }
 
@@ -53,7 +44,7 @@ void OpenShort::Execute() { FailNotAvailable("OpenShort", kProgressSteps); }
 
 std::int32_t OpenShort::goldenFrameCount() const {
   if (get_UseGlobalData() == 1) return 1;
-  const std::int32_t n = ParamInt(m_StrValue, 0, kDefaultFrames);
+  const std::int32_t n = FieldInt(m_StrValue, open_short_kind::kSampleSize, kDefaultFrames);
   if (n < 1) return kDefaultFrames;
   return std::min(n, kMostFrames);
 }

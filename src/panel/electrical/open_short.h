@@ -14,10 +14,11 @@ namespace testprogram::testitem {
 
 class OpenShort : public SurfaceItem {
  public:
-  explicit OpenShort(std::uint32_t subType);
-  OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-            lv_device::LumivaneDevice* device);
+  explicit OpenShort(std::uint32_t subType, std::int32_t position = 0,
+                     std::string_view displayName = "Default",
+                     lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::OpenShort; }
 
   void Execute() override;
 

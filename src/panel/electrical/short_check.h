@@ -12,10 +12,11 @@ namespace testprogram::testitem {
 
 class ShortCheck : public SurfaceItem {
  public:
-  explicit ShortCheck(std::uint32_t subType);
-  ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-             lv_device::LumivaneDevice* device);
+  explicit ShortCheck(std::uint32_t subType, std::int32_t position = 0,
+                      std::string_view displayName = "Default",
+                      lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::ShortCheck; }
 
   void Execute() override;
 

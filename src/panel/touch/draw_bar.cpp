@@ -3,6 +3,7 @@
 #include <string>
 
 #include "device/controller/lumivane_device.h"
+#include "panel/touch/draw_bar_kind.h"
 #include "panel/touch/full_screen.h"
 
 namespace testprogram::testitem {
@@ -10,25 +11,7 @@ namespace {
 
 constexpr std::int32_t kProgressSteps = 8;
 
-const char* subTypeName(std::uint32_t subType) {
-  switch (subType) {
-    case 0: return "Draw Test";
-    case 1: return "Draw Frame/Cross Advanced Test";
-    case 2: return "Draw Frame/Cross Simple Test";
-    case 3: return "Four Points Test";
-    case 4: return "Ten Fingers Test";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
-
-DrawBar::DrawBar(std::uint32_t subType) : SurfaceItem(subType) { SetupKind(subType); }
-
-DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : SurfaceItem(subType, position, displayName) {
-  SetupKind(subType);
-}
 
 DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                  lv_device::LumivaneDevice* device, WindowHandle windowHandle)
@@ -37,13 +20,14 @@ DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view 
 }
 
 void DrawBar::SetupKind(std::uint32_t subType) {
-  m_XML_TestType = "DrawBar";
+  m_XML_TestType = draw_bar_kind::kDescription.name;
   m_LowLimit = 5;
   m_HighLimit = 5;
   m_StrValue.clear();
-  if (const char* name = subTypeName(subType)) {
-    m_XML_TestName = name;
-    m_Description = std::string(name) + " is intended to verify that the touches on screen are well acquired.";
+  if (const SubTypeDescription* row = draw_bar_kind::kDescription.subType(subType)) {
+    m_XML_TestName = row->name;
+    m_Description =
+        m_XML_TestName + " is intended to verify that the touches on screen are well acquired.";
   }
   m_Type = "DrawBar\t\t: " + m_XML_TestName;
 }

@@ -12,10 +12,12 @@ namespace testprogram::testitem {
 
 class DrawBar : public SurfaceItem {
  public:
-  explicit DrawBar(std::uint32_t subType);
-  DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-          lv_device::LumivaneDevice* device, WindowHandle windowHandle);
+  explicit DrawBar(std::uint32_t subType, std::int32_t position = 0,
+                   std::string_view displayName = "Default",
+                   lv_device::LumivaneDevice* device = nullptr,
+                   WindowHandle windowHandle = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::DrawBar; }
 
   void Execute() override;
 

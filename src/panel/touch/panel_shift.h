@@ -11,10 +11,12 @@ namespace testprogram::testitem {
 
 class PanelShift : public TestItem {
  public:
-  explicit PanelShift(std::uint32_t subType);
-  PanelShift(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  PanelShift(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-             lv_device::LumivaneDevice* device, WindowHandle windowHandle);
+  explicit PanelShift(std::uint32_t subType, std::int32_t position = 0,
+                      std::string_view displayName = "Default",
+                      lv_device::LumivaneDevice* device = nullptr,
+                      WindowHandle windowHandle = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::PanelShift; }
 
   void Execute() override;
   void Dispose(bool disposing) override;

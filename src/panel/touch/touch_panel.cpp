@@ -6,49 +6,19 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_params.h"
 #include "engine/core/test_item_services.h"
 #include "panel/touch/firmware_generation.h"
 #include "panel/touch/full_screen.h"
 #include "panel/touch/local_min_flags.h"
 #include "panel/touch/reference_images.h"
+#include "panel/touch/touch_panel_kind.h"
 
 namespace testprogram::testitem {
 namespace {
 
 constexpr std::int32_t kProgressSteps = 8;
 
-struct SubTypeSetup {
-  std::uint32_t subType;
-  const char* name;
-  double low;
-  double high;
-  const char* params;
-  const char* description;
-};
-
-constexpr SubTypeSetup kSetups[] = {
-    {0, "Calibration", 0, 0, "", "Calibration is intended to calibration touch panel"},
-    {1, "Show Touch Data", 1, 0, "0", "Show Touch Data is intended to show touch finger information"},
-    {3, "Show Gaussian", 15, 1, "", "Show Gaussian is intended to show touch frame information"},
-    {6, "Save Raw Data", 8, 0, "0;0",
-     "Save Raw Data is intended to save Raw Data of N frames to the CSV file"},
-    {7, "Local Min Check", 0, 0, "8;100",
-     "Local Min Check is intended to check if the local minimal is ok"},
-    {8, "Remove Mask", 0, 0, "", "Remove Mask Data in flash"},
-    {9, "Set Mask", 0, 0, "", "Set Mask Data in flash"},
-    {11, "Use Global Reference Image", 0, 0, "",
-     "To speedup. Provide a reference image to be used in some test items."},
-};
-
 }  // namespace
-
-TouchPanel::TouchPanel(std::uint32_t subType) : TestItem(subType) { SetupKind(subType); }
-
-TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName)
-    : TestItem(subType, position, displayName) {
-  SetupKind(subType);
-}
 
 TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
@@ -57,19 +27,17 @@ TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string
 }
 
 void TouchPanel::SetupKind(std::uint32_t subType) {
-  m_XML_TestType = "TouchPanel";
+  m_XML_TestType = touch_panel_kind::kDescription.name;
   m_Type = "TouchPanel\t: " + m_XML_TestName;
   m_LowLimit = 0;
   m_HighLimit = 0;
   m_StrValue.clear();
-  for (const SubTypeSetup& s : kSetups) {
-    if (s.subType != subType) continue;
-    SetNames("TouchPanel", s.name, "TouchPanel\t: ");
-    m_LowLimit = s.low;
-    m_HighLimit = s.high;
-    m_StrValue = s.params;
-    m_Description = s.description;
-    return;
+  if (const SubTypeDescription* s = touch_panel_kind::kDescription.subType(subType)) {
+    SetNames(touch_panel_kind::kDescription.name, s->name, "TouchPanel\t: ");
+    m_LowLimit = s->low;
+    m_HighLimit = s->high;
+    m_StrValue = s->params;
+    m_Description = s->description;
   }
 }
 
@@ -81,7 +49,7 @@ std::int32_t TouchPanel::SetDefaultLocalMinThreshold(std::int32_t percent) {
 
 std::int32_t TouchPanel::localMinThresholdPercent() const {
   if (m_UseDefaultThreshold) return m_DefaultThresholdPercent;
-  return ParamInt(m_StrValue, 1, 100);
+  return FieldInt(m_StrValue, touch_panel_kind::kLocalMinThreshold, 100);
 }
 
 void TouchPanel::PrepareEnv(std::shared_ptr<FullScreen> /*fullScreen*/, std::int32_t width,

@@ -19,10 +19,11 @@ inline constexpr std::uint32_t kErrorReferenceFrame = 2704;       // the frame c
 
 class TouchPanel : public TestItem {
  public:
-  explicit TouchPanel(std::uint32_t subType);
-  TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName);
-  TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
-             lv_device::LumivaneDevice* device);
+  explicit TouchPanel(std::uint32_t subType, std::int32_t position = 0,
+                      std::string_view displayName = "Default",
+                      lv_device::LumivaneDevice* device = nullptr);
+
+  ItemKind Kind() const override { return ItemKind::TouchPanel; }
 
   void Execute() override;
   // Makes the controller object's surface of the given size, hidden.

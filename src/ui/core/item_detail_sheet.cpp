@@ -120,68 +120,29 @@ std::string shownValue(const RowSpec& spec, const TestItem& item,
   return {};
 }
 
-// The values some codes fix both when they are shown and when they are stored.
-void applyShownAndStoredValues(std::int32_t code, TestItem& item) {
-  if (code == 2101) item.setLowLimit(0);
-  if (code == 1103) {
-    item.setHighLimit(0);
-    item.setStrValue("0");
-  }
+void applyFixedValues(const testprogram::FixedValues& fixed, TestItem& item) {
+  if (fixed.params) item.setStrValue(*fixed.params);
+  if (fixed.low) item.setLowLimit(*fixed.low);
+  if (fixed.high) item.setHighLimit(*fixed.high);
+}
+
+// The identity check holds its settings as characters of one string.
+bool readsCharacters(const CodeSpec& spec) {
+  return std::ranges::any_of(
+      spec.rows, [](const RowSpec& row) { return row.source == RowSource::Characters; });
 }
 
 // The writes that showing an item makes, before its rows are read.
-void applyDisplayWrites(std::int32_t code, std::string_view defaultString, TestItem& item) {
-  if (item.getStrValue().empty() && !defaultString.empty()) item.setStrValue(defaultString);
-  if (code == 2000 && item.getStrValue().size() < kIdentityStringLength) {
+void applyDisplayWrites(const CodeSpec& spec, TestItem& item) {
+  if (item.getStrValue().empty() && !spec.defaultString.empty()) {
+    item.setStrValue(spec.defaultString);
+  }
+  if (readsCharacters(spec) && item.getStrValue().size() < kIdentityStringLength) {
     std::string padded = item.getStrValue();
     padded.resize(kIdentityStringLength, '0');
     item.setStrValue(padded);
   }
-  if (code == 2105) {
-    item.setLowLimit(0);
-    item.setHighLimit(0);
-  }
-  applyShownAndStoredValues(code, item);
-}
-
-void applyFixedValues(std::int32_t code, TestItem& item) {
-  switch (code) {
-    case 1002:
-    case 2001:
-    case 2003:
-      item.setStrValue("0");
-      [[fallthrough]];
-    case 2000:
-      item.setLowLimit(0);
-      item.setHighLimit(0);
-      break;
-    case 4000:
-    case 5000:
-      item.setHighLimit(0);
-      break;
-    case 4001:
-      item.setLowLimit(0);
-      break;
-    case 9000:
-      item.setStrValue("0");
-      break;
-    case 9003:
-      item.setLowLimit(15);
-      break;
-    case 9007:
-      item.setLowLimit(15);
-      item.setHighLimit(1);
-      break;
-    default:
-      break;
-  }
-  applyShownAndStoredValues(code, item);
-}
-
-bool keepsDisplayName(std::int32_t code) {
-  // The short checks keep the display name they were given.
-  return code == 0 || code == 2100 || code == 2101 || code == 2102 || code == 2103 ||
-         code == 2105;
+  if (spec.subType != nullptr) applyFixedValues(spec.subType->fixedOnShow, item);
 }
 
 double storedNumber(const DetailRow& row) {
@@ -215,9 +176,9 @@ ItemDetailSheet::ItemDetailSheet(ItemPtr item) : item_(std::move(item)) {
   rows_.push_back({std::string(kEnableLog), switchText(it.getEnLog()), std::string(kFalse),
                    std::string(kTrue)});
   code_ = getTestIndex(it.getXmlTestType(), it.getXmlTestName());
-  const CodeSpec spec = codeSpecOf(code_);
-  applyDisplayWrites(code_, spec.defaultString, it);
-  for (const RowSpec& row : spec.rows) {
+  spec_ = codeSpecOf(code_);
+  applyDisplayWrites(spec_, it);
+  for (const RowSpec& row : spec_.rows) {
     auto held = heldTextOf(row, it);
     rows_.push_back({std::string(row.label), shownValue(row, it, held), std::string(row.min),
                      std::string(row.max), false, &row, std::move(held)});
@@ -302,13 +263,16 @@ void ItemDetailSheet::store() const {
     }
     it.setStrValue(joined);
   }
-  if (code_ == 2000) {
+  if (readsCharacters(spec_)) {
     std::string composed;
     for (const auto& part : identity) composed += part;
     it.setStrValue(composed);
   }
-  applyFixedValues(code_, it);
-  if (!keepsDisplayName(code_)) it.setTestName(it.getXmlTestName());
+  // An item without a code keeps its display name too.
+  if (spec_.subType != nullptr) {
+    applyFixedValues(spec_.subType->fixedOnStore, it);
+    if (!spec_.subType->keepsDisplayName) it.setTestName(it.getXmlTestName());
+  }
 }
 
 }  // namespace LumivaneGUI

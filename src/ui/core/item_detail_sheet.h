@@ -76,6 +76,7 @@ class ItemDetailSheet {
 
   ItemPtr item_;
   std::int32_t code_ = 0;
+  CodeSpec spec_{};
   std::string title_;
   std::vector<DetailRow> rows_;
 };
