@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 #include "platform/core_dumps.h"
 #include "platform/hid/host.h"
 #include "platform/paths.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram::testitem {
 

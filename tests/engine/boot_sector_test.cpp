@@ -1,7 +1,7 @@
 // The boot-sector check of the items that write the controller's flash.
 #include <gtest/gtest.h>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "sim/flash_module.h"
 #include "tests/engine/station_fixture.h"
 

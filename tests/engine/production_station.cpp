@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/settings.h"
-#include "engine/core/test_item.h"
+#include "engine_core/settings.h"
+#include "engine_core/test_item.h"
 #include "platform/paths.h"
 #include "support/demo_station.h"
 #include "ui/core/program_file_scrambling.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/core/reboot_wait.h"
-#include "engine/core/test_item.h"
+#include "engine_core/reboot_wait.h"
+#include "engine_core/test_item.h"
 #include "tests/engine/station_fixture.h"
 
 namespace testprogram::testitem {

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"

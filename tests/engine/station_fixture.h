@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/reboot_wait.h"
+#include "engine_core/reboot_wait.h"
 #include "platform/hid/host.h"
 #include "platform/keys.h"
 #include "platform/paths.h"

@@ -1,4 +1,4 @@
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/datalog.h"
+#include "engine_core/datalog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_params.h"
+#include "engine_core/test_item_params.h"
 #include "platform/virtual_clock.h"
 #include "support/scripted_ui.h"
 

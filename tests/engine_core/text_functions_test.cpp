@@ -1,4 +1,4 @@
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 
 #include <gtest/gtest.h>
 

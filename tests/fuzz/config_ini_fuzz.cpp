@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/core/settings.h"
+#include "engine_core/settings.h"
 #include "fuzz_support.h"
 #include "platform/ini.h"
 

@@ -23,7 +23,7 @@ constexpr std::array kLayers{
     Layer{"src/platform/", 0},
     Layer{"src/device/", 1},
     Layer{"sim/", kSimRank},
-    Layer{"src/engine/core/", 2},
+    Layer{"src/engine_core/", 2},
     Layer{"src/panel/", 3},
     Layer{"src/engine/parameter_files/", 4},
     Layer{"src/engine/items/", 5},
@@ -37,7 +37,7 @@ constexpr std::array kLayers{
 std::optional<Layer> layerOf(std::string_view relative) {
   std::optional<Layer> found;
   for (const Layer& layer : kLayers) {
-    // The longest folder wins: engine/core lies inside engine's folder name.
+    // The longest folder wins: a sub-folder of a layer may be a layer of its own.
     if (relative.starts_with(layer.folder) && (!found || layer.folder.size() > found->folder.size()))
       found = layer;
   }

@@ -30,7 +30,7 @@ class PlantedTree : public ::testing::TestWithParam<Planted> {};
 TEST_P(PlantedTree, OnlyABrokenRuleIsFound) {
   TempDir tree;
   // One header in each layer a planted file may name.
-  for (const char* header : {"src/platform/clock.h", "src/device/hid/link.h", "src/engine/core/test_item.h",
+  for (const char* header : {"src/platform/clock.h", "src/device/hid/link.h", "src/engine_core/test_item.h",
                              "src/panel/touch/touch_panel.h", "src/engine/items/reset.h",
                              "src/engine/run/run_rules.h", "src/ui/core/tracker.h", "src/ui/widgets/window.h",
                              "sim/host.h", "tests/support/fake.h"})
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Planted{"SameLayer", "src/engine/items/b.cpp", "#include \"engine/items/reset.h\"\n", ""},
         Planted{"PlatformIncludesUi", "src/platform/a.cpp", "#include \"ui/core/tracker.h\"\n",
                 "a layer above its own"},
-        Planted{"EngineCoreIncludesRun", "src/engine/core/a.cpp", "#include \"engine/run/run_rules.h\"\n",
+        Planted{"EngineCoreIncludesRun", "src/engine_core/a.cpp", "#include \"engine/run/run_rules.h\"\n",
                 "a layer above its own"},
         Planted{"ItemsIncludeRun", "src/engine/items/a.cpp", "#include \"engine/run/run_rules.h\"\n",
                 "a layer above its own"},
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a layer above its own"},
         Planted{"WidgetsIncludeSimulator", "src/ui/widgets/a.cpp", "#include \"sim/host.h\"\n",
                 "a layer above its own"},
-        Planted{"SimulatorIncludesEngine", "sim/a.cpp", "#include \"engine/core/test_item.h\"\n",
+        Planted{"SimulatorIncludesEngine", "sim/a.cpp", "#include \"engine_core/test_item.h\"\n",
                 "a layer above its own"},
         Planted{"AppIncludesSimulator", "src/app/a.cpp", "#include \"sim/host.h\"\n", ""},
         Planted{"StationIncludesTestSupport", "src/device/a.cpp", "#include \"tests/support/fake.h\"\n",

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 namespace testsupport {
 

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/program/test_program.h"
 #include "support/editor_station.h"
 #include "support/file_text.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "engine/items/parameter_file_rules.h"
 #include "platform/paths.h"
 

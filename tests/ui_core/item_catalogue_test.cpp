@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/program/test_program.h"
 
 namespace {

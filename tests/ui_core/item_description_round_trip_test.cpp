@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "engine/core/item_kind_description.h"
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_params.h"
+#include "engine_core/item_kind_description.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_params.h"
 #include "engine/program/item_factory.h"
 #include "panel/touch/touch_panel.h"
 #include "ui/core/item_detail_sheet.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_params.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_params.h"
 #include "engine/program/item_factory.h"
 #include "ui/core/item_catalogue.h"
 

@@ -1,6 +1,6 @@
 #include "engine/items/bar_code_info.h"
 
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 #include "engine/items/bar_code_info_kind.h"
 #include "engine/items/bar_code_rule.h"
 #include "platform/ui_services.h"

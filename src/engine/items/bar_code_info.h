@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram::testitem {
 

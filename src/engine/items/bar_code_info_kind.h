@@ -1,7 +1,7 @@
 #pragma once
 // The bar-code kind's names, sub-type and settings.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::bar_code_info_kind {
 using namespace rows;

@@ -1,6 +1,6 @@
 #include "engine/items/calibration_values.h"
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "engine/items/device_info.h"
 #include "engine/parameter_files/value_text.h"
 #include "platform/compiler_quirks.h"

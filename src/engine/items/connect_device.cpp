@@ -1,8 +1,8 @@
 #include "engine/items/connect_device.h"
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/reboot_wait.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/reboot_wait.h"
+#include "engine_core/test_item_services.h"
 #include "engine/items/connect_device_kind.h"
 
 namespace testprogram::testitem {

@@ -1,7 +1,7 @@
 #pragma once
 // The reset kind's names and sub-types; it has no settings beyond the switches.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::connect_device_kind {
 

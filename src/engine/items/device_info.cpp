@@ -5,8 +5,8 @@
 
 #include "device/controller/library_check.h"
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_services.h"
-#include "engine/core/text_functions.h"
+#include "engine_core/test_item_services.h"
+#include "engine_core/text_functions.h"
 #include "engine/items/device_info_kind.h"
 #include "platform/keys.h"
 

@@ -2,7 +2,7 @@
 // The identity kind's names, sub-types and the identity check's settings: four
 // groups of eight characters of the parameter string.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::device_info_kind {
 using namespace rows;

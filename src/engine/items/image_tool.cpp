@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 
 namespace testprogram {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/settings.h"
+#include "engine_core/settings.h"
 #include "platform/process.h"
 
 namespace testprogram {

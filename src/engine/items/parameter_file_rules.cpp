@@ -1,6 +1,6 @@
 #include "engine/items/parameter_file_rules.h"
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 
 namespace testprogram::testitem {
 

@@ -1,9 +1,9 @@
 #include "engine/items/prog_flash.h"
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/recovery_identity.h"
-#include "engine/core/test_item_params.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/recovery_identity.h"
+#include "engine_core/test_item_params.h"
+#include "engine_core/test_item_services.h"
 #include "engine/items/prog_flash_kind.h"
 
 namespace testprogram::testitem {

@@ -11,7 +11,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 #include "engine/items/kept_files.h"
 #include "engine/items/prog_flash.h"
 #include "engine/parameter_files/configuration_files.h"

@@ -2,7 +2,7 @@
 // The firmware kind's names, sub-types and settings. Programming takes the whole
 // parameter string as the file's name; the compare and the Obx update read fields.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::prog_flash_kind {
 using namespace rows;

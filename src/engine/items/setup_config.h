@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/items/calibration_values.h"
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/parameter_files/parameter_file_image.h"
 
 namespace testprogram::testitem {

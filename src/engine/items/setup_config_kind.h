@@ -2,7 +2,7 @@
 // The parameter-file kind's names, sub-types and settings. Programming takes the
 // whole parameter string as the file's name; the compare reads fields.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::setup_config_kind {
 using namespace rows;

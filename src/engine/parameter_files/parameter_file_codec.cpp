@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <variant>
 
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 #include "engine/parameter_files/parameter_names.h"
 #include "engine/parameter_files/value_text.h"
 #include "engine/parameter_files/xmls_codec.h"

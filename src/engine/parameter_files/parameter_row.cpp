@@ -1,6 +1,6 @@
 #include "engine/parameter_files/parameter_row.h"
 
-#include "engine/core/xml_elements.h"
+#include "engine_core/xml_elements.h"
 
 namespace testprogram {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "device/controller/random_access_parameter.h"
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "platform/number_text.h"
 
 namespace testprogram {

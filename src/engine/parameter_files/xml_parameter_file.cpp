@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/core/text_functions.h"
-#include "engine/core/xml_elements.h"
+#include "engine_core/text_functions.h"
+#include "engine_core/xml_elements.h"
 #include "engine/parameter_files/parameter_row.h"
 #include "platform/compiler_quirks.h"
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "engine/core/item_kind_description.h"
-#include "engine/core/test_item.h"
+#include "engine_core/item_kind_description.h"
+#include "engine_core/test_item.h"
 
 namespace lv_device {
 class LumivaneDevice;

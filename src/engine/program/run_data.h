@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/datalog.h"
-#include "engine/core/test_item.h"
+#include "engine_core/datalog.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram {
 

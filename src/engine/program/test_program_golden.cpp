@@ -1,9 +1,9 @@
 // The golden-sample capture of a program: one ADC-level and one open/short
 // measurement of a known good panel, written as the golden-limit file.
 
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 #include "engine/program/golden_file.h"
-#include "engine/core/datalog_texts.h"
+#include "engine_core/datalog_texts.h"
 #include "engine/program/test_program.h"
 #include "panel/electrical/noise_test.h"
 #include "panel/electrical/open_short.h"

@@ -1,8 +1,8 @@
 // The program's settings from config.ini and the golden-limit file's folder.
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/reboot_wait.h"
-#include "engine/core/settings.h"
+#include "engine_core/reboot_wait.h"
+#include "engine_core/settings.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/test_program.h"
 #include "platform/paths.h"

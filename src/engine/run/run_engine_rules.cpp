@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "engine/core/datalog_texts.h"
-#include "engine/core/settings.h"
+#include "engine_core/datalog_texts.h"
+#include "engine_core/settings.h"
 #include "engine/items/bar_code_rule.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/golden_file.h"

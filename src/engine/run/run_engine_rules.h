@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "panel/touch/reference_images.h"
 #include "platform/result.h"
 

@@ -1,6 +1,6 @@
 #include "engine/run/run_obx_tool.h"
 
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 #include "engine/items/image_tool.h"
 #include "engine/items/prog_flash.h"
 #include "platform/clock.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/test_item_views.h"
+#include "engine_core/test_item_views.h"
 
 namespace lv_device {
 class LumivaneDevice;

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/core/console_trace.h"
-#include "engine/core/datalog_texts.h"
+#include "engine_core/console_trace.h"
+#include "engine_core/datalog_texts.h"
 #include "engine/program/run_data.h"
 #include "engine/program/test_program.h"
 #include "engine/run/run_engine.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram::testitem {
 

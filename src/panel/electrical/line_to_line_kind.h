@@ -1,7 +1,7 @@
 #pragma once
 // The line-to-line kind's names, sub-type and settings.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::line_to_line_kind {
 using namespace rows;

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::open_short_kind {
 using namespace rows;

@@ -2,7 +2,7 @@
 // The panel-shift kind's names, sub-types and settings. A sub-type it does not
 // name measures, applies and writes to flash under the kind's own name.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::panel_shift_kind {
 using namespace rows;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "panel/touch/reference_gain.h"
 
 namespace testprogram {

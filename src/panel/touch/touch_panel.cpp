@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 #include "panel/touch/firmware_generation.h"
 #include "panel/touch/full_screen.h"
 #include "panel/touch/local_min_flags.h"

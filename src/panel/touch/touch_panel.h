@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram::testitem {
 

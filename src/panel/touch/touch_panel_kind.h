@@ -1,7 +1,7 @@
 #pragma once
 // The touch-panel kind's names, sub-types and settings.
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace testprogram::touch_panel_kind {
 using namespace rows;

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/core/xml_elements.h"
+#include "engine_core/xml_elements.h"
 
 namespace LumivaneGUI {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/parameters/parameter_error.h"
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"

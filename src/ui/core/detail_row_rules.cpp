@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 
 namespace LumivaneGUI {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "engine/parameter_files/parameter_names.h"
 #include "engine/parameter_files/value_text.h"
 #include "engine/parameter_files/xml_parameter_file.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_params.h"
-#include "engine/core/text_functions.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_params.h"
+#include "engine_core/text_functions.h"
 #include "engine/program/program_file.h"
 #include "ui/core/item_catalogue.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/core/item_kind_description.h"
+#include "engine_core/item_kind_description.h"
 
 namespace LumivaneGUI {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/core/reboot_wait.h"
+#include "engine_core/reboot_wait.h"
 
 namespace LumivaneGUI {
 

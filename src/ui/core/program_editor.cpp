@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "engine/program/test_program.h"
 #include "platform/clock.h"
 #include "platform/keys.h"

@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/program/test_program.h"
 #include "ui/core/item_catalogue.h"
 #include "ui/widgets/dialog_placement.h"

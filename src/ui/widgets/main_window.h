@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/test_item_views.h"
+#include "engine_core/test_item_views.h"
 #include "engine/program/test_program.h"
 #include "panel/touch/full_screen.h"
 #include "platform/hid/host.h"

@@ -16,8 +16,8 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/timed_pauses.h"
-#include "engine/core/console_trace.h"
-#include "engine/core/settings.h"
+#include "engine_core/console_trace.h"
+#include "engine_core/settings.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"
 #include "platform/ini.h"

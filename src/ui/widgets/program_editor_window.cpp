@@ -23,7 +23,7 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/program/item_factory.h"
 #include "engine/program/test_program.h"
 #include "platform/ui_services.h"

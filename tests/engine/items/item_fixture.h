@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "platform/hid/host.h"
 #include "platform/keys.h"
 #include "platform/paths.h"

@@ -16,7 +16,7 @@
 #include "device/flash/flash_map.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/test_program.h"
-#include "engine/core/datalog_texts.h"
+#include "engine_core/datalog_texts.h"
 #include "engine/program/run_data.h"
 #include "engine/run/run_engine_rules.h"
 #include "platform/process.h"

@@ -8,7 +8,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/parameters/parameter_error.h"
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "platform/hid/host.h"
 #include "platform/virtual_clock.h"
 #include "sim/host.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/test_item.h"
-#include "engine/core/datalog_texts.h"
+#include "engine_core/test_item.h"
+#include "engine_core/datalog_texts.h"
 #include "engine/program/run_data.h"
 #include "engine/run/run_engine_rules.h"
 #include "engine/program/test_program.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 #include "engine/items/image_tool.h"
-#include "engine/core/datalog_texts.h"
+#include "engine_core/datalog_texts.h"
 #include "engine/program/run_data.h"
 #include "engine/items/bar_code_rule.h"
 #include "engine/run/run_engine_rules.h"

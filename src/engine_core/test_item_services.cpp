@@ -1,6 +1,6 @@
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
 

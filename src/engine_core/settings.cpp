@@ -1,8 +1,8 @@
-#include "engine/core/settings.h"
+#include "engine_core/settings.h"
 
 #include <utility>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "platform/ini.h"
 
 namespace testprogram {

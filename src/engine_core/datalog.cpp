@@ -1,10 +1,10 @@
-#include "engine/core/datalog.h"
+#include "engine_core/datalog.h"
 
 #include <stdio.h>
 
 #include <cerrno>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "platform/file_replace.h"
 #include "platform/system_calls.h"
 

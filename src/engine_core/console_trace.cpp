@@ -1,8 +1,8 @@
-#include "engine/core/console_trace.h"
+#include "engine_core/console_trace.h"
 
 #include <cstdio>
 
-#include "engine/core/text_functions.h"
+#include "engine_core/text_functions.h"
 #include "platform/trace_sink.h"
 
 namespace testprogram {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/reboot_wait.h"
+#include "engine_core/reboot_wait.h"
 
 namespace testprogram {
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/item_kind_description.h"
-#include "engine/core/reboot_wait.h"
-#include "engine/core/test_item_event.h"
-#include "engine/core/test_item_views.h"
+#include "engine_core/item_kind_description.h"
+#include "engine_core/reboot_wait.h"
+#include "engine_core/test_item_event.h"
+#include "engine_core/test_item_views.h"
 
 namespace lv_device {
 class LumivaneDevice;

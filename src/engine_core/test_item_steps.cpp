@@ -5,8 +5,8 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_services.h"
 
 namespace testprogram::testitem {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/reboot_wait.h"
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/reboot_wait.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_services.h"
 
 namespace testprogram::testitem {
 

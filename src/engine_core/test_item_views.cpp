@@ -1,4 +1,4 @@
-#include "engine/core/test_item_views.h"
+#include "engine_core/test_item_views.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/test_item_params.h"
+#include "engine_core/test_item_params.h"
 
 namespace testprogram {
 

@@ -1,8 +1,8 @@
-#include "engine/core/test_item.h"
+#include "engine_core/test_item.h"
 
 #include <string>
 
-#include "engine/core/test_item_services.h"
+#include "engine_core/test_item_services.h"
 
 namespace testprogram::testitem {
 

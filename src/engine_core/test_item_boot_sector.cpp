@@ -7,8 +7,8 @@
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash_map.h"
-#include "engine/core/test_item.h"
-#include "engine/core/text_functions.h"
+#include "engine_core/test_item.h"
+#include "engine_core/text_functions.h"
 #include "platform/ui_services.h"
 
 namespace testprogram::testitem {

@@ -1,4 +1,4 @@
-#include "engine/core/test_item_event.h"
+#include "engine_core/test_item_event.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/core/test_item_params.h"
+#include "engine_core/test_item_params.h"
 #include "platform/number_text.h"
 
 

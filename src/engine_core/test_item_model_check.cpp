@@ -4,8 +4,8 @@
 #include <string>
 
 #include "device/controller/lumivane_device.h"
-#include "engine/core/recovery_identity.h"
-#include "engine/core/test_item.h"
+#include "engine_core/recovery_identity.h"
+#include "engine_core/test_item.h"
 
 namespace testprogram::testitem {
 namespace {

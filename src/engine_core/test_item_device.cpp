@@ -12,9 +12,9 @@
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
 #include "device/parameters/parameter_error.h"
-#include "engine/core/recovery_identity.h"
-#include "engine/core/test_item.h"
-#include "engine/core/test_item_services.h"
+#include "engine_core/recovery_identity.h"
+#include "engine_core/test_item.h"
+#include "engine_core/test_item_services.h"
 #include "platform/clock.h"
 #include "platform/number_text.h"
 
