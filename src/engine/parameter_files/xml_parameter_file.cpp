@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -58,6 +59,28 @@ std::string tooLongText(std::string_view name) {
          std::to_string(kMaxDataLength) + " characters";
 }
 
+// The fields both sections hold, each at its own section's place. Data keeps
+// the file's text; the others are kept as the station's narrow text.
+template <class Field, class Entry>
+void readSharedFields(const ParameterRow& row, Entry& entry) {
+  entry.Group = TextToAnsi(row.text(Field::Group));
+  entry.SubGroup = TextToAnsi(row.text(Field::SubGroup));
+  entry.Name = TextToAnsi(row.text(Field::Name));
+  entry.Description = TextToAnsi(row.text(Field::Description));
+  entry.UIType = TextToAnsi(row.text(Field::UIType));
+  entry.Address = TextToAnsi(row.text(Field::Address));
+  entry.Data = row.text(Field::Data);
+  entry.NbBytes = TextToAnsi(row.text(Field::NbBytes));
+  entry.Protect = TextToAnsi(row.text(Field::Protect));
+  if (row.has(Field::DisplayName)) entry.DisplayName = TextToAnsi(row.text(Field::DisplayName));
+}
+
+template <class Entry>
+std::optional<ReadFailure> dataTooLong(const Entry& entry) {
+  if (entry.Data.size() <= kMaxDataLength) return std::nullopt;
+  return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
+}
+
 void appendText(pugi::xml_node parent, const char* name, std::string_view text) {
   parent.append_child(name).text().set(std::string(text).c_str());
 }
@@ -111,26 +134,15 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
                            std::string(kReadErrorCaption)};
       }
       XXMLPARAMS entry;
-      entry.Group = TextToAnsi(row.text(P::Group));
-      entry.SubGroup = TextToAnsi(row.text(P::SubGroup));
-      entry.Name = TextToAnsi(row.text(P::Name));
-      entry.Description = TextToAnsi(row.text(P::Description));
-      entry.UIType = TextToAnsi(row.text(P::UIType));
+      readSharedFields<P>(row, entry);
       entry.Chip = TextToAnsi(row.text(P::Chip));
-      entry.Address = TextToAnsi(row.text(P::Address));
-      entry.Data = row.text(P::Data);
-      entry.NbBytes = TextToAnsi(row.text(P::NbBytes));
       entry.LowLimit = TextToAnsi(row.text(P::LowLimit));
       entry.HighLimit = TextToAnsi(row.text(P::HighLimit));
-      entry.Protect = TextToAnsi(row.text(P::Protect));
-      if (row.has(P::DisplayName)) entry.DisplayName = TextToAnsi(row.text(P::DisplayName));
       if (row.has(P::AsHexa)) {
         entry.AsHexa = TextToAnsi(row.text(P::AsHexa));
         entry.UID = TextToAnsi(row.text(P::UID));
       }
-      if (entry.Data.size() > kMaxDataLength) {
-        return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
-      }
+      if (auto tooLong = dataTooLong(entry)) return *tooLong;
       image.params.push_back(std::move(entry));
     }
   }
@@ -148,19 +160,8 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
               std::string(kReadErrorCaption)};
         }
         XXMLRANDOM entry;
-        entry.Group = TextToAnsi(row.text(R::Group));
-        entry.SubGroup = TextToAnsi(row.text(R::SubGroup));
-        entry.Name = TextToAnsi(row.text(R::Name));
-        entry.Description = TextToAnsi(row.text(R::Description));
-        entry.UIType = TextToAnsi(row.text(R::UIType));
-        entry.Address = TextToAnsi(row.text(R::Address));
-        entry.Data = row.text(R::Data);
-        entry.NbBytes = TextToAnsi(row.text(R::NbBytes));
-        entry.Protect = TextToAnsi(row.text(R::Protect));
-        if (row.has(R::DisplayName)) entry.DisplayName = TextToAnsi(row.text(R::DisplayName));
-        if (entry.Data.size() > kMaxDataLength) {
-          return ReadFailure{tooLongText(entry.Name), std::string(kReadErrorCaption)};
-        }
+        readSharedFields<R>(row, entry);
+        if (auto tooLong = dataTooLong(entry)) return *tooLong;
         image.random.push_back(std::move(entry));
       }
     }

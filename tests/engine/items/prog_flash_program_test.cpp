@@ -215,48 +215,37 @@ INSTANTIATE_TEST_SUITE_P(CodeTable, ProgrammingFailure, ::testing::ValuesIn(fail
 namespace testprogram::testitem::firmwaretest {
 namespace {
 
+// The reset is ignored: the old firmware goes on running, and the window's
+// reconnect would find the controller still there. Whether the window is busy
+// elsewhere (it answers only the wait's monitor resets) or its loop goes on
+// (plain messages in reboot state 1, which are no removal), the item sees that
+// the controller never left.
 TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
-  // The reset is ignored: the old firmware goes on running. The window answers
-  // the wait's monitor resets, and its reconnect finds the controller still there;
-  // no other message reaches it, as a window busy elsewhere would leave it.
   restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
-  writeFirmware("fw.bin", 0x2000, 13);
   tunePanel(kTunedByte, 0x5C);
-  ProgFlash fw(0, 0, "fw", &device);
-  fw.set_StrValue("fw.bin");
-  fw.set_HighLimit(2);
-  fw.DefProgress(bar, box);
-  fw.EventMonitorReset.add([this](TestItem&) {
-    LumivaneGUI::answerMonitorReset(device, [this] { return station->connect(); });
-  });
-  fw.Execute();
-  EXPECT_EQ(fw.getState(), t_TState::Fail) << fw.getConsole();
-  EXPECT_EQ(fw.get_Errorcode(), 1908u);
-  EXPECT_EQ(fw.get_ErrorMsg(), "Timeout to Reset Device");
-  EXPECT_TRUE(consoleHas(fw, "Warning: the controller did not leave the bus after the reset !!"));
-  EXPECT_FALSE(consoleHas(fw, "Restoring")) << "nothing restored under the old firmware";
-  const auto kept = keptFiles("param-fw-");
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(consoleHas(fw, kept[0].string())) << "the console names the backup";
-  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
-}
-
-// The same through a window whose loop goes on: its plain messages in reboot
-// state 1 are no removal, so the controller that stayed is still seen to stay.
-TEST_F(Programming, AControllerThatNeverLeftFailsThoughTheWindowGetsMessages) {
-  restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
-  writeFirmware("fw.bin", 0x2000, 13);
-  tunePanel(kTunedByte, 0x5C);
-  ProgFlash fw(0, 0, "fw", &device);
-  fw.set_StrValue("fw.bin");
-  fw.set_HighLimit(2);
-  fw.DefProgress(bar, box);
-  station->attach(fw);
-  station->runItem(fw);
-  EXPECT_EQ(fw.getState(), t_TState::Fail) << fw.getConsole();
-  EXPECT_EQ(fw.get_Errorcode(), 1908u);
-  EXPECT_FALSE(consoleHas(fw, "Restoring")) << "nothing restored under the old firmware";
-  EXPECT_EQ(keptFiles("param-fw-").size(), 1u) << "the backup is kept";
+  for (const bool windowLoopGoesOn : {false, true}) {
+    SCOPED_TRACE(windowLoopGoesOn ? "the window's loop goes on" : "the window is busy elsewhere");
+    const std::string image = windowLoopGoesOn ? "fw2.bin" : "fw1.bin";
+    writeFirmware(image, 0x2000, windowLoopGoesOn ? 14 : 13);
+    auto fw = item(0, image, 0, 2);
+    if (windowLoopGoesOn) {
+      run(*fw);
+    } else {
+      fw->EventMonitorReset.add([this](TestItem&) {
+        LumivaneGUI::answerMonitorReset(device, [this] { return station->connect(); });
+      });
+      fw->Execute();
+    }
+    EXPECT_EQ(fw->getState(), t_TState::Fail) << fw->getConsole();
+    EXPECT_EQ(fw->get_Errorcode(), 1908u);
+    EXPECT_EQ(fw->get_ErrorMsg(), "Timeout to Reset Device");
+    EXPECT_TRUE(consoleHas(*fw, "Warning: the controller did not leave the bus after the reset !!"));
+    EXPECT_FALSE(consoleHas(*fw, "Restoring")) << "nothing restored under the old firmware";
+    EXPECT_TRUE(consoleHas(*fw, "Warning: the parameter-flash backup is kept in " + (dir / "kept").string()))
+        << "the console names the backup";
+    EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
+  }
+  EXPECT_EQ(keptFiles("param-fw-").size(), 2u) << "each run keeps its backup";
 }
 
 TEST_F(Programming, TheModelCheckAndAnUnknownSubTypeFailWithACode) {
