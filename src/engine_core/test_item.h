@@ -75,6 +75,9 @@ class TestItem {
 
   // The kind whose description the item follows.
   virtual ItemKind Kind() const { return ItemKind::Base; }
+  // The main window, for the kinds that draw on the full-screen surface; the
+  // others have no use for it.
+  virtual void set_WindowHandle(WindowHandle windowHandle) { (void)windowHandle; }
 
   // ---- Virtual operations, in the order the engine knows them ----
   virtual void Reset();

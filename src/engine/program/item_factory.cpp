@@ -110,9 +110,6 @@ std::shared_ptr<TestItem> makeItem(ItemKind kind, std::uint32_t subType, std::in
   return entryOf(kind).make(subType, position, name, device, window);
 }
 
-void giveWindowHandle(TestItem& item, WindowHandle window) {
-  if (auto* drawBar = dynamic_cast<DrawBar*>(&item)) drawBar->set_WindowHandle(window);
-  if (auto* panelShift = dynamic_cast<PanelShift*>(&item)) panelShift->set_WindowHandle(window);
-}
+void giveWindowHandle(TestItem& item, WindowHandle window) { item.set_WindowHandle(window); }
 
 }  // namespace testprogram

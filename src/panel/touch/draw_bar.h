@@ -21,7 +21,7 @@ class DrawBar : public SurfaceItem {
 
   void Execute() override;
 
-  void set_WindowHandle(WindowHandle windowHandle) { m_WindowHandle = windowHandle; }
+  void set_WindowHandle(WindowHandle windowHandle) override { m_WindowHandle = windowHandle; }
   WindowHandle get_WindowHandle() const { return m_WindowHandle; }
 
  private:

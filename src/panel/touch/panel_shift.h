@@ -21,7 +21,7 @@ class PanelShift : public TestItem {
   void Execute() override;
   void Dispose(bool disposing) override;
 
-  void set_WindowHandle(WindowHandle windowHandle) { m_WindowHandle = windowHandle; }
+  void set_WindowHandle(WindowHandle windowHandle) override { m_WindowHandle = windowHandle; }
   WindowHandle get_WindowHandle() const { return m_WindowHandle; }
   std::int32_t get_TouchesPerSpot() const { return m_TouchesPerSpot; }
 
