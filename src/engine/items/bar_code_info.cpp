@@ -16,10 +16,10 @@ constexpr std::uint32_t kErrorBarCode = 1000;  // "Get Barcode Error"
 BarCodeInfo::BarCodeInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void BarCodeInfo::SetupKind(std::uint32_t subType) {
+void BarCodeInfo::SetupDesc(std::uint32_t subType) {
   services::trace("BarCodeInfo::SetupDesc()");
   m_XML_TestType = bar_code_info_kind::kDescription.name;
   if (const SubTypeDescription* row = bar_code_info_kind::kDescription.subType(subType)) {

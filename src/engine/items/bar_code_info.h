@@ -24,7 +24,7 @@ class BarCodeInfo : public TestItem {
   std::int32_t get_BarCodeLength() const { return m_BarCodeLength; }
   std::int32_t get_UseCountdown() const { return m_UseCountdown; }
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
   std::int32_t m_BarCodeLength = 0;
   std::int32_t m_UseCountdown = 0;

@@ -20,10 +20,10 @@ constexpr std::uint32_t kErrorSecurityKey = 1007;
 ConnectDevice::ConnectDevice(std::uint32_t subType, std::int32_t position,
                              std::string_view displayName, lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void ConnectDevice::SetupKind(std::uint32_t subType) {
+void ConnectDevice::SetupDesc(std::uint32_t subType) {
   services::trace("ConnectDevice::SetupDesc()");
   m_XML_TestType = connect_device_kind::kDescription.name;
   if (const SubTypeDescription* row = connect_device_kind::kDescription.subType(subType)) {

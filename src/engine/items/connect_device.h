@@ -21,7 +21,7 @@ class ConnectDevice : public TestItem {
   void Execute() override;
   void Dispose(bool disposing) override;
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 };
 
 }  // namespace testprogram::testitem

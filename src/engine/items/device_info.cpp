@@ -36,10 +36,10 @@ std::uint32_t expectedField(std::string_view field) {
 DeviceInfo::DeviceInfo(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void DeviceInfo::SetupKind(std::uint32_t subType) {
+void DeviceInfo::SetupDesc(std::uint32_t subType) {
   services::trace("DeviceInfo::SetupDesc()");
   m_XML_TestType = device_info_kind::kDescription.name;
   if (const SubTypeDescription* row = device_info_kind::kDescription.subType(subType)) {

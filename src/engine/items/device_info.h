@@ -38,7 +38,7 @@ class DeviceInfo : public TestItem {
   double Check_External_Library();
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 };
 
 // The firmware text of `firmwareId` as the identity listing shows it.

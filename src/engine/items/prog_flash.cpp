@@ -25,10 +25,10 @@ constexpr std::uint32_t kErrorThrown = 1901;
 ProgFlash::ProgFlash(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void ProgFlash::SetupKind(std::uint32_t subType) {
+void ProgFlash::SetupDesc(std::uint32_t subType) {
   m_XML_TestType = prog_flash_kind::kDescription.name;
   if (const SubTypeDescription* row = prog_flash_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;

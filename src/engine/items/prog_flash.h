@@ -46,7 +46,7 @@ class ProgFlash : public TestItem {
   const std::filesystem::path& backupFile() const { return m_BackupFile; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
   // The sub-types' operations: 100 or 999.
   double Programming();

@@ -38,10 +38,10 @@ const SetupConfig::StepCodes SetupConfig::kCompareCodes{2002, 2004, 2005, 2008,
 SetupConfig::SetupConfig(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                          lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void SetupConfig::SetupKind(std::uint32_t subType) {
+void SetupConfig::SetupDesc(std::uint32_t subType) {
   services::trace("SetupConfig::SetupDesc()");
   m_XML_TestType = setup_config_kind::kDescription.name;
   if (const SubTypeDescription* row = setup_config_kind::kDescription.subType(subType)) {

@@ -56,7 +56,7 @@ class SetupConfig : public TestItem {
   static const StepCodes kProgramCodes;
   static const StepCodes kCompareCodes;
 
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
   // Sub-types 0 and 3: the option read once, then the sequence.
   void RunProgramming(bool newWay);
   bool Succeeded() const { return m_Result == kResultPass; }

@@ -12,10 +12,10 @@ constexpr std::int32_t kProgressSteps = 8;
 LineToLine::LineToLine(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void LineToLine::SetupKind(std::uint32_t subType) {
+void LineToLine::SetupDesc(std::uint32_t subType) {
   m_LowLimit = 3000;
   m_HighLimit = 0;
   if (const SubTypeDescription* row = line_to_line_kind::kDescription.subType(subType)) {

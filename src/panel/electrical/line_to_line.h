@@ -20,7 +20,7 @@ class LineToLine : public TestItem {
   void Dispose(bool disposing) override;
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 };
 
 }  // namespace testprogram::testitem

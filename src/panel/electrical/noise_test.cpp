@@ -19,10 +19,10 @@ constexpr int kGoldenTries = 10;
 NoiseTest::NoiseTest(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void NoiseTest::SetupKind(std::uint32_t subType) {
+void NoiseTest::SetupDesc(std::uint32_t subType) {
   const SubTypeDescription* row = noise_test_kind::kDescription.subType(subType);
   if (row == nullptr) return;
   SetNames(noise_test_kind::kDescription.name, row->name, "NoiseTest\t\t: ");

@@ -31,7 +31,7 @@ class NoiseTest : public TestItem {
   bool get_GoldenFile() const { return m_GoldenFile; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
   bool m_GoldenFile = false;
   bool m_GoldenCaptured = false;

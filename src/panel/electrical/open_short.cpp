@@ -26,10 +26,10 @@ std::uint16_t lookup(const std::vector<std::uint16_t>& table, std::int32_t index
 OpenShort::OpenShort(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                      lv_device::LumivaneDevice* device)
     : SurfaceItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void OpenShort::SetupKind(std::uint32_t subType) {
+void OpenShort::SetupDesc(std::uint32_t subType) {
   m_StrValue = "8;0;0;0;0";
   m_GoldenFile = false;
   if (const SubTypeDescription* row = open_short_kind::kDescription.subType(subType)) {

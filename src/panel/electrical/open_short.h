@@ -34,7 +34,7 @@ class OpenShort : public SurfaceItem {
   bool get_GoldenFile() const { return m_GoldenFile; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
   std::int32_t goldenFrameCount() const;
 
   bool m_GoldenFile = false;

@@ -14,10 +14,10 @@ constexpr std::int32_t kProgressSteps = 8;
 ShortCheck::ShortCheck(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : SurfaceItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void ShortCheck::SetupKind(std::uint32_t subType) {
+void ShortCheck::SetupDesc(std::uint32_t subType) {
   if (const SubTypeDescription* s = short_check_kind::kDescription.subType(subType)) {
     SetNames(short_check_kind::kDescription.name, s->name, "ShortCheck\t: ");
     m_StrValue = s->params;

@@ -22,7 +22,7 @@ class ShortCheck : public SurfaceItem {
 
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
 };
 

@@ -16,10 +16,10 @@ constexpr std::int32_t kProgressSteps = 8;
 DrawBar::DrawBar(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                  lv_device::LumivaneDevice* device, WindowHandle windowHandle)
     : SurfaceItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void DrawBar::SetupKind(std::uint32_t subType) {
+void DrawBar::SetupDesc(std::uint32_t subType) {
   m_XML_TestType = draw_bar_kind::kDescription.name;
   m_LowLimit = 5;
   m_HighLimit = 5;

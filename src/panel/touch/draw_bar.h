@@ -25,7 +25,7 @@ class DrawBar : public SurfaceItem {
   WindowHandle get_WindowHandle() const { return m_WindowHandle; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
   WindowHandle m_WindowHandle = nullptr;
 };

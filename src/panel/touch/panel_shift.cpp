@@ -12,10 +12,10 @@ constexpr std::int32_t kProgressSteps = 8;
 PanelShift::PanelShift(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device, WindowHandle windowHandle)
     : TestItem(subType, position, displayName, device), m_WindowHandle(windowHandle) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void PanelShift::SetupKind(std::uint32_t subType) {
+void PanelShift::SetupDesc(std::uint32_t subType) {
   m_XML_TestType = panel_shift_kind::kDescription.name;
   m_TouchesPerSpot = 150;
   const SubTypeDescription* row = panel_shift_kind::kDescription.subType(subType);

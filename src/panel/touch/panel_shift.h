@@ -26,7 +26,7 @@ class PanelShift : public TestItem {
   std::int32_t get_TouchesPerSpot() const { return m_TouchesPerSpot; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
 
   WindowHandle m_WindowHandle = nullptr;
   std::int32_t m_TouchesPerSpot = 150;

@@ -23,10 +23,10 @@ constexpr std::int32_t kProgressSteps = 8;
 TouchPanel::TouchPanel(std::uint32_t subType, std::int32_t position, std::string_view displayName,
                        lv_device::LumivaneDevice* device)
     : TestItem(subType, position, displayName, device) {
-  SetupKind(subType);
+  SetupDesc(subType);
 }
 
-void TouchPanel::SetupKind(std::uint32_t subType) {
+void TouchPanel::SetupDesc(std::uint32_t subType) {
   m_XML_TestType = touch_panel_kind::kDescription.name;
   m_Type = "TouchPanel\t: " + m_XML_TestName;
   m_LowLimit = 0;

@@ -45,7 +45,7 @@ class TouchPanel : public TestItem {
   std::int32_t surfaceHeight() const { return m_Height; }
 
  private:
-  void SetupKind(std::uint32_t subType);
+  void SetupDesc(std::uint32_t subType);
   void ExecuteLocalMinCheck();
   void ExecuteReferenceCapture();
   std::int32_t FailCapture(std::uint32_t code, std::string_view message);
