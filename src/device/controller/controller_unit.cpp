@@ -38,10 +38,12 @@ ControllerUnit currentUnit(const LumivaneDevice& device) {
 }
 
 bool sameUnit(const ControllerUnit& left, const ControllerUnit& back) {
-  if (!left.portPath.empty() && !back.portPath.empty() && left.portPath != back.portPath) {
-    return false;
-  }
-  if (differs(left.hardwareId, back.hardwareId) || differs(left.serialNo, back.serialNo)) {
+  if (!left.portPath.empty() && !back.portPath.empty()) {
+    // The port is the unit's place on the bus. On its own port a unit may come
+    // back with the hardware id and serial that a parameter file just gave it,
+    // so those tell units apart only where no port is known.
+    if (left.portPath != back.portPath) return false;
+  } else if (differs(left.hardwareId, back.hardwareId) || differs(left.serialNo, back.serialNo)) {
     return false;
   }
   // A new firmware of the same family is what a firmware update brings back.

@@ -3,8 +3,9 @@
 // leave the bus and come back with new nodes (and, in its boot loader, other USB
 // ids); what stays is the USB port it sits on and what it says of itself: its
 // hardware id, its serial number and its firmware family. A controller that
-// comes back with any of these different, where both sides could read it, is
-// another unit, and its results must not count for the panel that left.
+// comes back on another port, or of another family, is another unit, and its
+// results must not count for the panel that left; where no port is known, a
+// hardware id or serial that both sides read and that differs tells so too.
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,7 @@ struct ControllerUnit {
 
 // The unit the station is connected to now.
 ControllerUnit currentUnit(const LumivaneDevice& device);
-// Whether `back` may be the unit that left: nothing that both sides read differs.
+// Whether `back` may be the unit that left (the rule above).
 bool sameUnit(const ControllerUnit& left, const ControllerUnit& back);
 // "port P, HW 0000ABCD, SN 123, F/W ID 13302178", leaving out what is not known.
 std::string describeUnit(const ControllerUnit& unit);
