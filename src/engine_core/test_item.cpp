@@ -177,6 +177,13 @@ void TestItem::RunGuarded(std::uint32_t stoppedCode, const std::function<void()>
   if (!guarded(body)) guarded(cleanUp);
 }
 
+void TestItem::CleanUpStep(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 void TestItem::FailNotAvailable(std::string_view className, std::int32_t progressMax) {
   if (!RunPrologue(className, progressMax)) return;
   FailUnavailable(m_XML_TestType + " \"" + m_XML_TestName + "\"");

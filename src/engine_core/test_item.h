@@ -255,6 +255,10 @@ class TestItem {
   // `cleanUp` throws is caught too.
   void RunGuarded(std::uint32_t stoppedCode, const std::function<void()>& body,
                   const std::function<void()>& cleanUp);
+  // One step of a clean-up whose failure is not reported: the first failure is
+  // reported already, and a device that fails again must not keep the rest of the
+  // clean-up (the stop event above all) from running.
+  static void CleanUpStep(const std::function<void()>& step);
 
   // Soft-resets the controller and waits as `how` says for it to leave and come
   // back through the main window's device-change handling (status lines,

@@ -103,9 +103,8 @@ Result<OwnedFd> openForWriting(const fs::path& file, WriteOpening how) {
     OwnedFd fd(::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | append));
     if (fd.valid()) {
       struct stat st {};
-      if (::fstat(fd.get(), &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-        return Opened::failure("it is not a file");
-      }
+      if (::fstat(fd.get(), &st) != 0) return Opened::failure(errnoText(errno));
+      if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return Opened::failure("it is not a file");
       // Emptied only once it is known for a file: a device keeps what it is.
       const bool empties = how == WriteOpening::Empty && S_ISREG(st.st_mode);
       const int flags = ::fcntl(fd.get(), F_GETFL);

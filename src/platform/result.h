@@ -34,16 +34,18 @@ class Result {
 template <>
 class Result<void> {
  public:
-  static Result success() { return Result({}); }
-  static Result failure(std::string error) { return Result(std::move(error)); }
+  static Result success() { return Result(false, {}); }
+  // A failure stays one even when no reason could be put into words.
+  static Result failure(std::string error) { return Result(true, std::move(error)); }
 
-  bool ok() const { return error_.empty(); }
+  bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   // Empty when ok().
   const std::string& error() const { return error_; }
 
  private:
-  explicit Result(std::string error) : error_(std::move(error)) {}
+  Result(bool failed, std::string error) : failed_(failed), error_(std::move(error)) {}
+  bool failed_;
   std::string error_;
 };
 

@@ -119,6 +119,10 @@ TEST_F(DeviceParametersTest, EncipheredFileDecipheresUnderTheConfigurationKey) {
   EXPECT_EQ(std::string(plain.value().begin(), plain.value().end()), fixture());
   EXPECT_FALSE(decipherConfigurationFile(kConfig / "config.xml"));
   EXPECT_FALSE(decipherConfigurationFile(kConfig / "missing"));
+  // A file that does not decipher (plain XML here) is named with the reason.
+  const auto notEnciphered = decipherConfigurationFile(kConfig / "config.xml");
+  EXPECT_NE(notEnciphered.error().find((kConfig / "config.xml").string()), std::string::npos)
+      << notEnciphered.error();
 }
 
 TEST_F(DeviceParametersTest, ReloadChecksValuesAndUpdatesOnlyTheTable) {

@@ -94,17 +94,9 @@ void ProgFlash::Execute() {
         NameKeptBackup();
         m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
         if (m_ControllerReleased) TakeControllerBack();
-        // The first failure is reported already; a device that fails again here
-        // must not keep the stop event from the program.
-        const auto quietly = [](const auto& step) {
-          try {
-            step();
-          } catch (...) {
-          }
-        };
-        quietly([this] { MOD_DisableFlash(); });
-        quietly([this] { MOD_EnableTouch(); });
-        quietly([this] { CloseDebugInterface(); });
+        CleanUpStep([this] { MOD_DisableFlash(); });
+        CleanUpStep([this] { MOD_EnableTouch(); });
+        CleanUpStep([this] { CloseDebugInterface(); });
         FullProgress();
         EventStopRun.raise(*this);
       });

@@ -96,8 +96,8 @@ void SetupConfig::Execute() {
         // what the run kept for the panel stays, and the console says where.
         KeepFile(calibrationCopy_, "The calibration before programming");
         KeepFile(restoreFile_, "The restore file");
-        MOD_EnableTouch();
-        CloseDebugInterface();
+        CleanUpStep([this] { MOD_EnableTouch(); });
+        CleanUpStep([this] { CloseDebugInterface(); });
         FullProgress();
         EventStopRun.raise(*this);
       });

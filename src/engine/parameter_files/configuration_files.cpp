@@ -46,11 +46,15 @@ platform::crypto::Result decipherConfigurationFile(const std::filesystem::path& 
   const platform::TrustedFileText stored =
       platform::readTrustedFile("configuration file", file, kMaxConfigurationFileBytes);
   if (!stored.error.empty()) return platform::crypto::Result::failure(stored.error);
+  const auto about = [&file](const std::string& why) {
+    return platform::crypto::Result::failure("configuration file " + file.string() + ": " + why);
+  };
   const auto& key = platform::Keys::station().configurationFileKey();
-  if (!key) return platform::crypto::Result::failure(key.error());
+  if (!key) return about(key.error());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.text.data());
-  return platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv,
-                                               std::span(bytes, stored.text.size()));
+  auto plain = platform::crypto::tripleDesCbcDecrypt(key.value().key, key.value().iv,
+                                                     std::span(bytes, stored.text.size()));
+  return plain ? std::move(plain) : about(plain.error());
 }
 
 }  // namespace testprogram
