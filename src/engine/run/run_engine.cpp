@@ -356,11 +356,18 @@ void RunEngine::Finish() {
     }
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
-      if (const auto moved = MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode)) {
-        if (!d_.m_VerdictFile.empty())
-          d_.m_VerdictFile = datalogPath().parent_path() / (d_.m_BarCode + ".txt");
-      } else {
-        ConsoleLine("Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " + moved.error());
+      const std::filesystem::path target = BarCodeFileOf(datalogPath(), d_.m_BarCode);
+      const auto moved = MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode);
+      std::error_code ec;
+      // Renamed even when no fresh datalog could be made after it: the verdict
+      // went with it.
+      const bool renamed = moved || (!std::filesystem::exists(datalogPath(), ec) &&
+                                     std::filesystem::is_regular_file(target, ec));
+      if (renamed && !d_.m_VerdictFile.empty()) d_.m_VerdictFile = target;
+      if (!moved) {
+        ConsoleLine(renamed ? "Warning: " + moved.error()
+                            : "Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " +
+                                  moved.error());
       }
     }
   }

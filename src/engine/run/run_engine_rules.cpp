@@ -82,11 +82,15 @@ bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesyst
   return false;
 }
 
+std::filesystem::path BarCodeFileOf(const std::filesystem::path& datalog, std::string_view barCode) {
+  return datalog.parent_path() / (std::string(barCode) + ".txt");
+}
+
 platform::Result<void> MoveDatalogToBarCodeFile(const std::filesystem::path& datalog,
                                                 std::string_view barCode) {
   using Moved = platform::Result<void>;
   if (const Moved safe = IsSafeBarCode(barCode); !safe) return safe;
-  const std::filesystem::path target = datalog.parent_path() / (std::string(barCode) + ".txt");
+  const std::filesystem::path target = BarCodeFileOf(datalog, barCode);
   if (NamesAStationFile(datalog, target)) {
     return Moved::failure("the bar code names the station's own file " + target.filename().string());
   }

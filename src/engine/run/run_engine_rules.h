@@ -47,9 +47,13 @@ bool PanelPresent(std::size_t rows);
 // by its name or as the same file under another name.
 bool NamesAStationFile(const std::filesystem::path& datalog, const std::filesystem::path& target);
 
-// Moves the datalog to "<barCode>.txt" beside it (replacing one of that name)
-// and then leaves a fresh empty datalog; the datalog stays where it is when the
-// code names a station file or the move fails. False with the reason.
+// "<barCode>.txt" beside the datalog: the file a run's datalog is moved to.
+std::filesystem::path BarCodeFileOf(const std::filesystem::path& datalog, std::string_view barCode);
+
+// Moves the datalog to BarCodeFileOf (replacing a file of that name) and then
+// leaves a fresh empty datalog; the datalog stays where it is when the code
+// names a station file or the move fails. The reason on failure, also when the
+// move was made but no fresh datalog could be.
 platform::Result<void> MoveDatalogToBarCodeFile(const std::filesystem::path& datalog,
                                                 std::string_view barCode);
 
