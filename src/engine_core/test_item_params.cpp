@@ -1,12 +1,8 @@
 #include "engine_core/test_item_params.h"
+
 #include "platform/number_text.h"
 
-
 namespace testprogram::testitem {
-namespace {
-
-
-}  // namespace
 
 std::vector<std::string> SplitParamFields(std::string_view text) {
   std::vector<std::string> fields;

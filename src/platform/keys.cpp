@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <charconv>
 #include <vector>
 
 #include "platform/crypto.h"
 #include "platform/ini.h"
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/trusted_file.h"
 
@@ -23,7 +22,9 @@ constexpr std::size_t kMaxKeysFileBytes = 64 * 1024;
 
 constexpr std::string_view kKeysFileWhat = "keys file";
 
+// The warning for a keys file others may read; empty when they may not.
 std::string othersMayRead(const std::filesystem::path& file, std::uint32_t mode) {
+  if ((mode & S_IROTH) == 0) return {};
   return "keys file " + file.string() + " may be read by other users (mode " + modeText(mode) +
          "); keep it 0600";
 }
@@ -70,13 +71,9 @@ class KeyReader {
     auto text = raw(section, key);
     const WipeWhenDone wipe{text};
     if (!text.ok()) return Result<std::size_t>::failure(text.error());
-    std::size_t value = 0;
-    const auto& s = text.value();
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) {
-      return Result<std::size_t>::failure(where(section, key) + " must be a decimal number");
-    }
-    return Result<std::size_t>::success(value);
+    const std::optional<std::size_t> value = parseNumber<std::size_t>(text.value());
+    if (!value) return Result<std::size_t>::failure(where(section, key) + " must be a decimal number");
+    return Result<std::size_t>::success(*value);
   }
 
   Result<std::string> raw(std::string_view section, std::string_view key) const {
@@ -200,7 +197,7 @@ KeysFileAccess judgeKeysFileAccess(const std::filesystem::path& file, std::uint3
                                    std::uint32_t mode, std::uint32_t stationUser) {
   KeysFileAccess access;
   access.refusal = judgeFileOwnership(kKeysFileWhat, file, owner, mode, stationUser);
-  if ((mode & S_IROTH) != 0) access.warning = othersMayRead(file, mode);
+  access.warning = othersMayRead(file, mode);
   return access;
 }
 
@@ -209,7 +206,7 @@ Keys Keys::fromFile(const std::filesystem::path& file) {
   Keys keys = read.error.empty() ? fromText(read.text, file) : Keys();
   crypto::cleanse(read.text);
   if (!read.error.empty()) keys.take(KeyReader(file, IniFile(), read.error));
-  if ((read.mode & S_IROTH) != 0) keys.fileWarning_ = othersMayRead(file, read.mode);
+  keys.fileWarning_ = othersMayRead(file, read.mode);
   return keys;
 }
 

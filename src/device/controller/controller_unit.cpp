@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "device/controller/controller_protocol.h"
 #include "device/controller/identity_rules.h"
 #include "device/controller/lumivane_device.h"
 
@@ -9,10 +10,8 @@ namespace lv_device {
 
 namespace {
 
-constexpr std::uint32_t kRefusedFirmwareId = 0xFFFFFFFF;
-
 bool familyKnown(std::uint32_t firmwareId) {
-  return firmwareId != 0 && firmwareId != kRefusedFirmwareId;
+  return firmwareId != 0 && firmwareId != protocol::kRefusedFirmwareId;
 }
 
 // Both sides read it, and it differs.

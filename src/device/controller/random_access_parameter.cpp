@@ -16,15 +16,13 @@ constexpr std::size_t kTextPrefixBytes = 4;
 constexpr std::uint8_t kBlank = 0x20;
 
 
-// Hexadecimal number with blanks around it allowed; 0 when it does not parse.
-std::uint32_t parseHex(std::string_view s) {
-  return platform::parseNumber<std::uint32_t>(platform::trimBlanks(s), 16).value_or(0);
-}
-
-// Whether the whole text (blanks around it allowed) is a hexadecimal number.
+// The whole text as a hexadecimal number, blanks around it allowed.
 std::optional<std::uint32_t> wholeHex(std::string_view s) {
   return platform::parseNumber<std::uint32_t>(platform::trimBlanks(s), 16);
 }
+
+// The same; 0 when it does not parse.
+std::uint32_t parseHex(std::string_view s) { return wholeHex(s).value_or(0); }
 
 template <typename T>
 T parseDecimal(std::string_view s) {

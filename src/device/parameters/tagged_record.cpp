@@ -1,13 +1,11 @@
 #include "device/parameters/tagged_record.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
-#include "platform/utf8.h"
 #include "platform/number_text.h"
+#include "platform/utf8.h"
 
 namespace parameters {
 namespace {

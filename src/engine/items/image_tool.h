@@ -18,6 +18,11 @@ namespace testprogram {
 
 inline constexpr std::string_view kObxLogFileName = "Log.txt";
 
+// After the connection is let go, before the image tool opens the controller.
+inline constexpr std::int64_t kBeforeToolMs = 500;
+// After the tool, before the connection is taken back, while the controller restarts.
+inline constexpr std::int64_t kAfterToolMs = 2500;
+
 // How long the tool may run before it is killed ([RQX_LV] ToolTimeout, seconds).
 inline std::atomic<std::int32_t> g_ImageToolTimeoutS{kImageToolTimeoutS};
 

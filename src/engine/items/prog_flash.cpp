@@ -2,7 +2,6 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine_core/recovery_identity.h"
-#include "engine_core/test_item_params.h"
 #include "engine_core/test_item_services.h"
 #include "engine/items/prog_flash_kind.h"
 

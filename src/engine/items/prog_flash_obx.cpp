@@ -9,7 +9,6 @@
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
 #include "engine_core/recovery_identity.h"
-#include "engine_core/test_item_params.h"
 #include "engine_core/test_item_services.h"
 #include "engine_core/text_functions.h"
 #include "engine/items/image_tool.h"
@@ -19,11 +18,6 @@
 
 namespace testprogram::testitem {
 namespace {
-
-// After the connection is let go, before the image tool opens the controller.
-constexpr std::int64_t kBeforeToolMs = 500;
-// After the tool, before the connection is taken back, while the controller restarts.
-constexpr std::int64_t kAfterToolMs = 2500;
 
 namespace fs = std::filesystem;
 

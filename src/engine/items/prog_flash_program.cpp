@@ -7,7 +7,6 @@
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
 #include "engine_core/recovery_identity.h"
-#include "engine_core/test_item_params.h"
 #include "engine_core/test_item_services.h"
 #include "engine_core/text_functions.h"
 #include "engine/items/prog_flash.h"

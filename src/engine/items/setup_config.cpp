@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "device/controller/lumivane_device.h"
-#include "engine_core/test_item_params.h"
 #include "engine_core/test_item_services.h"
 #include "engine/items/parameter_file_rules.h"
 #include "engine/items/reburn_count.h"

@@ -1,16 +1,18 @@
 #include "engine/program/program_file.h"
-#include "platform/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
 #include <pugixml.hpp>
 
+#include "platform/number_text.h"
+
 namespace testprogram {
 namespace {
 
-std::string_view trimmed(std::string_view text) { return platform::trimBlanks(text); }
+using platform::trimBlanks;
 
 bool named(const pugi::xml_node& node, const char* name) {
   return node && std::strcmp(node.name(), name) == 0;
@@ -89,7 +91,7 @@ std::string readItem(const pugi::xml_node& element, KnownTestType isKnown,
 }  // namespace
 
 std::optional<double> parseLimit(std::string_view text) {
-  text = trimmed(text);
+  text = trimBlanks(text);
   // A leading plus is a plain decimal form too; from_chars only takes the minus.
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   double value = 0;
@@ -100,7 +102,7 @@ std::optional<double> parseLimit(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseSubType(std::string_view text) {
-  text = trimmed(text);
+  text = trimBlanks(text);
   if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
   return platform::parseNumber<std::uint32_t>(text);
 }

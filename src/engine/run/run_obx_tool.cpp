@@ -7,13 +7,6 @@
 
 namespace testprogram {
 
-namespace {
-// After the connection is let go, before the image tool opens the controller.
-constexpr std::int64_t kBeforeToolMs = 500;
-// After the tool, before the connection is taken back, while the controller restarts.
-constexpr std::int64_t kAfterToolMs = 2500;
-}  // namespace
-
 std::int32_t RunObxTool(const ObxToolRequest& request) {
   if (request.device == nullptr) return -1;
   if (request.call == ObxToolCall::ForceIsp) {

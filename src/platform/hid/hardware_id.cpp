@@ -1,14 +1,14 @@
 #include "platform/hid/hardware_id.h"
-#include "platform/number_text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/number_text.h"
+
 namespace hid {
 namespace {
-
 
 std::optional<std::uint32_t> parseNumber(std::string_view text, int base) {
   text = platform::trimBlanks(text);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
 #include "device/parameters/parameter_error.h"
 #include "engine_core/console_trace.h"
@@ -27,7 +28,6 @@ constexpr std::int64_t kCommandPauseMs = 20;
 constexpr std::int64_t kBeforeStreamingMs = 100;
 
 constexpr std::uint16_t kRecoveryVid = 0xFFFF;
-constexpr std::uint32_t kRefusedFirmwareId = 0xFFFFFFFF;
 constexpr std::uint8_t kMcuStringIndex = 130;
 
 bool typeTakesVendorInterface(const std::string& type) { return type == "T" || type == "R"; }
@@ -168,7 +168,7 @@ bool ControllerConnection::identifyAndConfigure() {
     return false;
   }
 
-  if (device_.firmwareId() == kRefusedFirmwareId) {
+  if (device_.firmwareId() == lv_device::protocol::kRefusedFirmwareId) {
     platform::ui().warning("Detected an unknown device, please plugin the right one !",
                            "Warning: Unknown device");
     window_.setConsole(kCannotFindText);

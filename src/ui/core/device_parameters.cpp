@@ -1,7 +1,5 @@
 #include "ui/core/device_parameters.h"
 
-#include "ui/core/configuration_document.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "platform/keys.h"
 #include "platform/number_text.h"
 #include "platform/ui_services.h"
+#include "ui/core/configuration_document.h"
 
 namespace LumivaneGUI {
 namespace {

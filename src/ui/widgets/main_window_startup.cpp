@@ -14,6 +14,7 @@
 #include <QThread>
 #include <sstream>
 
+#include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
 #include "device/timed_pauses.h"
 #include "engine_core/console_trace.h"
@@ -52,7 +53,6 @@ constexpr std::int64_t kAfterBatchRunMs = 1000;
 // One step of the DEBUG batch wait window.
 constexpr std::int64_t kBatchWaitStepMs = 1000;
 
-constexpr std::uint32_t kRecoveryFirmwareId = 0x13302FFE;
 
 constexpr std::string_view kSettingsDefaultsText =
     "The station goes on with the default settings until config.ini is mended.";
@@ -183,7 +183,7 @@ std::optional<int> MainForm::startUp() {
   if (dev.DeviceBootReady()) {
     function_GetXMLID();
   } else if (line_.runBatchFile) {
-    if (dev.firmwareId() == kRecoveryFirmwareId) {
+    if (dev.firmwareId() == lv_device::protocol::kRecoveryFirmwareId) {
       testprogram::ConsoleShow("Enter the recovery mode !");
       p_RunBatch_Recovery.store(true);
     } else {
