@@ -11,6 +11,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "platform/hid/hidraw_host.h"
+#include "platform/crypto.h"
 #include "platform/hid/host.h"
 #include "platform/keys.h"
 #include "platform/virtual_clock.h"
@@ -112,6 +113,24 @@ TEST_F(Connection, AConfigurationFileOthersMayWriteIsRefusedByName) {
                          " is refused: group or others may write it (mode 0606)"));
   EXPECT_TRUE(device.m_Parameters.isEmpty());
   EXPECT_TRUE(device.DSP_Stopped.load());
+}
+
+// A configuration file that deciphers but cannot be loaded is named in the
+// access message with what is wrong in it.
+TEST_F(Connection, AConfigurationFileThatDoesNotLoadIsNamedWithItsFault) {
+  const fs::path file = dir / "conf/Config-321921400";
+  const std::string xml = "<Configuration><Header><MoreInfo/></Header></Configuration>";
+  const auto& key = platform::Keys::station().configurationFileKey();
+  ASSERT_TRUE(key.ok());
+  const auto stored = platform::crypto::tripleDesCbcEncrypt(
+      key.value().key, key.value().iv, std::span(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()));
+  ASSERT_TRUE(stored.ok());
+  dir.write("conf/Config-321921400", std::string(stored->begin(), stored->end()));
+  ControllerConnection connection(device, loader, window, settings);
+  EXPECT_FALSE(connection.CheckDeviceConnect());
+  EXPECT_TRUE(ui.sawText(std::string(kAccessFailText) + "\nconfiguration file " + file.string() +
+                         ": FirmwareName not defined"));
+  EXPECT_TRUE(device.m_Parameters.isEmpty());
 }
 
 TEST_F(Connection, MissingConfigurationAsksForAFileAndCancelGivesTheAccessMessage) {

@@ -82,7 +82,6 @@ TEST(RebootTracker, TrackingTableDuringARun) {
       {"1 arrival", 1, arrival(), true, 22, true, false},
       {"1 arrival fails", 1, arrival(), false, 23, true, false},
       {"1 controller removed", 1, removalOf(kControllerName), true, 12, false, true},
-      {"1 other device removed", 1, removalOf(kOtherName), true, 99, false, false},
       {"2 other message", 2, other(), true, 22, true, false},
       {"2 removal", 2, removalOf(kControllerName), true, 22, true, false},
       {"2 fails", 2, other(), false, 23, true, false},
@@ -101,11 +100,13 @@ TEST(RebootTracker, TrackingTableDuringARun) {
   }
 }
 
-// A controller asked to reboot has left only when a device notice says so: a
+// A controller asked to reboot has left only when its own removal says so: a
 // controller that never leaves the bus still runs its old firmware, and the item
 // must see it never left.
-TEST(RebootTracker, InStateOneOnlyADeviceNoticeTellsThatTheControllerLeft) {
-  for (const auto& message : {other(), WindowMessage{WindowMessageKind::RawInput, std::nullopt}}) {
+TEST(RebootTracker, InStateOneOnlyTheControllersOwnNoticeTellsThatItLeft) {
+  // Another device's removal (a USB stick pulled meanwhile) is no notice of it.
+  for (const auto& message :
+       {other(), WindowMessage{WindowMessageKind::RawInput, std::nullopt}, removalOf(kOtherName)}) {
     Fixture f;
     f.running = true;
     f.reboot = 1;

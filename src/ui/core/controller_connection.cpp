@@ -204,9 +204,13 @@ bool ControllerConnection::identifyAndConfigure() {
     // The configuration file could not be taken: the box says which and why.
     failAccess(configurationTouched, e.what());
     return false;
+  } catch (const ConfigurationLoadError& e) {
+    // The file deciphered but could not be taken: the box names it and says why.
+    failAccess(configurationTouched, "configuration file " + xmlConfigPath_ + ": " + e.failure());
+    return false;
   } catch (const std::exception&) {
-    // The loader, the parameter model and the access classes all fail by a
-    // std::exception of their own.
+    // The parameter model and the access classes fail by a std::exception of
+    // their own, about the controller rather than a file.
     failAccess(configurationTouched);
     return false;
   }

@@ -175,8 +175,10 @@ void RebootTracker::runEnded() {
 }
 
 bool RebootTracker::controllerLeft(const WindowMessage& message) {
+  // An arrival carries no device: it may be the controller already back.
   if (message.kind == WindowMessageKind::Arrival) return true;
-  if (message.kind == WindowMessageKind::Removal) return true;
+  // Another device's removal says nothing of the controller.
+  if (message.kind == WindowMessageKind::Removal) return concernsController(message);
   // A removal of the controller held back during this run is its leaving.
   const auto held = std::find_if(deferred_.begin(), deferred_.end(), [this](const WindowMessage& m) {
     return m.kind == WindowMessageKind::Removal && concernsController(m);
