@@ -58,11 +58,12 @@ accounts+=("$outsider")
 for account in "${accounts[@]}"; do runuser -u "$account" -- mkdir -m 0700 "/home/$account/.runtime"; done
 
 folder() { echo "/home/$1/.local/share/lumivane-station"; }
-# Runs the installed launcher as `account` in a clean environment.
+# Runs the installed launcher as `account` in a clean environment, for at most
+# five minutes: a station that hangs fails the check instead of stopping it.
 station() {
   local account=$1
   shift
-  (cd / && runuser -u "$account" -- env -i PATH=/usr/bin:/bin HOME="/home/$account" \
+  (cd / && runuser -u "$account" -- timeout 300 env -i PATH=/usr/bin:/bin HOME="/home/$account" \
     XDG_RUNTIME_DIR="/home/$account/.runtime" LUMIVANE_HID=sim QT_QPA_PLATFORM=offscreen lumivane-station "$@" 2>&1)
 }
 # Runs `command` (a shell line) as `account`; it must fail.

@@ -4,6 +4,7 @@
 
 #include "engine_core/text_functions.h"
 #include "platform/ini.h"
+#include "platform/number_text.h"
 
 namespace testprogram {
 
@@ -62,8 +63,8 @@ bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out) 
   out.connectionDelayMs = ini.getInt("Connection", "ConnectionDelay", out.connectionDelayMs);
   for (auto [key, slot] : {std::pair{"MakerVID1", &out.makerVid1},
                            std::pair{"MakerVID2", &out.makerVid2}}) {
-    const std::optional<std::uint32_t> id = parseHex(ini.getString("Connection", key, ""));
-    if (id && *id <= 0xFFFF) *slot = static_cast<std::uint16_t>(*id);
+    // A value that is no 16-bit hexadecimal id counts as none.
+    if (const auto id = platform::parseNumber<std::uint16_t>(ini.getString("Connection", key, ""), 16)) *slot = *id;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine_core/console_trace.h"
+#include "engine_core/datalog_texts.h"
 
 namespace testprogram {
 
@@ -40,8 +41,8 @@ bool ObxLogPassed(const fs::path& logFile) {
   std::string line;
   while (std::getline(in, line)) {
     ++lineNumber;
-    if (line.find(">> PASS <<") != std::string::npos) lastPass = lineNumber;
-    if (line.find(">> FAIL <<") != std::string::npos) lastFail = lineNumber;
+    if (line.find(kVerdictPass) != std::string::npos) lastPass = lineNumber;
+    if (line.find(kVerdictFail) != std::string::npos) lastFail = lineNumber;
   }
   if (in.bad()) return false;
   return lastFail <= lastPass;

@@ -54,6 +54,9 @@ std::string failureText(std::string_view section, std::size_t index, std::size_t
          std::to_string(count) + " child elements; " + std::string(needed);
 }
 
+// The fields a row must hold, up to and with Protect.
+std::string neededText(std::size_t fields) { return "at least " + std::to_string(fields) + " are needed"; }
+
 std::string tooLongText(std::string_view name) {
   return "The Data of parameter [" + std::string(name) + "] is longer than " +
          std::to_string(kMaxDataLength) + " characters";
@@ -126,7 +129,7 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const ParameterRow& row = rows[i];
       if (!row.has(P::Protect)) {
-        return ReadFailure{failureText("Parameters", i, row.size(), "at least 12 are needed"),
+        return ReadFailure{failureText("Parameters", i, row.size(), neededText(placeOf(P::Protect) + 1)),
                            std::string(kReadErrorCaption)};
       }
       if (row.has(P::AsHexa) && !row.has(P::UID)) {
@@ -156,7 +159,7 @@ std::variant<XXMLSTRUCT, ReadFailure> readParameterDocument(std::span<const std:
         if (!row.empty() && isIgnoredRandomGroup(row.text(R::Group))) continue;
         if (!row.has(R::Protect)) {
           return ReadFailure{
-              failureText("RandomAccessParameters", i, row.size(), "at least 9 are needed"),
+              failureText("RandomAccessParameters", i, row.size(), neededText(placeOf(R::Protect) + 1)),
               std::string(kReadErrorCaption)};
         }
         XXMLRANDOM entry;

@@ -1,6 +1,6 @@
 // The rules of a run that do not need the run itself: report and identity
-// lines, the bar code as a file name and argument, the panel check on one
-// frame and the datalog move.
+// lines, the dispatch tool's arguments, the panel check on one frame and the
+// datalog move.
 
 #include "engine/run/run_engine_rules.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/controller/frame_geometry.h"
 #include "engine_core/test_item.h"
-#include "panel/touch/reference_images.h"
 #include "platform/result.h"
 
 namespace testprogram {

@@ -12,6 +12,7 @@
 #include "engine/program/test_program.h"
 #include "engine/run/run_engine.h"
 #include "engine/run/run_engine_rules.h"
+#include "panel/touch/reference_images.h"
 #include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/ui_services.h"

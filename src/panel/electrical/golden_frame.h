@@ -3,7 +3,6 @@
 // frame read, and the sensing window checked against the frame before use.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -72,13 +72,10 @@ void MainForm::buildControls() {
 
   button_Golden = new QPushButton(tr("Make Open/Short and Noise Test Golden File"), this);
   button_Golden->setToolTip(tr("Make the golden sample file"));
-  button_Golden->setGeometry(12, 12, 250, 32);
   button_Config = new QPushButton(tr("Configuration"), this);
   button_Config->setToolTip(tr("Configuration of the test items"));
-  button_Config->setGeometry(270, 12, 120, 32);
   button1 = new QPushButton(tr("Change Password"), this);
   button1->setToolTip(tr("Change default password"));
-  button1->setGeometry(398, 12, 130, 32);
   // The golden button's caption is the longest: the row is shared by the captions.
   shareRowByCaptions({button_Golden, button_Config, button1}, QRect(12, 12, 516, 32), 8);
   button_Advance = new QPushButton(tr("Advance Function"), this);

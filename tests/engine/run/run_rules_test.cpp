@@ -11,6 +11,7 @@
 #include "engine/program/run_data.h"
 #include "engine/items/bar_code_rule.h"
 #include "engine/run/run_engine_rules.h"
+#include "panel/touch/reference_images.h"
 #include "panel/touch/firmware_generation.h"
 #include "engine/run/run_obx_tool.h"
 #include "support/file_text.h"
