@@ -17,6 +17,7 @@ inline constexpr SubTypeDescription kSubTypes[] = {
      .name = "Get BarCode",
      .description = "Get BarCode.",
      .params = "19;0",
+     .high = 1,
      .code = 2200,
      .displayName = "Get BarCode",
      .shownDefault = "19;0",

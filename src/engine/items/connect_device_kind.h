@@ -9,6 +9,7 @@ inline constexpr SubTypeDescription kSubTypes[] = {
     {.subType = 2,
      .name = "Reset Device",
      .description = "Reset Device is intended to send reboot command to device",
+     .high = 1,
      .code = 1002,
      .displayName = "Reset Device",
      .fixedOnStore = {.low = 0, .high = 0, .params = "0"}},

@@ -26,8 +26,7 @@ void DrawBar::SetupDesc(std::uint32_t subType) {
   m_StrValue.clear();
   if (const SubTypeDescription* row = draw_bar_kind::kDescription.subType(subType)) {
     m_XML_TestName = row->name;
-    m_Description =
-        m_XML_TestName + " is intended to verify that the touches on screen are well acquired.";
+    m_Description = row->description;
   }
   m_Type = "DrawBar\t\t: " + m_XML_TestName;
 }

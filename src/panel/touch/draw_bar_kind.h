@@ -52,10 +52,11 @@ inline constexpr ItemRow kTenFingersRows[] = {
     switchField("Countdown and Show Fail(0:Disable,1:Enable)", 2),
 };
 
-// The description of each is its name and a sentence the kind adds.
 inline constexpr SubTypeDescription kSubTypes[] = {
     {.subType = 0,
      .name = "Draw Test",
+     .description = "Draw Test is intended to verify that the touches on screen"
+                    " are well acquired.",
      .low = 5,
      .high = 5,
      .code = 7000,
@@ -64,6 +65,8 @@ inline constexpr SubTypeDescription kSubTypes[] = {
      .rows = kDrawTestRows},
     {.subType = 1,
      .name = "Draw Frame/Cross Advanced Test",
+     .description = "Draw Frame/Cross Advanced Test is intended to verify that the touches on"
+                    " screen are well acquired.",
      .low = 5,
      .high = 5,
      .code = 7001,
@@ -72,6 +75,8 @@ inline constexpr SubTypeDescription kSubTypes[] = {
      .rows = kAdvancedRows},
     {.subType = 2,
      .name = "Draw Frame/Cross Simple Test",
+     .description = "Draw Frame/Cross Simple Test is intended to verify that the touches on"
+                    " screen are well acquired.",
      .low = 5,
      .high = 5,
      .code = 7002,
@@ -80,6 +85,8 @@ inline constexpr SubTypeDescription kSubTypes[] = {
      .rows = kSimpleRows},
     {.subType = 3,
      .name = "Four Points Test",
+     .description = "Four Points Test is intended to verify that the touches on screen"
+                    " are well acquired.",
      .low = 5,
      .high = 5,
      .code = 7003,
@@ -88,6 +95,8 @@ inline constexpr SubTypeDescription kSubTypes[] = {
      .rows = kFourPointsRows},
     {.subType = 4,
      .name = "Ten Fingers Test",
+     .description = "Ten Fingers Test is intended to verify that the touches on screen"
+                    " are well acquired.",
      .low = 5,
      .high = 5,
      .code = 7004,
