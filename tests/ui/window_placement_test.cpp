@@ -8,17 +8,12 @@
 #include <QTreeWidget>
 #include <QScreen>
 #include <QPushButton>
-#include <ostream>
 
 #include "support/editor_station.h"
 #include "tests/ui/dialog_test_application.h"
 #include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/program_editor_window.h"
-
-// Points and sizes read as such in a failure.
-void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
-void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }
 
 namespace LumivaneGUI {
 namespace {
