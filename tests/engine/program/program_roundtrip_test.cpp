@@ -16,27 +16,26 @@ struct KindCase {
   std::uint32_t subType;
 };
 
-// Every entry of the item catalogue, plus sub-types no catalogue entry names. The
-// base kind stands first: its file form carries no sub-type or settings, so it
-// takes sub-type 0 and keeps its defaults.
-const std::vector<KindCase> kEveryKind = {
-    {ItemKind::Base, 0},
-    {ItemKind::ConnectDevice, 2},   {ItemKind::DeviceInfo, 15},    {ItemKind::DeviceInfo, 107},
-    {ItemKind::DeviceInfo, 16},     {ItemKind::DeviceInfo, 200},   {ItemKind::ShortCheck, 0},
-    {ItemKind::ShortCheck, 1},      {ItemKind::ShortCheck, 2},     {ItemKind::ShortCheck, 3},
-    {ItemKind::ShortCheck, 5},      {ItemKind::ShortCheck, 4},     {ItemKind::OpenShort, 0},
-    {ItemKind::OpenShort, 1},       {ItemKind::NoiseTest, 0},      {ItemKind::NoiseTest, 1},
-    {ItemKind::NoiseTest, 2},       {ItemKind::ProgFlash, 0},      {ItemKind::ProgFlash, 1},
-    {ItemKind::ProgFlash, 2},       {ItemKind::ProgFlash, 3},      {ItemKind::SetupConfig, 0},
-    {ItemKind::SetupConfig, 1},     {ItemKind::SetupConfig, 3},    {ItemKind::DrawBar, 0},
-    {ItemKind::DrawBar, 1},         {ItemKind::DrawBar, 2},        {ItemKind::DrawBar, 3},
-    {ItemKind::DrawBar, 4},         {ItemKind::TouchPanel, 0},     {ItemKind::TouchPanel, 1},
-    {ItemKind::TouchPanel, 3},      {ItemKind::TouchPanel, 6},     {ItemKind::TouchPanel, 7},
-    {ItemKind::TouchPanel, 8},      {ItemKind::TouchPanel, 9},     {ItemKind::TouchPanel, 11},
-    {ItemKind::PanelShift, 0},      {ItemKind::PanelShift, 1},     {ItemKind::PanelShift, 2},
-    {ItemKind::PanelShift, 4},      {ItemKind::BarCodeInfo, 0},    {ItemKind::LineToLine, 0},
-    {ItemKind::LineToLine, 1},
+// Sub-types that no kind describes: the kinds' own fallbacks.
+const KindCase kUndescribed[] = {
+    {ItemKind::ShortCheck, 4}, {ItemKind::OpenShort, 1},  {ItemKind::NoiseTest, 2},
+    {ItemKind::PanelShift, 4}, {ItemKind::LineToLine, 1},
 };
+
+// Every sub-type each kind describes (every entry of the item catalogue among them),
+// plus the undescribed ones above. The base kind stands first: its file form carries
+// no sub-type or settings, so it takes sub-type 0 and keeps its defaults.
+std::vector<KindCase> everyKind() {
+  std::vector<KindCase> all{{ItemKind::Base, 0}};
+  for (const KindDescription* kind : itemKinds()) {
+    if (kind->kind == ItemKind::Base) continue;
+    EXPECT_FALSE(kind->subTypes.empty()) << kind->name << " describes no sub-type";
+    for (const SubTypeDescription& row : kind->subTypes) all.push_back({kind->kind, row.subType});
+    for (const KindCase& c : kUndescribed)
+      if (c.kind == kind->kind) all.push_back(c);
+  }
+  return all;
+}
 
 std::string save(const TestProgram& program) {
   std::ostringstream out;
@@ -69,8 +68,9 @@ void expectSameItem(const testitem::TestItem& a, const testitem::TestItem& b) {
 TEST(ProgramRoundTrip, EveryKindAndSubTypeLoadsBackAsItWasSaved) {
   TestProgram original;
   original.setProgramName("Every kind");
+  const std::vector<KindCase> everyCase = everyKind();
   int n = 0;
-  for (const auto& c : kEveryKind) {
+  for (const auto& c : everyCase) {
     auto item = makeItem(c.kind, c.subType, 0, "Item " + std::to_string(n), nullptr, nullptr);
     // Half keep the kind's defaults, half carry edited settings.
     if (n % 2) {
@@ -89,7 +89,7 @@ TEST(ProgramRoundTrip, EveryKindAndSubTypeLoadsBackAsItWasSaved) {
   }
   original.updatePositions();
   const auto list = original.getTestList();
-  ASSERT_EQ(list.size(), kEveryKind.size());
+  ASSERT_EQ(list.size(), everyCase.size());
 
   const std::string first = save(original);
   TestProgram loaded;
