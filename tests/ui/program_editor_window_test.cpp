@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -202,20 +203,25 @@ TEST_F(EditorWindow, EveryCatalogueKindSavedAsAndReopenedComesBackTheSame) {
   window->button_new->click();
   EXPECT_EQ(window->textBox_FileName->text(), "defaultProgram");
   dialogs.passwords = {kStationPassword};
-  const int count = static_cast<int>(itemCatalogue().size());
+  const auto catalogue = itemCatalogue();
+  const int count = static_cast<int>(catalogue.size());
   for (int entry = 0; entry < count; ++entry) insertFromPicker(entry);
   EXPECT_EQ(dialogs.passwordsAsked, 1u);
   ASSERT_EQ(window->listView1->topLevelItemCount(), count);
   // Each insert without a selection went first: the list runs backwards.
-  EXPECT_EQ(window->listView1->topLevelItem(0)->text(1), "LineToLine");
-  EXPECT_EQ(window->listView1->topLevelItem(count - 1)->text(2), "Reset Device");
+  EXPECT_EQ(window->listView1->topLevelItem(0)->text(1),
+            QString::fromUtf8(testprogram::canonicalTestType(catalogue.back().kind)));
+  EXPECT_EQ(window->listView1->topLevelItem(count - 1)->text(2),
+            QString::fromUtf8(catalogue.front().displayName));
 
   // Showing each item stores the defaults of the kinds inserted without any.
   for (int row = 0; row < count; ++row) {
     selectRow(row);
     ASSERT_EQ(window->tabControl1->count(), 1) << row;
   }
-  const int openShort = count - 1 - 9;
+  const auto openShortEntry = std::ranges::find(catalogue, 3000, &CatalogueEntry::code);
+  ASSERT_NE(openShortEntry, catalogue.end());
+  const int openShort = count - 1 - static_cast<int>(openShortEntry - catalogue.begin());
   selectRow(openShort);
   ASSERT_EQ(window->tabControl1->tabText(0), "OpenShort / Open Short - Avg");
   window->grid()->item(gridRow("Sample Size"), 1)->setText("12");
@@ -229,7 +235,9 @@ TEST_F(EditorWindow, EveryCatalogueKindSavedAsAndReopenedComesBackTheSame) {
     window->button_addItem->click();
     Stavlo_ItemList* picker = window->itemList();
     ASSERT_NE(picker, nullptr);
-    picker->listBox1->setCurrentRow(19);
+    // The advanced drawing test: the picker's details box shows a long description.
+    const auto drawing = std::ranges::find(catalogue, 7001, &CatalogueEntry::code);
+    picker->listBox1->setCurrentRow(static_cast<int>(drawing - catalogue.begin()));
     settle();
     picker->grab().save(QString::fromLocal8Bit(folder) + "/item-catalogue.png");
     picker->button_cancel->click();

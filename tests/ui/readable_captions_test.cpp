@@ -86,7 +86,7 @@ class EditorCaptions : public ::testing::Test {
 
 TEST_F(EditorCaptions, EveryRowOfEveryKindShowsItsLabelAndBoundsWhole) {
   const int rows = editor.listView1->topLevelItemCount();
-  ASSERT_EQ(rows, 36);
+  ASSERT_EQ(rows, static_cast<int>(itemCatalogue().size()));
   for (int r = 0; r < rows; ++r) {
     editor.listView1->setCurrentItem(editor.listView1->topLevelItem(r));
     QCoreApplication::processEvents();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine_core/test_item.h"
 #include "engine/program/test_program.h"
 
@@ -59,22 +63,56 @@ const Entry kExpected[] = {
     {"LineToLine", 0, "LineToLine - CD average diff", "LineToLine - CD average diff", 3300},
 };
 
+std::string entryText(std::string_view kind, std::uint32_t subType, std::string_view subTypeName,
+                      std::string_view displayName, std::int32_t code) {
+  return std::string(kind) + " sub-type " + std::to_string(subType) + " \"" +
+         std::string(subTypeName) + "\" inserted as \"" + std::string(displayName) +
+         "\", code " + std::to_string(code);
+}
+
+// What differs between the table and the catalogue, entry by entry; empty when they
+// hold the same entries in the same order.
+std::string differences(const std::vector<std::string>& table,
+                        const std::vector<std::string>& catalogue) {
+  std::string text;
+  for (const std::string& want : table)
+    if (std::ranges::find(catalogue, want) == catalogue.end()) text += "\n  missing: " + want;
+  for (const std::string& got : catalogue)
+    if (std::ranges::find(table, got) == table.end()) text += "\n  not in the table: " + got;
+  if (text.empty()) {
+    for (std::size_t i = 0; i < table.size() && i < catalogue.size(); ++i) {
+      if (table[i] != catalogue[i]) {
+        text += "\n  entry " + std::to_string(i) + " is " + catalogue[i] + ", the table has " +
+                table[i];
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+// The one place that holds the catalogue to its table: a kind added, dropped or moved
+// fails here, with the entries that differ.
 TEST(ItemCatalogue, ListsEverySupportedItemWithItsCode) {
-  const auto catalogue = itemCatalogue();
-  ASSERT_EQ(catalogue.size(), std::size(kExpected));
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const Entry& want = kExpected[i];
-    SCOPED_TRACE(want.displayName);
-    const auto sample = makeCatalogueSample(catalogue[i]);
+  std::vector<std::string> table;
+  for (const Entry& want : kExpected)
+    table.push_back(entryText(want.kind, want.subType, want.subTypeName, want.displayName, want.code));
+  std::vector<std::string> listed;
+  for (const CatalogueEntry& entry : itemCatalogue()) {
     // The sample is the kind's own: its names are what the item code is looked up by.
-    EXPECT_EQ(sample->getXmlTestType(), want.kind);
-    EXPECT_EQ(sample->getXmlTestName(), want.subTypeName);
-    EXPECT_EQ(sample->get_SubType(), want.subType);
+    const auto sample = makeCatalogueSample(entry);
+    listed.push_back(entryText(sample->getXmlTestType(), sample->get_SubType(),
+                               sample->getXmlTestName(), entry.displayName, entry.code));
+    SCOPED_TRACE(listed.back());
+    EXPECT_EQ(sample->getXmlTestType(), testprogram::canonicalTestType(entry.kind));
+    EXPECT_EQ(sample->getXmlTestName(), entry.subTypeName);
     EXPECT_FALSE(sample->get_Type().empty());
     EXPECT_FALSE(sample->get_Description().empty());
-    EXPECT_EQ(catalogue[i].displayName, want.displayName);
-    EXPECT_EQ(getTestIndex(want.kind, want.subTypeName), want.code);
   }
+  EXPECT_EQ(differences(table, listed), "")
+      << "the item catalogue differs from the table of its entries";
+  for (const Entry& want : kExpected)
+    EXPECT_EQ(getTestIndex(want.kind, want.subTypeName), want.code) << want.displayName;
 }
 
 TEST(ItemCatalogue, EveryOtherPairOfNamesHasNoCode) {
@@ -95,13 +133,12 @@ TEST(ItemCatalogue, EveryOtherPairOfNamesHasNoCode) {
 
 TEST(ItemCatalogue, InsertingPutsTheNewItemBeforeThePositionAndMarksTheProgram) {
   testprogram::TestProgram program;
-  const auto catalogue = itemCatalogue();
-  insertCatalogueItem(program, catalogue[10], 0);  // Noise Test - Min
+  insertCatalogueItem(program, *catalogueEntryOf(4000), 0);  // Noise Test - Min
   EXPECT_TRUE(program.m_UpdateStatus);
   program.m_UpdateStatus = false;
-  insertCatalogueItem(program, catalogue[9], 0);  // Open Short - Avg before it
+  insertCatalogueItem(program, *catalogueEntryOf(3000), 0);  // Open Short - Avg before it
   // A position equal to the item count puts the new item first.
-  insertCatalogueItem(program, catalogue[6], program.getItemCount());
+  insertCatalogueItem(program, *catalogueEntryOf(2102), program.getItemCount());
   ASSERT_EQ(program.getItemCount(), 3);
   EXPECT_TRUE(program.m_UpdateStatus);
   EXPECT_EQ(program.getTestItem(0)->getTestName(), "Short Test - CD use Disable Pin");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -243,8 +244,17 @@ const std::vector<CodeCase>& codeCases() {
   return cases;
 }
 
+// A kind the catalogue offers has its rows written down here.
+TEST(ItemDetailSheet, EveryCatalogueEntryHasItsRowsInTheTable) {
+  for (const CatalogueEntry& entry : itemCatalogue()) {
+    EXPECT_TRUE(std::ranges::any_of(codeCases(),
+                                    [&](const CodeCase& c) { return c.code == entry.code; }))
+        << "catalogue entry \"" << entry.displayName << "\" (code " << entry.code
+        << ") has no rows in this table";
+  }
+}
+
 TEST(ItemDetailSheet, EveryCodeShowsItsRowsAndStoresItsDefaultString) {
-  ASSERT_EQ(codeCases().size(), itemCatalogue().size());
   for (const auto& c : codeCases()) {
     SCOPED_TRACE(c.code);
     const auto item = inserted(c.code);

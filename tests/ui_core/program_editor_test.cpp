@@ -150,7 +150,7 @@ TEST_F(Editor, TheStationPasswordIsAskedOnceAtTheFirstInsertOfEachEditor) {
 TEST_F(Editor, AfterThePickerTheListIsShownAfreshAndPendingEditsGoWithoutAQuestion) {
   const auto e = presetEditor();
   editRow(*e, 0);
-  insertCatalogueItem(e->program(), itemCatalogue()[0], 3);
+  insertCatalogueItem(e->program(), *catalogueEntryOf(1002), 3);  // Reset Device
   EXPECT_TRUE(e->activated());
   EXPECT_FALSE(e->program().m_UpdateStatus);
   EXPECT_EQ(e->sheet(), nullptr);
