@@ -135,12 +135,20 @@ void TestItem::Fail(std::uint32_t errorCode, std::string_view message) {
   m_ErrorMsg = std::string(message);
 }
 
-bool TestItem::RunPrologue(std::string_view className, std::int32_t progressMax) {
+void TestItem::BeginRun(std::string_view className, std::int32_t progressMax) {
   services::trace(std::string(className) + "::Execute()");
   ResetProgress(1, progressMax);
   m_ErrorCode = 0;
   m_ErrorMsg.clear();
   SetProgress(1, 100);
+}
+
+bool TestItem::RunPrologue(std::string_view className, std::int32_t progressMax) {
+  BeginRun(className, progressMax);
+  return CheckController();
+}
+
+bool TestItem::CheckController() {
   const std::int32_t model = CheckModel();
   if (model == kModelServed) return true;
   if (model == kModelNoDevice) {

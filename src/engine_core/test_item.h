@@ -233,10 +233,15 @@ class TestItem {
   void SetNames(std::string_view kindName, std::string_view subTypeName,
                 std::string_view labelPrefix);
 
-  // Steps 1-5 of every kind's run: trace line "<className>::Execute()", progress
-  // reset to maximum `progressMax`, error cleared, one step, model check. False
-  // when the model check failed; the error code, message, state and the filled
-  // bar are then as the run engine expects, and no event has been raised.
+  // The start of every kind's run: trace line "<className>::Execute()", progress
+  // reset to maximum `progressMax`, error cleared, one step. A kind that needs no
+  // controller starts with this alone.
+  void BeginRun(std::string_view className, std::int32_t progressMax);
+  // The model check of a kind that needs a controller. False when it failed; the
+  // error code, message, state and the filled bar are then as the run engine
+  // expects, and no event has been raised.
+  bool CheckController();
+  // BeginRun, then CheckController: the start of a kind that needs a controller.
   bool RunPrologue(std::string_view className, std::int32_t progressMax);
 
   // A console line (text and line break, shown with the next status line) and a

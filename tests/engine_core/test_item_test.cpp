@@ -8,6 +8,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine_core/test_item_params.h"
+#include "platform/trace_sink.h"
 #include "platform/virtual_clock.h"
 #include "support/scripted_ui.h"
 
@@ -21,6 +22,8 @@ class ProbeItem : public TestItem {
  public:
   using TestItem::TestItem;
   bool prologue(std::int32_t steps) { return RunPrologue("ProbeItem", steps); }
+  void begin(std::int32_t steps) { BeginRun("ProbeItem", steps); }
+  void failWith(std::uint32_t code) { Fail(code, "an earlier run"); }
   void notAvailable() { FailNotAvailable("ProbeItem", 8); }
   double result() const { return m_Result; }
   void setState(t_TState s) { m_TestState = s; }
@@ -141,6 +144,34 @@ TEST_F(ControllerFixture, PrologueFailuresRaiseNoEventAndFillTheBar) {
     EXPECT_EQ(events, 0);
     EXPECT_EQ(bar->maximum(), 14);
     EXPECT_EQ(bar->value(), c.goesOn ? 1 : 14);
+  }
+}
+
+// A kind that needs no controller starts its run as every kind does, and nothing in
+// that start asks for a controller: none is attached here, or none at all.
+TEST_F(ControllerFixture, ARunStartsWithoutAskingForAController) {
+  const struct {
+    const char* name;
+    bool withControllerObject;
+  } cases[] = {{"controller object without a controller", true}, {"no controller object", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    attach({"S", false, false, false, false, 0});
+    ProbeItem item(0, 0, "probe", c.withControllerObject ? &device : nullptr);
+    auto bar = std::make_shared<ProgressBar>();
+    item.DefProgress(bar, std::make_shared<RichTextBox>());
+    item.failWith(1234);
+    platform::CapturingTraceSink trace;
+    const platform::ScopedTraceSink tracing(trace);
+    item.begin(14);
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_EQ(trace.lines()[0].rfind("ProbeItem::Execute() - ", 0), 0u) << trace.lines()[0];
+    EXPECT_EQ(item.get_Errorcode(), 0u);
+    EXPECT_EQ(item.get_ErrorMsg(), "");
+    EXPECT_EQ(bar->maximum(), 14);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_EQ(item.getState(), t_TState::Idle);
+    EXPECT_EQ(item.getConsole(), "") << "no controller was looked for";
   }
 }
 
