@@ -4,8 +4,11 @@
 // names the editor offers, and the rows through which the editor shows and stores a
 // sub-type's settings. A row that stands for a field of the parameter string is also
 // what the kind reads that field by, so the editor and the kind cannot disagree on
-// where a setting lives.
+// where a setting lives; and a row's display is also the reading the kind acts on
+// (`RowNumber`), so the editor cannot show a setting the run will not do.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -43,10 +46,11 @@ enum class RowSource {
 
 enum class RowDisplay {
   Switch,            // "True" when the value is above 0
-  SwitchOnWhole,     // "True" when the value's whole part is above 0
   SwitchExactlyOne,  // "True" only when the field is exactly the number 1
   ZeroOne,           // "1" when the value is above 0, else "0"
   Integer,           // the whole part of a limit, or the field; then the range
+  ExactValue,        // a whole number of the range as itself, any other as the range's low
+  RoundedUp,         // a limit rounded up to a whole number, then limited to the range
   Number,            // a limit as a plain decimal number; then the range
   TwoDecimals,       // a limit with two decimals
   Text,              // the held text unchanged
@@ -142,6 +146,67 @@ inline std::string FieldText(std::string_view params, const ItemRow& field) {
   return testitem::ParamText(params, static_cast<std::size_t>(field.index));
 }
 
+// ---- What a row stands for, to the kind that acts on it and to the editor ----
+
+// True when `value` is a number a 32-bit integer holds (never for NaN).
+inline bool WithinInt32(double value) {
+  return value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// A number's whole part toward zero; NaN is 0, and what 64 bits cannot hold is
+// their largest or smallest number.
+inline std::int64_t WholePart(double value) {
+  constexpr double kEdge = 9.2e18;
+  if (std::isnan(value)) return 0;
+  if (value >= kEdge) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -kEdge) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(std::trunc(value));
+}
+
+inline std::int64_t ShownInRange(std::int64_t value, const ShownRange& range) {
+  if (value < range.low) return range.belowShows;
+  if (value > range.high) return range.aboveShows;
+  return value;
+}
+
+// The whole number a row of a switch or number display stands for, from the value
+// it reads (a limit, or a field read with `FieldInt`): 1 or 0 for a switch, else the
+// number the display shows. What the kind acts on is this number, never the raw
+// value, so the editor shows what the run does.
+inline std::int64_t RowNumber(const ItemRow& row, double held) {
+  switch (row.display) {
+    case RowDisplay::Switch:
+    case RowDisplay::ZeroOne:
+      return held > 0 ? 1 : 0;
+    case RowDisplay::SwitchExactlyOne:
+      return held == 1 ? 1 : 0;
+    case RowDisplay::ExactValue: {
+      const bool whole = WithinInt32(held) && held == std::trunc(held);
+      const auto value = static_cast<std::int64_t>(whole ? held : 0);
+      return whole && value >= row.range.low && value <= row.range.high ? value : row.range.low;
+    }
+    case RowDisplay::RoundedUp: {
+      const double up = std::isnan(held) ? 0 : std::ceil(held);
+      return static_cast<std::int64_t>(std::clamp(up, static_cast<double>(row.range.low),
+                                                  static_cast<double>(row.range.high)));
+    }
+    case RowDisplay::Integer:
+    case RowDisplay::Number:
+    case RowDisplay::TwoDecimals:
+    case RowDisplay::Text:
+    case RowDisplay::HexUpper:
+    case RowDisplay::HexInteger:
+      break;
+  }
+  return ShownInRange(WholePart(held), row.range);
+}
+
+// A field of the parameter string as its row stands for it.
+inline std::int64_t FieldNumber(std::string_view params, const ItemRow& field) {
+  return RowNumber(field, FieldInt(params, field));
+}
+
 // ---- The shapes of rows the kinds describe ----
 namespace rows {
 
@@ -166,8 +231,18 @@ constexpr ItemRow switchRow(std::string_view label, RowSource source, std::int32
 constexpr ItemRow switchField(std::string_view label, std::int32_t field) {
   return switchRow(label, RowSource::Field, field);
 }
-constexpr ItemRow switchOnWhole(std::string_view label, RowSource limit) {
-  return {label, limit, 0, "False", "True", RowDisplay::SwitchOnWhole, kAny, 0};
+// A switch that only the number 1 turns on.
+constexpr ItemRow switchOnOne(std::string_view label, std::int32_t field) {
+  return {label, RowSource::Field, field, "False", "True", RowDisplay::SwitchExactlyOne, kAny, 0};
+}
+// An option compared as the exact values 0, 1 and 2: any other number is option 0.
+constexpr ItemRow optionRow(std::string_view label, RowSource source, std::int32_t field = 0) {
+  return {label, source, field, "0", "2", RowDisplay::ExactValue, limited(0, 2), 0};
+}
+// A limit whose every step above a whole number counts as the next one.
+constexpr ItemRow roundedUpRow(std::string_view label, RowSource limit, std::string_view min,
+                               std::string_view max, ShownRange range) {
+  return {label, limit, 0, min, max, RowDisplay::RoundedUp, range, 0};
 }
 // A limit shown by its whole part.
 constexpr ItemRow limitRow(std::string_view label, RowSource limit, std::string_view min,

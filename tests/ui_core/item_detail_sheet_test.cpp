@@ -151,7 +151,8 @@ const std::vector<CodeCase>& codeCases() {
         {"Force Using ISP", "False", "False", "True"}}},
       {6003, "", 2.5, 70, {}},
       {5000, "0", 2.5, 70,
-       {{"0:N/A, 1:Reboot DUT, 2:Restore PFlash", "2", "0", "2"},
+       // 2.5 is none of the exact options: the run programs and verifies, as 0 does.
+       {{"0:N/A, 1:Reboot DUT, 2:Restore PFlash", "0", "0", "2"},
         {"XML(S) File", "0", "xml", "xmls"}}},
       {5001, "0;0;0", 2.5, 70,
        {{"Bypass Calib Data", "True", "False", "True"},
@@ -307,7 +308,7 @@ TEST(ItemDetailSheet, HeldValuesShowByTheirRowsRules) {
       {3000, "8;-1", 0, 0, "Channel Mode (0:IC, 1:TP)", "0"},
       {3000, "8", -3.7, 70000, "Low Limit", "0"},
       {3000, "8", -3.7, 70000, "High Limit", "65535"},
-      {5001, "0", 0.9, 1.1, "Bypass Calib Data", "False"},  // switch on the whole part
+      {5001, "0", 0.9, 1.1, "Bypass Calib Data", "True"},  // above 0: the run bypasses
       {5001, "0", 0.9, 1.1, "Bypass AUTOCAL_GEN_CONF", "True"},
       {9000, "", 0.5, -1, "Ctrl AUTOCAL_GEN_CONF", "True"},
       {9000, "", 0.5, -1, "Feedback To 0x060C", "False"},
@@ -338,6 +339,71 @@ TEST(ItemDetailSheet, HeldValuesShowByTheirRowsRules) {
     item->setHighLimit(c.high);
     const ItemDetailSheet sheet(item);
     EXPECT_EQ(shown(sheet, c.label), c.shown) << c.code << " " << c.string << " " << c.label;
+  }
+}
+
+// Whatever a program file holds, a row shows what the run does with it, and UPDATE
+// of another row leaves the held value as it was. The runs' readings, worked out
+// from what each kind does: the parameter-file option is one of the exact values 1
+// and 2 or else 0; the firmware item reboots on a low limit above 0 and backs up at
+// a high limit above 0 and reboots above 1; the forced ISP and the bar-code
+// countdown happen only on a field of exactly 1; the bar-code length is the field
+// itself, 0 when missing.
+TEST(ItemDetailSheet, ARowShowsWhatTheRunDoesWithWhatTheFileHolds) {
+  const struct {
+    const char* name;
+    std::int32_t code;
+    const char* string;
+    double low, high;
+    const char* label;
+    const char* shown;
+  } cases[] = {
+      {"option 2.5 programs as 0", 5000, "a.xmls", 2.5, 0,
+       "0:N/A, 1:Reboot DUT, 2:Restore PFlash", "0"},
+      {"option 3 programs as 0", 5000, "a.xmls", 3, 0, "0:N/A, 1:Reboot DUT, 2:Restore PFlash",
+       "0"},
+      {"option -1 programs as 0", 5000, "a.xmls", -1, 0,
+       "0:N/A, 1:Reboot DUT, 2:Restore PFlash", "0"},
+      {"option 2 keeps the calibration", 5000, "a.xmls", 2, 0,
+       "0:N/A, 1:Reboot DUT, 2:Restore PFlash", "2"},
+      {"an option beyond 32 bits is refused as held", 5000, "a.xmls", 1e300, 0,
+       "0:N/A, 1:Reboot DUT, 2:Restore PFlash", "1e+300"},
+      {"re-burn option 3 programs as 0", 5001, "a.xmls;3;1", 0, 0,
+       "Reburn Option : 0:N/A, 1:Reboot DUT, 2:Restore PFlash", "0"},
+      {"re-burn option 2 keeps the calibration", 5001, "a.xmls;2;1", 0, 0,
+       "Reburn Option : 0:N/A, 1:Reboot DUT, 2:Restore PFlash", "2"},
+      {"bypass calibration at 0.5", 5001, "a.xmls;0;0", 0.5, 0, "Bypass Calib Data", "True"},
+      {"bypass AUTOCAL_GEN_CONF at 0.5", 5001, "a.xmls;0;0", 0, 0.5, "Bypass AUTOCAL_GEN_CONF",
+       "True"},
+      {"reboot at 0.5", 6000, "fw.bin", 0.5, 0, "Reboot DUT", "True"},
+      {"no reboot at 0", 6000, "fw.bin", 0, 0, "Reboot DUT", "False"},
+      {"backup at 0.5", 6000, "fw.bin", 0, 0.5, "Restore PFlash (2:Reboot DUT)", "1"},
+      {"backup and reboot at 1.5", 6000, "fw.bin", 0, 1.5, "Restore PFlash (2:Reboot DUT)", "2"},
+      {"backup and reboot at 7", 6000, "fw.bin", 0, 7, "Restore PFlash (2:Reboot DUT)", "2"},
+      {"nothing at -0.5", 6000, "fw.bin", 0, -0.5, "Restore PFlash (2:Reboot DUT)", "0"},
+      {"no forced ISP on 2", 6002, "t.exe;u.obx;2", 0, 0, "Force Using ISP", "False"},
+      {"forced ISP on 1", 6002, "t.exe;u.obx;1", 0, 0, "Force Using ISP", "True"},
+      {"bar-code length 0", 2200, "0;0", 0, 1, "Bar Code Length", "0"},
+      {"bar-code length missing", 2200, ";0", 0, 1, "Bar Code Length", "0"},
+      {"bar-code length 60", 2200, "60;0", 0, 1, "Bar Code Length", "60"},
+      {"no countdown on 2", 2200, "19;2", 0, 1, "Use Countdown", "False"},
+      {"countdown on 1", 2200, "19;1", 0, 1, "Use Countdown", "True"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto item = inserted(c.code);
+    item->setStrValue(c.string);
+    item->setLowLimit(c.low);
+    item->setHighLimit(c.high);
+    ItemDetailSheet sheet(item);
+    EXPECT_EQ(shown(sheet, c.label), c.shown);
+    // UPDATE after an edit of the console switch: what the file held stays.
+    ASSERT_TRUE(sheet.endEdit(rowIndex(sheet, ItemDetailSheet::kEnableConsole), "False"));
+    sheet.store();
+    EXPECT_EQ(item->getStrValue(), c.string);
+    EXPECT_EQ(item->getLowLimit(), c.low);
+    // The parameter-file programming item stores its unused high limit as 0.
+    EXPECT_EQ(item->getHighLimit(), c.code == 5000 ? 0 : c.high);
   }
 }
 

@@ -46,9 +46,9 @@ void BarCodeInfo::Execute() {
       [&] {
         if (!RunPrologue("BarCodeInfo", kProgressSteps)) return;
         started = true;
-        // A missing length reads as 0 here, where the editor shows 19.
-        m_BarCodeLength = FieldInt(m_StrValue, bar_code_info_kind::kBarCodeLength, 0);
-        m_UseCountdown = FieldInt(m_StrValue, bar_code_info_kind::kUseCountdown);
+        m_BarCodeLength = FieldInt(m_StrValue, bar_code_info_kind::kBarCodeLength);
+        m_UseCountdown =
+            static_cast<std::int32_t>(FieldNumber(m_StrValue, bar_code_info_kind::kUseCountdown));
         const std::optional<std::string> code =
             platform::ui().readBarCode(m_BarCodeLength, m_UseCountdown);
         m_BarCode = code.value_or(std::string());

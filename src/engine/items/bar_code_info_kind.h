@@ -6,9 +6,10 @@
 namespace testprogram::bar_code_info_kind {
 using namespace rows;
 
-inline constexpr ItemRow kBarCodeLength =
-    fieldRow("Bar Code Length", 0, "1", "50", limited(1, 50), 19);
-inline constexpr ItemRow kUseCountdown = switchField("Use Countdown", 1);
+// The length the run asks for is the field itself, 0 when it is missing, however
+// the grid limits what is typed.
+inline constexpr ItemRow kBarCodeLength = fieldRow("Bar Code Length", 0, "1", "50", kAny);
+inline constexpr ItemRow kUseCountdown = switchOnOne("Use Countdown", 1);
 
 inline constexpr ItemRow kGetBarCodeRows[] = {kBarCodeLength, kUseCountdown};
 

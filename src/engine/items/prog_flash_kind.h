@@ -15,11 +15,17 @@ inline constexpr ItemRow kReburnTimes =
 
 inline constexpr ItemRow kExecuteFile = textField("Execute File", 0, "exe", "-");
 inline constexpr ItemRow kObxFile = textField("Obx File", 1, "obx", "-");
-inline constexpr ItemRow kForceIsp = switchField("Force Using ISP", 2);
+inline constexpr ItemRow kForceIsp = switchOnOne("Force Using ISP", 2);
+
+inline constexpr ItemRow kRebootDut = switchRow("Reboot DUT", RowSource::LowLimit);
+// 1 backs the parameter flash up and restores it, 2 reboots as well: any high limit
+// above 0 is a backup, any above 1 a reboot.
+inline constexpr ItemRow kRestorePFlash =
+    roundedUpRow("Restore PFlash (2:Reboot DUT)", RowSource::HighLimit, "0", "2", limited(0, 2));
 
 inline constexpr ItemRow kProgramRows[] = {
-    switchOnWhole("Reboot DUT", RowSource::LowLimit),
-    limitRow("Restore PFlash (2:Reboot DUT)", RowSource::HighLimit, "0", "2", limited(0, 2)),
+    kRebootDut,
+    kRestorePFlash,
     wholeText("BIN File", "bin", "-"),
 };
 inline constexpr ItemRow kCompareRows[] = {kCompareBinFile, kReburnOption, kReburnTimes};

@@ -34,7 +34,7 @@ bool regularFile(const fs::path& path) {
 double ProgFlash::UpdateObx() {
   const std::string toolName = FieldText(m_StrValue, prog_flash_kind::kExecuteFile);
   const std::string obxName = FieldText(m_StrValue, prog_flash_kind::kObxFile);
-  std::int32_t force = FieldInt(m_StrValue, prog_flash_kind::kForceIsp);
+  std::int64_t force = FieldNumber(m_StrValue, prog_flash_kind::kForceIsp);
   if (ShowsRecoveryIdentity(*m_LumivaneDevice)) force = 0;
   const fs::path tool = ResolveItemPath(toolName);
   const fs::path obx = ResolveItemPath(obxName);

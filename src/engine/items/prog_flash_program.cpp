@@ -41,8 +41,10 @@ double ProgFlash::Programming() {
   // Recovery mode: served as type S. Its parameter flash may still hold the
   // panel's tuning, so the backup is tried there too.
   TakeRecoveryAsTypeS();
-  const bool keep = m_HighLimit > 0;
-  const bool reboot = m_LowLimit > 0 || m_HighLimit > 1;
+  // The limits as their rows read them, which is what the editor shows.
+  const std::int64_t restore = RowNumber(prog_flash_kind::kRestorePFlash, m_HighLimit);
+  const bool keep = restore >= 1;
+  const bool reboot = RowNumber(prog_flash_kind::kRebootDut, m_LowLimit) != 0 || restore >= 2;
   // What was backed up comes back; a recovery-mode controller that gave no
   // backup has nothing to restore.
   if (ProgramImage(m_StrValue, keep, reboot) == kResultPass && !m_BackupFile.empty()) Restore();

@@ -1,7 +1,6 @@
 #include "engine/items/setup_config.h"
 
 #include <charconv>
-#include <limits>
 
 #include "device/controller/lumivane_device.h"
 #include "engine_core/test_item_services.h"
@@ -103,13 +102,9 @@ void SetupConfig::Execute() {
 }
 
 std::optional<std::int32_t> SetupConfig::ProgramOption(double lowLimit) {
-  // Written so that a limit that is not a number fails the range too.
-  if (!(lowLimit >= std::numeric_limits<std::int32_t>::min() &&
-        lowLimit <= std::numeric_limits<std::int32_t>::max()))
-    return std::nullopt;
-  for (const std::int32_t option : {kOptionReboot, kOptionKeepCalibration})
-    if (lowLimit == option) return option;
-  return kOptionVerify;
+  // A limit that is not a number fails the range too.
+  if (!WithinInt32(lowLimit)) return std::nullopt;
+  return static_cast<std::int32_t>(RowNumber(setup_config_kind::kProgramOption, lowLimit));
 }
 
 void SetupConfig::RunProgramming(bool newWay) {
@@ -151,11 +146,12 @@ double SetupConfig::ReburnXMLNew(bool withCalib, std::int32_t option, std::strin
 double SetupConfig::CompareConfig(bool withCalib) {
   services::trace("SetupConfig::CompareConfig()");
   m_XMLFilePath = FieldText(m_StrValue, setup_config_kind::kCompareXmlFile);
-  m_ReburnOption = FieldInt(m_StrValue, setup_config_kind::kReburnOption);
+  m_ReburnOption =
+      static_cast<std::int32_t>(FieldNumber(m_StrValue, setup_config_kind::kReburnOption));
   m_ReburnXMLFileTimes = FieldInt(m_StrValue, setup_config_kind::kReburnTimes);
   const std::string path = ParameterFilePath(m_XMLFilePath);
   m_Result = kResultFail;
-  m_BypassRefImg = m_HighLimit > 0;
+  m_BypassRefImg = RowNumber(setup_config_kind::kBypassReferenceImage, m_HighLimit) != 0;
 
   SetRichText("Loading XML File ...", true);
   XXMLSTRUCT fileImage;
@@ -173,7 +169,8 @@ double SetupConfig::CompareConfig(bool withCalib) {
   if (Succeeded()) ReloadFromFlash(kCompareCodes);
   if (Succeeded()) ReadBack(kCompareCodes, "Writing Configuration ...", false);
   XXMLSTRUCT controllerImage;
-  if (Succeeded()) SaveRestoreFile(m_LowLimit <= 0, fileImage, controllerImage, kCompareCodes);
+  const bool withCalibration = RowNumber(setup_config_kind::kBypassCalibration, m_LowLimit) == 0;
+  if (Succeeded()) SaveRestoreFile(withCalibration, fileImage, controllerImage, kCompareCodes);
   if (Succeeded()) CompareImages(fileImage, controllerImage, kCompareCodes, "Compared successful !!");
   if (Succeeded() && m_Chk_XMLSID) CheckXmlsIds(fileImage, kCompareCodes);
   MOD_EnableTouch();

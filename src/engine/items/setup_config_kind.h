@@ -1,6 +1,7 @@
 #pragma once
 // The parameter-file kind's names, sub-types and settings. Programming takes the
-// whole parameter string as the file's name; the compare reads fields.
+// whole parameter string as the file's name; the compare reads fields. The option
+// and the switches are read through their rows, as the editor shows them.
 
 #include "engine_core/item_kind_description.h"
 
@@ -9,17 +10,23 @@ using namespace rows;
 
 inline constexpr ItemRow kCompareXmlFile = textField("XML(S) File", 0, "xml", "xmls");
 inline constexpr ItemRow kReburnOption =
-    fieldRow("Reburn Option : 0:N/A, 1:Reboot DUT, 2:Restore PFlash", 1, "0", "2", limited(0, 2));
+    optionRow("Reburn Option : 0:N/A, 1:Reboot DUT, 2:Restore PFlash", RowSource::Field, 1);
 inline constexpr ItemRow kReburnTimes =
     fieldRow("Reburn XML(S) File Times", 2, "0", "10", limited(0, 10));
 
+inline constexpr ItemRow kProgramOption =
+    optionRow("0:N/A, 1:Reboot DUT, 2:Restore PFlash", RowSource::LowLimit);
+inline constexpr ItemRow kBypassCalibration = switchRow("Bypass Calib Data", RowSource::LowLimit);
+inline constexpr ItemRow kBypassReferenceImage =
+    switchRow("Bypass AUTOCAL_GEN_CONF", RowSource::HighLimit);
+
 inline constexpr ItemRow kProgramRows[] = {
-    limitRow("0:N/A, 1:Reboot DUT, 2:Restore PFlash", RowSource::LowLimit, "0", "2", limited(0, 2)),
+    kProgramOption,
     wholeText("XML(S) File", "xml", "xmls"),
 };
 inline constexpr ItemRow kCompareRows[] = {
-    switchOnWhole("Bypass Calib Data", RowSource::LowLimit),
-    switchOnWhole("Bypass AUTOCAL_GEN_CONF", RowSource::HighLimit),
+    kBypassCalibration,
+    kBypassReferenceImage,
     kCompareXmlFile,
     kReburnOption,
     kReburnTimes,

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "engine_core/test_item.h"
 #include "engine_core/test_item_params.h"
@@ -22,20 +20,6 @@ constexpr std::size_t kIdentityStringLength = 32;
 constexpr std::size_t kIdentityPartLength = 8;
 
 std::string switchText(bool on) { return std::string(on ? kTrue : kFalse); }
-
-std::int64_t wholePart(double value) {
-  constexpr double kEdge = 9.2e18;
-  if (std::isnan(value)) return 0;
-  if (value >= kEdge) return std::numeric_limits<std::int64_t>::max();
-  if (value <= -kEdge) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(std::trunc(value));
-}
-
-std::int64_t shownInRange(std::int64_t value, const ShownRange& range) {
-  if (value < range.low) return range.belowShows;
-  if (value > range.high) return range.aboveShows;
-  return value;
-}
 
 double shownInRange(double value, const ShownRange& range) {
   if (value < static_cast<double>(range.low)) return static_cast<double>(range.belowShows);
@@ -87,20 +71,22 @@ std::optional<std::string> heldTextOf(const RowSpec& spec, const TestItem& item)
   return std::nullopt;
 }
 
+// A switch or a whole number shows what the kind reads from the same row.
 std::string shownValue(const RowSpec& spec, const TestItem& item,
                        const std::optional<std::string>& held) {
   const double number = heldNumber(spec, item);
   switch (spec.display) {
     case RowDisplay::Switch:
-      return switchText(number > 0);
-    case RowDisplay::SwitchOnWhole:
-      return switchText(wholePart(number) > 0);
     case RowDisplay::SwitchExactlyOne:
-      return switchText(number == 1);
+      return switchText(testprogram::RowNumber(spec, number) != 0);
+    case RowDisplay::ExactValue:
+      // A value no option can be is refused by the run: the row shows it as held.
+      if (!testprogram::WithinInt32(number)) return testprogram::formatLimit(number);
+      return std::to_string(testprogram::RowNumber(spec, number));
     case RowDisplay::ZeroOne:
-      return number > 0 ? "1" : "0";
     case RowDisplay::Integer:
-      return std::to_string(shownInRange(wholePart(number), spec.range));
+    case RowDisplay::RoundedUp:
+      return std::to_string(testprogram::RowNumber(spec, number));
     case RowDisplay::Number:
       return testprogram::formatLimit(shownInRange(number, spec.range));
     case RowDisplay::TwoDecimals:
@@ -114,7 +100,7 @@ std::string shownValue(const RowSpec& spec, const TestItem& item,
       // set fall below the range.
       const auto value =
           static_cast<std::int32_t>(testprogram::HexStr0x2Int(held.value_or(std::string())));
-      return std::to_string(shownInRange(std::int64_t{value}, spec.range));
+      return std::to_string(testprogram::ShownInRange(std::int64_t{value}, spec.range));
     }
   }
   return {};
