@@ -52,7 +52,8 @@ struct KindEntry {
   MakeFn make;
 };
 
-// Adding a kind: its description beside it and one row here.
+// Adding a kind: its description beside it and one row here (the README lists the
+// other places a kind touches).
 constexpr std::array kKinds{
     KindEntry{&connect_device_kind::kDescription, &made<ConnectDevice>},
     KindEntry{&device_info_kind::kDescription, &made<DeviceInfo>},
