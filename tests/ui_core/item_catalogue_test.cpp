@@ -109,8 +109,9 @@ TEST(ItemCatalogue, ListsEverySupportedItemWithItsCode) {
     EXPECT_FALSE(sample->get_Type().empty());
     EXPECT_FALSE(sample->get_Description().empty());
   }
-  EXPECT_EQ(differences(table, listed), "")
-      << "the item catalogue differs from the table of its entries";
+  const std::string differ = differences(table, listed);
+  EXPECT_TRUE(differ.empty()) << "the item catalogue differs from the table of its entries:"
+                              << differ;
   for (const Entry& want : kExpected)
     EXPECT_EQ(getTestIndex(want.kind, want.subTypeName), want.code) << want.displayName;
 }
