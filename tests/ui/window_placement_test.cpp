@@ -8,9 +8,11 @@
 #include <QTreeWidget>
 #include <QScreen>
 #include <QPushButton>
+#include <algorithm>
 
 #include "support/editor_station.h"
 #include "tests/ui/dialog_test_application.h"
+#include "ui/core/item_catalogue.h"
 #include "ui/widgets/dialog_placement.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/program_editor_window.h"
@@ -137,7 +139,11 @@ TEST(WindowPlacement, TheEditorAndItsPickerOpenInsideTheScreenTheyAreShownOn) {
 
   // The list does not grow the window as items with long names come in.
   const QSize before = editor.frameGeometry().size();
-  picker->listBox1->setCurrentRow(7);  // Short Check - CS use Disable Pin(Ratio)
+  // An entry with a long name: "Short Test - CS use Disable Pin(Ratio)".
+  const auto catalogue = itemCatalogue();
+  const auto longest = std::ranges::find(catalogue, 2103, &CatalogueEntry::code);
+  ASSERT_NE(longest, catalogue.end());
+  picker->listBox1->setCurrentRow(static_cast<int>(longest - catalogue.begin()));
   picker->button_add->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(editor.listView1->topLevelItemCount(), 1);
