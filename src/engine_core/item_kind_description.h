@@ -7,7 +7,6 @@
 // where a setting lives; and a row's display is also the reading the kind acts on
 // (`RowNumber`), so the editor cannot show a setting the run will not do.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,7 +49,7 @@ enum class RowDisplay {
   ZeroOne,           // "1" when the value is above 0, else "0"
   Integer,           // the whole part of a limit, or the field; then the range
   ExactValue,        // a whole number of the range as itself, any other as the range's low
-  RoundedUp,         // a limit rounded up to a whole number, then limited to the range
+  RoundedUp,         // a limit rounded up to a whole number; then the range
   Number,            // a limit as a plain decimal number; then the range
   TwoDecimals,       // a limit with two decimals
   Text,              // the held text unchanged
@@ -186,11 +185,8 @@ inline std::int64_t RowNumber(const ItemRow& row, double held) {
       const auto value = static_cast<std::int64_t>(whole ? held : 0);
       return whole && value >= row.range.low && value <= row.range.high ? value : row.range.low;
     }
-    case RowDisplay::RoundedUp: {
-      const double up = std::isnan(held) ? 0 : std::ceil(held);
-      return static_cast<std::int64_t>(std::clamp(up, static_cast<double>(row.range.low),
-                                                  static_cast<double>(row.range.high)));
-    }
+    case RowDisplay::RoundedUp:
+      return ShownInRange(WholePart(std::ceil(held)), row.range);
     case RowDisplay::Integer:
     case RowDisplay::Number:
     case RowDisplay::TwoDecimals:
