@@ -24,5 +24,7 @@ inline void PrintTo(const QStringList& texts, std::ostream* os) {
   *os << '}';
 }
 
-inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+  *os << '(' << p.x() << ", " << p.y() << ')';
+}
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }

@@ -96,7 +96,8 @@ std::string differences(const std::vector<std::string>& table,
 TEST(ItemCatalogue, ListsEverySupportedItemWithItsCode) {
   std::vector<std::string> table;
   for (const Entry& want : kExpected)
-    table.push_back(entryText(want.kind, want.subType, want.subTypeName, want.displayName, want.code));
+    table.push_back(
+        entryText(want.kind, want.subType, want.subTypeName, want.displayName, want.code));
   std::vector<std::string> listed;
   for (const CatalogueEntry& entry : itemCatalogue()) {
     // The sample is the kind's own: its names are what the item code is looked up by.
