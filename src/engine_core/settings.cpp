@@ -18,6 +18,20 @@ std::uint32_t settingHex(std::string_view value, std::uint32_t fallback) {
   return value.empty() ? fallback : HexStr2Int(value);
 }
 
+bool isFirmwareText(std::string_view value) {
+  constexpr std::string_view kLetters = "TSUXItsuxi";
+  constexpr std::string_view kForm = "L#.#.##";
+  if (value.size() != kForm.size()) return false;
+  for (std::size_t i = 0; i < kForm.size(); ++i) {
+    const char c = value[i];
+    const bool fits = kForm[i] == 'L'   ? kLetters.find(c) != std::string_view::npos
+                      : kForm[i] == '#' ? platform::isHexDigit(c)
+                                        : c == kForm[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool readSwitch(const platform::IniFile& ini, std::string_view section, std::string_view key,
@@ -33,7 +47,16 @@ bool readStationSettings(const std::filesystem::path& file, StationSettings& out
   if (!ini.loaded()) return false;
   out.definedPid = settingHex(ini.getString("DEVICE", "PID_HEX", ""), out.definedPid);
   out.definedVid = settingHex(ini.getString("DEVICE", "VID_HEX", ""), out.definedVid);
-  out.refusedFirmwareText = ini.getString("DEVICE", "RefusedFirmware", out.refusedFirmwareText);
+  // A text of another form would refuse more than one firmware (a bare "S" every
+  // type S controller) or none: it is not taken, and the station says so.
+  const std::string refused = ini.getString("DEVICE", "RefusedFirmware", "");
+  if (refused.empty() || isFirmwareText(refused)) {
+    out.refusedFirmwareText = refused;
+  } else {
+    out.warnings.push_back("[DEVICE] RefusedFirmware=\"" + refused +
+                           "\" in config.ini is not a firmware text of seven characters such as S1.3.30; "
+                           "the station refuses no firmware by it.");
+  }
   out.doPreTest = readSwitch(ini, "Test", "DPT", out.doPreTest);
   out.defaultLocalMinThreshold =
       ini.getInt("Test", "DefaultLocalMinThreshold", out.defaultLocalMinThreshold);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine_core/reboot_wait.h"
 
@@ -23,8 +24,9 @@ struct StationSettings {
   std::uint32_t definedPid = 0;  // PID_HEX
   std::uint32_t definedVid = 0;  // VID_HEX
   // RefusedFirmware: a firmware identifier text in the controller's form (type
-  // letter and version, "S1.3.30") that the controller check refuses; empty
-  // (the default) refuses none.
+  // letter and version, "S1.3.30", in either case) that the controller check
+  // refuses; empty (the default) refuses none, and so does a value of another
+  // form, which gets a warning.
   std::string refusedFirmwareText;
   // [Test]
   bool doPreTest = true;                        // DPT
@@ -42,6 +44,10 @@ struct StationSettings {
   std::string obxFileName;   // ObxFileName
   bool forceUsingIsp = false;  // ForceUsingISP
   std::int32_t toolTimeoutS = kImageToolTimeoutS;  // ToolTimeout: seconds before the image tool is killed
+
+  // What the station says at start-up about values it did not take, each naming
+  // the key and the value.
+  std::vector<std::string> warnings;
 
   bool operator==(const StationSettings&) const = default;
 };
@@ -70,5 +76,9 @@ bool readWindowSettings(const std::filesystem::path& file, WindowSettings& out);
 bool settingSwitch(std::string_view value, bool fallback);
 // Hexadecimal digits without prefix; any other character gives 0xFFFFFFFF.
 std::uint32_t settingHex(std::string_view value, std::uint32_t fallback);
+// A firmware text as the controller check compares it: a type letter (T, S, U,
+// X or I) and a version of hexadecimal digits "d.d.dd", seven characters, in
+// either case.
+bool isFirmwareText(std::string_view value);
 
 }  // namespace testprogram

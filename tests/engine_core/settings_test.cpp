@@ -212,6 +212,37 @@ TEST(StationSettingsFile, TheRefusedFirmwareIsATextOfTheDeviceSection) {
     StationSettings settings;
     ASSERT_TRUE(readStationSettings(dir.write("config.ini", c.text), settings));
     EXPECT_EQ(settings.refusedFirmwareText, c.refused) << c.text;
+    EXPECT_TRUE(settings.warnings.empty()) << c.text;
+  }
+}
+
+// A firmware text is a type letter and a version of hexadecimal digits,
+// "S1.3.30": seven characters. Anything else would refuse more (a bare "S"
+// every type S controller) or nothing at all, so it refuses nothing and the
+// station says so, naming the value.
+TEST(StationSettingsFile, ARefusedFirmwareThatIsNoFirmwareTextIsRefusedWithAWarning) {
+  const struct {
+    const char* value;
+    bool taken;
+  } cases[] = {
+      {"S1.3.30", true}, {"s1.3.30", true}, {"T2.0.1a", true}, {"I1.3.30", true}, {"U9.F.FF", true},
+      {"S", false},      {"S1", false},     {"S1.3.3", false}, {"S1.3.300", false}, {"S1.3.30 ", true},
+      {"S1-3-30", false}, {"Q1.3.30", false}, {"S1.3.3G", false}, {"1.3.30S", false}, {"S1.3.30 (r376)", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    StationSettings settings;
+    ASSERT_TRUE(readStationSettings(
+        dir.write("config.ini", std::string("[DEVICE]\nRefusedFirmware=") + c.value + "\n"), settings));
+    if (c.taken) {
+      EXPECT_NE(settings.refusedFirmwareText, "") << c.value;
+      EXPECT_TRUE(settings.warnings.empty()) << c.value;
+      continue;
+    }
+    EXPECT_EQ(settings.refusedFirmwareText, "") << c.value;
+    ASSERT_EQ(settings.warnings.size(), 1u) << c.value;
+    EXPECT_NE(settings.warnings[0].find(std::string("RefusedFirmware=\"") + c.value + "\""), std::string::npos)
+        << settings.warnings[0];
   }
 }
 

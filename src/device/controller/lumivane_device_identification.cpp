@@ -214,13 +214,15 @@ std::int32_t LumivaneDevice::Vnd_Check_HashCode() {
       return 0;
     }
   }
-  const std::string refused = m_RefusedFirmwareText.get();
-  if (!refused.empty()) {
-    std::string text = fwIdString();
+  // Both texts upper-cased: the setting's hexadecimal digits and type letter
+  // are the firmware's whatever case they were typed in.
+  const auto upper = [](std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (text.find(refused) != std::string::npos) return 2;
-  }
+    return text;
+  };
+  const std::string refused = upper(m_RefusedFirmwareText.get());
+  if (!refused.empty() && upper(fwIdString()).find(refused) != std::string::npos) return 2;
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // The program's settings from config.ini and the golden-limit file's folder.
 
 #include "device/controller/lumivane_device.h"
+#include "engine_core/console_trace.h"
 #include "engine_core/reboot_wait.h"
 #include "engine_core/settings.h"
 #include "engine/items/image_tool.h"
@@ -14,6 +15,7 @@ bool TestProgram::LoadINI() { return LoadINI(platform::programFolder()); }
 bool TestProgram::LoadINI(const std::filesystem::path& folder) {
   StationSettings settings;
   const bool found = readStationSettings(folder / kSettingsFileName, settings);
+  for (const std::string& warning : settings.warnings) ConsoleShow("Warning: " + warning);
   m_DefinedPID = settings.definedPid;
   m_DefinedVID = settings.definedVid;
   m_RqxLvName = settings.rqxLvName;

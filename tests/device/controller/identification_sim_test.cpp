@@ -121,13 +121,19 @@ TEST(IdentificationSim, ClosedControllerLeavesNothingTheCheckAccepts) {
 }
 
 TEST(IdentificationSim, RefusedFirmwareTextAnswers2) {
+  // The simulated controller runs firmware S1.3.30 (r376); the setting is
+  // compared without regard to case, as the firmware text is.
+  const struct {
+    const char* refused;
+    std::int32_t answer;
+  } cases[] = {{"S1.3.30", 2}, {"s1.3.30", 2}, {"S1.3.31", 1}, {"s1.3.31", 1}, {"T1.3.30", 1}};
   SimController s("S");
   ASSERT_TRUE(s.attach());
   s.device.readDeviceID();
-  s.device.m_RefusedFirmwareText.set("S1.3.30");
-  EXPECT_EQ(s.device.Vnd_Check_HashCode(), 2);
-  s.device.m_RefusedFirmwareText.set("S1.3.31");
-  EXPECT_EQ(s.device.Vnd_Check_HashCode(), 1);
+  for (const auto& c : cases) {
+    s.device.m_RefusedFirmwareText.set(c.refused);
+    EXPECT_EQ(s.device.Vnd_Check_HashCode(), c.answer) << c.refused;
+  }
 }
 
 TEST(IdentificationSim, SleepingControllerIsAskedToWakeThenIdentified) {

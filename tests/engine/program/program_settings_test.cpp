@@ -6,6 +6,7 @@
 
 #include "device/controller/lumivane_device.h"
 #include "engine/program/test_program.h"
+#include "platform/trace_sink.h"
 #include "support/temp_dir.h"
 
 namespace testprogram {
@@ -113,6 +114,24 @@ TEST(ProgramSettings, TheRefusedFirmwareReachesTheControllerCheck) {
   dir.write("config.ini", "[DEVICE]\n");
   ASSERT_TRUE(program.LoadINI(dir.path()));
   EXPECT_EQ(device.m_RefusedFirmwareText.get(), "");
+}
+
+// A refused firmware that is no firmware text would refuse every controller
+// whose text holds it ("S": every type S): it refuses none, and reading the
+// settings says so on the console, naming it.
+TEST(ProgramSettings, ARefusedFirmwareOfAnotherFormIsSaidAndRefusesNothing) {
+  platform::CapturingTraceSink sink;
+  platform::ScopedTraceSink installed(sink);
+  TempDir dir;
+  dir.write("config.ini", "[DEVICE]\nRefusedFirmware=S\n");
+  lv_device::LumivaneDevice device;
+  TestProgram program;
+  program.setLumivaneDevice(&device);
+  ASSERT_TRUE(program.LoadINI(dir.path()));
+  EXPECT_EQ(device.m_RefusedFirmwareText.get(), "");
+  std::string said;
+  for (const auto& line : sink.lines()) said += line;
+  EXPECT_NE(said.find("RefusedFirmware=\"S\""), std::string::npos) << said;
 }
 
 }  // namespace
