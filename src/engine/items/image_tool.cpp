@@ -10,10 +10,18 @@ namespace testprogram {
 
 namespace fs = std::filesystem;
 
-platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, std::string_view obxFileName,
+platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, const fs::path& obxFile,
                                      const fs::path& folder) {
   const fs::path log = folder / kObxLogFileName;
   std::error_code ec;
+  // The tool runs in `folder`: a relative name would name another file there
+  // than the one checked from the station's working folder.
+  const fs::path obx = call == ImageToolCall::Update ? fs::absolute(obxFile, ec) : fs::path();
+  if (ec) {
+    platform::ProcessResult refused;
+    refused.error = obxFile.string() + " could not be named from the station's working folder: " + ec.message();
+    return refused;
+  }
   fs::remove(log, ec);
   if (fs::exists(fs::symlink_status(log, ec))) {
     platform::ProcessResult refused;
@@ -23,7 +31,7 @@ platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, s
   std::vector<std::string> argv{tool.string()};
   if (call == ImageToolCall::Update) {
     argv.emplace_back("-v");
-    argv.emplace_back(obxFileName);
+    argv.emplace_back(obx.string());
   } else {
     argv.emplace_back("-r");
   }

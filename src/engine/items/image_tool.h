@@ -27,15 +27,17 @@ inline constexpr std::int64_t kAfterToolMs = 2500;
 inline std::atomic<std::int32_t> g_ImageToolTimeoutS{kImageToolTimeoutS};
 
 enum class ImageToolCall {
-  Update,  // "-v" and the Obx file name as written
+  Update,  // "-v" and the absolute name of the Obx file that was checked
   Reset,   // "-r"
 };
 
 // Deletes Log.txt in `folder` (so that no verdict of an earlier run is read),
 // then runs the tool there. A Log.txt that cannot be deleted starts nothing, nor
-// does a tool the station may not trust (platform::runStationTool).
+// does a tool the station may not trust (platform::runStationTool). `obxFile` is
+// the file as the caller checked it; a relative name is taken from the station's
+// working folder, as the check took it, and the tool gets it whole.
 platform::ProcessResult RunImageTool(const std::filesystem::path& tool, ImageToolCall call,
-                                     std::string_view obxFileName, const std::filesystem::path& folder);
+                                     const std::filesystem::path& obxFile, const std::filesystem::path& folder);
 
 // Verdict lines of the tool in Log.txt: the update failed when a line holds
 // ">> FAIL <<" and no later line (nor the same one) holds ">> PASS <<". A file

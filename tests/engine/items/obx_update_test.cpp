@@ -272,6 +272,36 @@ TEST_F(ObxFixture, TheToolGetsTheObxFileThatWasChecked) {
   EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall("obx/a.obx")});
 }
 
+// A name with a drive letter is taken as it stands, from the station's working
+// folder, which need not be the program folder the tool runs in.
+struct WorkingFolder {
+  explicit WorkingFolder(const fs::path& folder) : before(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(before); }
+  fs::path before;
+};
+
+// The checked file in a working folder of its own, and another file of that
+// name in the program folder, which the tool must not get.
+struct DriveLetterName {
+  TempDir work;
+  fs::path checked;
+  explicit DriveLetterName(const TempDir& programFolder) {
+    fs::create_directories(work / "C:/x");
+    checked = work.write("C:/x/image.obx", "the checked Obx image");
+    fs::create_directories(programFolder / "C:/x");
+    programFolder.write("C:/x/image.obx", "an image nobody checked");
+  }
+};
+
+TEST_F(ObxFixture, TheToolGetsTheCheckedFileOfADriveLetterName) {
+  const DriveLetterName name(dir);
+  const WorkingFolder inWork(name.work.path());
+  auto obx = item(2, "RQX_LV;C:\\x\\image.obx;0");
+  run(*obx);
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v " + name.checked.string()});
+  EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();
+}
+
 TEST_F(ObxFixture, WhatThrowsBelowTheItemFailsItAndGivesTheControllerBack) {
   FakeImageTool tool(*this);
   tool.throws = true;
@@ -346,6 +376,15 @@ TEST_F(ObxStep, TheToolGetsTheObxFileThatWasChecked) {
   EXPECT_EQ(standinCalls(), std::vector<std::string>{updateCall("obx/a.obx")});
   EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
   EXPECT_TRUE(logHas(">>Update Obx Pass. "));
+}
+
+TEST_F(ObxStep, TheToolGetsTheCheckedFileOfADriveLetterName) {
+  const DriveLetterName name(dir);
+  const WorkingFolder inWork(name.work.path());
+  program.m_ObxFileName = "C:\\x\\image.obx";
+  station->runProgram(program, false);
+  EXPECT_EQ(standinCalls(), std::vector<std::string>{"-v " + name.checked.string()});
+  EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
 }
 
 TEST_F(ObxStep, TheForcedIspStepRunsBeforeTheUpdateAndFailsTheStepWhenItFails) {
