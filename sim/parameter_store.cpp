@@ -156,7 +156,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
            const std::size_t n = length & 0x3F;
            if (!s->writeCursor || r.size() < 2 + n) return false;
            const std::vector<std::uint8_t> chunk(r.begin() + 2, r.begin() + 2 + static_cast<std::ptrdiff_t>(n));
-           s->putRandomAccess(*s->writeCursor, chunk);
+           if (!s->dropRandomWrites) s->putRandomAccess(*s->writeCursor, chunk);
            *s->writeCursor += static_cast<std::uint32_t>(n);
            return true;
          }
@@ -170,7 +170,8 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
          }
          if (r.size() < 6 + n) return false;
          if (platform::clock().now() < s->refuseRandomWritesUntil) return false;
-         s->putRandomAccess(at, std::vector<std::uint8_t>(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(n)));
+         if (!s->dropRandomWrites)
+           s->putRandomAccess(at, std::vector<std::uint8_t>(r.begin() + 6, r.begin() + 6 + static_cast<std::ptrdiff_t>(n)));
          s->writeCursor.reset();
          return true;
        }});

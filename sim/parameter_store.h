@@ -55,6 +55,9 @@ struct ParameterStore {
   // so a refusal is a span of time rather than a number of reports).
   platform::TimePoint refuseRandomWritesUntil{0};
   platform::TimePoint refuseRandomReadsUntil{0};
+  // Random-access value writes answer done, but the controller keeps nothing of
+  // them: its entries stay as they were.
+  bool dropRandomWrites = false;
   // Entry k's value word reads back (0x61) as this (the image holds entry k in
   // words 3k to 3k+2), whatever was written: a controller that does not take a
   // value, or a parameter flash that does not keep it.

@@ -214,6 +214,19 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     SetProgress(1, 100);
   }
 
+  // The identification values are compared as the controller now holds them,
+  // not as they were written: a controller that lost them in the update and
+  // does not take them again must not free the only copy.
+  if (m_Result == kResultPass && !device.m_RandomAccessParameters.empty()) {
+    SetRichText("Reading Identification ...", true);
+    for (auto& parameter : device.m_RandomAccessParameters) {
+      if (device.readRandomAccessParameter(parameter)) continue;
+      AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
+      Fail(static_cast<std::uint32_t>(codeBase + 26), "Reading Identification Parameters Error");
+      break;
+    }
+  }
+
   XXMLSTRUCT controllerImage;
   if (m_Result == kResultPass) {
     SetRichText("Saving XML file ...", true);

@@ -211,6 +211,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"read-back refused",
                     [](BackupTest& t) { t.parameterKnobs([](sim::ParameterStore& s) { s.refuseImageRead = true; }); }, 1928,
                     "Writing Configuration Error", "Warning: Configuration error !!"},
+        FailureCase{"identification read-back refused", [](BackupTest& t) { t.refuseRandomAccess(true); }, 1926,
+                    "Reading Identification Parameters Error",
+                    "Warning: Reading Identification  Parameters Error After Updated !!"},
+        FailureCase{"identification values lost and not taken again",
+                    [](BackupTest& t) {
+                      // The update emptied the serial number, and the controller
+                      // answers the restore's writes without keeping them.
+                      t.parameterKnobs([](sim::ParameterStore& s) {
+                        s.putRandomAccess(sim::kSerialNumberAddress,
+                                          std::vector<std::uint8_t>(sim::kSerialNumberBytes, 0));
+                        s.dropRandomWrites = true;
+                      });
+                    },
+                    1931, "Comparing XML Error", "Warning: CompareXML error !!"},
         FailureCase{"flash does not keep a value",
                     [](BackupTest& t) {
                       t.parameterKnobs([](sim::ParameterStore& s) { s.readBackChanged[4] = 0xBEEF; });
