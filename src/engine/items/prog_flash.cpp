@@ -45,6 +45,9 @@ void ProgFlash::Execute() {
   m_Recovery = false;
   // A backup kept by an earlier run stays on disk, named in that run's console.
   m_BackupFile.clear();
+  m_BackedUp = false;
+  m_ParameterFlashTouched = false;
+  m_UnrestoredBackup.clear();
   m_ControllerReleased = false;
   bool started = false;
   RunGuarded(
@@ -78,6 +81,15 @@ void ProgFlash::Execute() {
             Fail(kErrorNoSuchSubType, "No Such Sub-type");
             break;
         }
+        if (result == kResultPass && m_Recovery && !ShowsRecoveryIdentity(*m_LumivaneDevice)) {
+          // Back with its firmware, the controller shows its serial number again.
+          m_LumivaneDevice->readFeatureReport();
+          if (FindUnrestoredBackup()) {
+            FailForUnrestoredBackup();
+            result = kResultFail;
+          }
+        }
+        SettleBackup();
         NameKeptBackup();
         m_TestState = result == kResultPass ? t_TState::Pass : t_TState::Fail;
         m_Result = 0;
@@ -90,6 +102,7 @@ void ProgFlash::Execute() {
         // Whatever stopped the run: the backup it holds is named, the main window
         // tracks no reboot and has the controller back, and the controller gets
         // its flash access closed and its touch processing back.
+        SettleBackup();
         NameKeptBackup();
         m_LumivaneDevice->set_RebootDevice(lv_device::reboot::kIdle);
         if (m_ControllerReleased) TakeControllerBack();

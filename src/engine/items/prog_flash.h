@@ -23,6 +23,11 @@ class ProgFlash : public TestItem {
 
   ItemKind Kind() const override { return ItemKind::ProgFlash; }
 
+  // The numbering of the backup's and the restore's codes in this item.
+  static constexpr std::int32_t kBackupCodeBase = 1900;
+  // A backup of this controller that an earlier run kept was never restored.
+  static constexpr std::uint32_t kErrorUnrestoredBackup = 1935;
+
   void Execute() override;
   void Dispose(bool disposing) override;
 
@@ -66,6 +71,22 @@ class ProgFlash : public TestItem {
   // A recovery-mode controller whose backup failed: the console and the log say
   // so, and the failure does not stand as the item's.
   void GoOnWithoutBackup();
+  // Whether the backup's failure was the station's own (its configuration files,
+  // its keys, its kept folder), which no controller answer excuses.
+  bool BackupFailedOnTheStation() const;
+  // A backup of this controller in the kept folder that no restore has freed
+  // (not this run's own): named on the console and in the log with how it is
+  // put back. True when there is one.
+  bool FindUnrestoredBackup();
+  // Outside recovery mode such a backup fails the item before it erases
+  // anything (true: the pass stops). A controller in recovery mode is
+  // programmed, as recovery needs, and the item fails once it is back with its
+  // firmware and its serial number.
+  bool StopsForUnrestoredBackup();
+  void FailForUnrestoredBackup();
+  // When the item ends: a backup of a parameter flash that was never touched
+  // goes, and one erased without a backup to restore is said.
+  void SettleBackup();
   // The sections an image's checksums are judged on.
   void ChooseSections(bool byFirmwareGeneration);
   // True when every checked section's device checksum equals its file
@@ -88,6 +109,13 @@ class ProgFlash : public TestItem {
   std::int32_t m_ReburnOption = 0;
   std::int32_t m_ReburnBINFileTimes = 0;
   std::filesystem::path m_BackupFile;
+  // This run made a backup (it may since have been restored and freed).
+  bool m_BackedUp = false;
+  // This run sent the parameter-flash erase: from then on the flash may hold
+  // less than the backup.
+  bool m_ParameterFlashTouched = false;
+  // A kept backup of this controller from an earlier run, never restored.
+  std::filesystem::path m_UnrestoredBackup;
   bool m_Recovery = false;
   // Between the two requests of a tool run.
   bool m_ControllerReleased = false;

@@ -4,13 +4,16 @@
 // the machine), and come back from it afterwards. The file is deleted only once a
 // restore of it has been read back and compared equal.
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "device/controller/lumivane_device.h"
 #include "device/flash/flash.h"
+#include "device/parameters/config_entry.h"
 #include "engine_core/test_item_services.h"
 #include "engine/items/kept_files.h"
 #include "engine/items/prog_flash.h"
@@ -48,6 +51,15 @@ std::optional<fs::path> inKeptFolder(Name&& name, std::string& why) {
 // goes when the backup goes.
 fs::path restoreCheckFile(const fs::path& backup) {
   return backup.parent_path() / ("tmpStavlo-" + backup.filename().string());
+}
+
+// Every entry of the working parameters reads all ones: what a load of an
+// erased parameter flash gives, which holds no tuning of the panel's.
+bool readsErased(const std::vector<parameters::ConfigEntry>& entries) {
+  constexpr std::int32_t kErasedWord = 0xFFFF;
+  return !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const parameters::ConfigEntry& e) {
+    return e.chip == kErasedWord && e.address == kErasedWord && e.value == kErasedWord;
+  });
 }
 
 }  // namespace
@@ -100,6 +112,11 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
     if (!device.rx_usb()) {
       AddConsoleLine("Warning: Configuration error !!");
       Fail(static_cast<std::uint32_t>(codeBase + 16), "Writing Configuration Error");
+    } else if (readsErased(device.m_Parameters.getConfiguration())) {
+      // Restoring it would pass a panel whose tuning is gone (or kept elsewhere).
+      AddConsoleLine("Warning: the parameter flash reads erased: it holds no parameters to back up !!");
+      AddLog("PFlash Reads Erased, No Backup." + std::string(kLineBreak));
+      Fail(static_cast<std::uint32_t>(codeBase + 14), "Parameter Flash Reads Erased");
     } else if (!device.m_RandomAccessParameters.empty()) {
       SetRichText("Reading Identification ...", true);
       for (auto& parameter : device.m_RandomAccessParameters) {
@@ -118,9 +135,8 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
     SetRichText("Saving XMLS file ...", true);
     const auto& authentication = platform::Keys::station().parameterFileAuthentication();
     std::string why = authentication ? "" : authentication.error();
-    const std::optional<fs::path> target =
-        authentication ? inKeptFolder([&] { return KeptFilePath("param-fw", device.serialNo(), ".xmls"); }, why)
-                       : std::nullopt;
+    const auto name = [&] { return KeptFilePath(kBackupStem, KeptFileSerial(device), kBackupExtension); };
+    const std::optional<fs::path> target = authentication ? inKeptFolder(name, why) : std::nullopt;
     XXMLSTRUCT controllerImage;
     const bool saved = target &&
                        codec.SaveXMLSStruc(true, authentication.value(), fileImage, controllerImage) &&
@@ -259,6 +275,54 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
     if (fs::remove(m_BackupFile, ec) || !fs::exists(m_BackupFile, ec)) m_BackupFile.clear();
   }
   return m_Result == kResultPass;
+}
+
+bool ProgFlash::BackupFailedOnTheStation() const {
+  // No controller configuration, one not deciphered, no key or kept folder
+  // for the file: none of them is the controller's answer.
+  for (const std::int32_t step : {12, 13, 19})
+    if (m_ErrorCode == static_cast<std::uint32_t>(kBackupCodeBase + step)) return true;
+  return false;
+}
+
+bool ProgFlash::FindUnrestoredBackup() {
+  if (!m_UnrestoredBackup.empty()) return true;
+  std::vector<fs::path> kept = KeptBackups(KeptFileSerial(*m_LumivaneDevice));
+  std::erase(kept, m_BackupFile);
+  if (kept.empty()) return false;
+  // The oldest first: it was made before any of the others' runs erased anything.
+  m_UnrestoredBackup = kept.front();
+  for (const fs::path& file : kept) {
+    AddConsoleLine("Warning: the parameter-flash backup " + file.string() +
+                   " of this controller was never restored !!");
+    AddLog("Unrestored PFlash Backup " + file.string() +
+           ": put it back with a SetupConfig item \"Program Flash (XMLS)\" of option 0 naming this file, "
+           "then move the file out of " + file.parent_path().string() + "." + std::string(kLineBreak));
+  }
+  return true;
+}
+
+bool ProgFlash::StopsForUnrestoredBackup() {
+  // A boot loader does not show the panel's serial number: its backups are
+  // looked for once the controller is back with its firmware.
+  if (m_Recovery || !FindUnrestoredBackup()) return false;
+  FailForUnrestoredBackup();
+  return true;
+}
+
+void ProgFlash::FailForUnrestoredBackup() {
+  Fail(kErrorUnrestoredBackup, "Unrestored PFlash Backup " + m_UnrestoredBackup.filename().string());
+}
+
+void ProgFlash::SettleBackup() {
+  std::error_code ec;
+  if (!m_BackupFile.empty() && !m_ParameterFlashTouched &&
+      (fs::remove(m_BackupFile, ec) || !fs::exists(m_BackupFile, ec)))
+    m_BackupFile.clear();
+  if (m_ParameterFlashTouched && !m_BackedUp) {
+    AddConsoleLine("Warning: the parameter flash was erased and not restored: no backup of it was made !!");
+    AddLog("PFlash Erased, Not Restored." + std::string(kLineBreak));
+  }
 }
 
 }  // namespace testprogram::testitem

@@ -16,7 +16,7 @@
 namespace testprogram::testitem {
 namespace {
 
-constexpr std::int32_t kCodeBase = 1900;
+constexpr std::int32_t kCodeBase = ProgFlash::kBackupCodeBase;
 // The controller stayed on the bus after the reset that was to start the new firmware.
 constexpr std::uint32_t kErrorNeverLeft = 1908;
 // Firmware from this identifier on judges only the main firmware sections.
@@ -53,13 +53,20 @@ double ProgFlash::Programming() {
 
 double ProgFlash::ProgramImage(const std::string& path, bool backup, bool reboot) {
   TakeRecoveryAsTypeS();
+  // The panel's tuning may be only in a backup an earlier run kept: erasing
+  // anything now could leave nothing to put back but that file.
+  if (StopsForUnrestoredBackup()) {
+    FullProgress();
+    return m_Result;
+  }
   // One backup per run: a later pass finds the parameter flash erased and must
   // not replace the good backup with it.
   if (backup && m_BackupFile.empty()) {
     SetRichText("Backup PFlash ...", true);
     if (BackupConfig(kCodeBase)) {
+      m_BackedUp = true;
       SetProgress(1, 100);
-    } else if (m_Recovery) {
+    } else if (m_Recovery && !BackupFailedOnTheStation()) {
       // Recovery is how a controller without firmware comes back: what its boot
       // loader cannot answer is said, and programming goes on.
       GoOnWithoutBackup();
@@ -102,6 +109,8 @@ void ProgFlash::WriteImage() {
 
   SetRichText("Erasing Config ...", true);
   SetProgress(1, 100);
+  // Even a refused erase may have cleared part of the flash.
+  m_ParameterFlashTouched = true;
   if (!ParameterFlashStep(flash::pflash::kErase, 100, "Warning: Error in erasing the parameters in Flash.", 1903,
                           "Erasing Parameters Error"))
     return;

@@ -236,7 +236,7 @@ void SetupConfig::SaveRestoreFile(bool withCalib, const XXMLSTRUCT& fileImage,
   SetRichText("Saving XML file ...", true);
   ParameterFileCodec codec(ParameterFileTarget::of(*m_LumivaneDevice), m_BypassRefImg);
   if (codec.SaveXMLSStruc(withCalib, "", fileImage, controllerImage)) {
-    restoreFile_ = KeptFilePath("tmpRestoreData", m_LumivaneDevice->serialNo(), ".xml");
+    restoreFile_ = KeptFilePath("tmpRestoreData", KeptFileSerial(*m_LumivaneDevice), ".xml");
     // The restore file is a record only: the codec has told the operator why it failed.
     if (!codec.SaveXMLS(restoreFile_->string(), "", controllerImage)) restoreFile_.reset();
   } else {
@@ -350,14 +350,14 @@ bool SetupConfig::BackUpCalibration() {
   };
   std::filesystem::path copy;
   try {
-    copy = KeptFilePath("calibration", device.serialNo(), ".xmls");
+    copy = KeptFilePath("calibration", KeptFileSerial(device), ".xmls");
   } catch (const std::exception& e) {
     // No folder to keep it in: the reason names the folder.
     return notKept("(" + std::string(e.what()) + ")");
   }
   ParameterFileCodec codec(ParameterFileTarget::of(device), m_BypassRefImg);
   if (!codec.SaveXMLS(copy.string(), "",
-                      CalibrationCopyImage(values, device.firmwareId(), device.serialNo())))
+                      CalibrationCopyImage(values, device.firmwareId(), KeptFileSerial(device))))
     return notKept("in " + copy.string());
   calibrationCopy_ = copy;
   return true;

@@ -99,7 +99,8 @@ TEST_F(CompareTest, AChangedImageFailsOrIsReburnedUpToTheCount) {
       continue;
     }
     EXPECT_TRUE(consoleHas(*cmp, c.text));
-    EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File OK.\r\n");
+    // Without a backup the parameter flash the re-burn erased stays erased, and the log says so.
+    EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File OK.\r\nPFlash Erased, Not Restored.\r\n");
     EXPECT_FALSE(consoleHas(*cmp, "Backup PFlash ..."));
     const Bytes block = firmwareBlock(32 + raw.size());
     EXPECT_TRUE(std::equal(raw.begin(), raw.end(), block.begin() + 32)) << "the new image is in the flash";
@@ -140,6 +141,8 @@ TEST_F(CompareTest, AReburnWithBackupBacksUpOnceAndRestoresAfterTheAttemptThatPa
 TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
   writeFirmware("old.bin", 0x2000, 51);
   programFirst("old.bin");
+  // The panel tuned after that first programming, which erased its parameter flash.
+  tunePanel(16, 0x78);
   writeFirmware("new.bin", 0x2000, 52);
   // Every re-burn's first page write loses the controller.
   controller.core->unplugAtStep(sim::Step::FlashPageWrite, 3);
@@ -277,7 +280,9 @@ TEST_F(RecoveryProgramming, ABackupTheBootLoaderCannotGiveIsSaidAndProgrammingGo
   EXPECT_TRUE(consoleHas(*fw, "Warning: the controller in recovery mode gave no parameter-flash backup "
                               "(1915 Reading Parameters Error); programming goes on without one !!"))
       << fw->getConsole();
-  EXPECT_EQ(fw->getLogContent(), "No PFlash Backup In Recovery Mode (1915 Reading Parameters Error).\r\n");
+  EXPECT_EQ(fw->getLogContent(),
+            "No PFlash Backup In Recovery Mode (1915 Reading Parameters Error).\r\n"
+            "PFlash Erased, Not Restored.\r\n");
   EXPECT_FALSE(consoleHas(*fw, "Restoring")) << "no backup, nothing to restore";
   EXPECT_EQ(device.firmwareId(), 0x13302178u) << "back with its firmware";
 }

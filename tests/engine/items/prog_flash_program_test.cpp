@@ -222,9 +222,9 @@ namespace {
 // the controller never left.
 TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
   restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
-  tunePanel(kTunedByte, 0x5C);
   for (const bool windowLoopGoesOn : {false, true}) {
     SCOPED_TRACE(windowLoopGoesOn ? "the window's loop goes on" : "the window is busy elsewhere");
+    tunePanel(kTunedByte, 0x5C);
     const std::string image = windowLoopGoesOn ? "fw2.bin" : "fw1.bin";
     writeFirmware(image, 0x2000, windowLoopGoesOn ? 14 : 13);
     auto fw = item(0, image, 0, 2);
@@ -244,8 +244,14 @@ TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
     EXPECT_TRUE(consoleHas(*fw, "Warning: the parameter-flash backup is kept in " + (dir / "kept").string()))
         << "the console names the backup";
     EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
+    // The engineer puts the kept backup back (tunePanel above) and takes it out of
+    // the kept folder, so that the next run does not stop for it.
+    for (const auto& kept : keptFiles("param-fw-")) std::filesystem::rename(kept, dir.path() / kept.filename());
   }
-  EXPECT_EQ(keptFiles("param-fw-").size(), 2u) << "each run keeps its backup";
+  std::size_t backups = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    if (entry.path().filename().string().starts_with("param-fw-")) ++backups;
+  EXPECT_EQ(backups, 2u) << "each run kept its backup";
 }
 
 TEST_F(Programming, TheModelCheckAndAnUnknownSubTypeFailWithACode) {
