@@ -62,6 +62,8 @@ void SetupConfig::Execute() {
   calibrationBackup_.reset();
   calibrationCopy_.reset();
   restoreFile_.reset();
+  compareRestoreFile_.reset();
+  parameterFlashTouched_ = false;
   bool started = false;
   RunGuarded(
       kErrorThrown,
@@ -83,7 +85,7 @@ void SetupConfig::Execute() {
         }
         m_TestState = Succeeded() ? t_TState::Pass : t_TState::Fail;
         m_Result = 0;
-        KeepFile(calibrationCopy_, "The calibration before programming");
+        KeepIfTouched(calibrationCopy_, "The calibration before programming");
         CloseDebugInterface();
         FullProgress();
         EventStopRun.raise(*this);
@@ -92,8 +94,9 @@ void SetupConfig::Execute() {
         if (!started) return;
         // The controller is given back its touch processing whatever stopped the run;
         // what the run kept for the panel stays, and the console says where.
-        KeepFile(calibrationCopy_, "The calibration before programming");
-        KeepFile(restoreFile_, "The restore file");
+        KeepIfTouched(calibrationCopy_, "The calibration before programming");
+        KeepIfTouched(restoreFile_, "The restore file");
+        KeepIfTouched(compareRestoreFile_, "The compare's restore file");
         CleanUpStep([this] { MOD_EnableTouch(); });
         CleanUpStep([this] { CloseDebugInterface(); });
         FullProgress();
@@ -175,7 +178,9 @@ double SetupConfig::CompareConfig(bool withCalib) {
   if (Succeeded() && m_Chk_XMLSID) CheckXmlsIds(fileImage, kCompareCodes);
   MOD_EnableTouch();
   CloseDebugInterface();
-  SettleRestoreFile("The compare's restore file");
+  // What the compare read is what the flash still holds, until a re-burn erases it.
+  compareRestoreFile_ = std::move(restoreFile_);
+  restoreFile_.reset();
 
   if (m_Result == kResultFail && m_ReburnXMLFileTimes > 0) {
     SetRichText("Compare XML Fail. Reburn XML ...", true);
@@ -192,6 +197,9 @@ double SetupConfig::CompareConfig(bool withCalib) {
     AddLog(std::string(outcome) + std::string(kLineBreak));
     AddConsoleLine(outcome);
   }
+  // A re-burn that passed left the flash as it should be.
+  if (Succeeded()) ForgetKeptFile(compareRestoreFile_);
+  KeepIfTouched(compareRestoreFile_, "The compare's restore file");
   return m_Result;
 }
 

@@ -87,6 +87,10 @@ class SetupConfig : public TestItem {
   void CheckCalibration();
   void ForgetKeptFile(std::optional<std::filesystem::path>& file);
   void KeepFile(std::optional<std::filesystem::path>& file, std::string_view what);
+  // A copy of what the parameter flash held guards it only once the item has
+  // begun to erase the flash: before that it goes, after that it stays and the
+  // console names it.
+  void KeepIfTouched(std::optional<std::filesystem::path>& file, std::string_view what);
   // The restore file goes once the sequence passed; otherwise it stays and the
   // console names it.
   void SettleRestoreFile(std::string_view what);
@@ -100,6 +104,10 @@ class SetupConfig : public TestItem {
   std::optional<CalibrationValues> calibrationBackup_;
   std::optional<std::filesystem::path> calibrationCopy_;
   std::optional<std::filesystem::path> restoreFile_;
+  // The compare's restore file while its re-burns run.
+  std::optional<std::filesystem::path> compareRestoreFile_;
+  // This run sent the parameter-flash erase.
+  bool parameterFlashTouched_ = false;
 };
 
 }  // namespace testprogram::testitem

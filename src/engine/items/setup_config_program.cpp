@@ -172,6 +172,8 @@ void SetupConfig::EraseAndWrite(bool newWay) {
   const std::int32_t access = MOD_EnableFlash();
   if (!newWay) SetRichText("Check boot sector ...", true);
   if (FlashAccessGranted(access) && (newWay || CheckBootSector())) {
+    // Even a refused erase may have cleared part of the flash.
+    parameterFlashTouched_ = true;
     if (FlashOperation(flash::pflash::kErase, "Erasing Config ...",
                        "Warning: Error in erasing the parameters in Flash.", kErrorErase,
                        "Erasing Parameters Error")) {
@@ -384,6 +386,14 @@ void SetupConfig::SettleRestoreFile(std::string_view what) {
     ForgetKeptFile(restoreFile_);
   } else {
     KeepFile(restoreFile_, what);
+  }
+}
+
+void SetupConfig::KeepIfTouched(std::optional<std::filesystem::path>& file, std::string_view what) {
+  if (parameterFlashTouched_) {
+    KeepFile(file, what);
+  } else {
+    ForgetKeptFile(file);
   }
 }
 
