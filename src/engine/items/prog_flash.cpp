@@ -81,13 +81,12 @@ void ProgFlash::Execute() {
             Fail(kErrorNoSuchSubType, "No Such Sub-type");
             break;
         }
-        if (result == kResultPass && m_Recovery && !ShowsRecoveryIdentity(*m_LumivaneDevice)) {
-          // Back with its firmware, the controller shows its serial number again.
-          m_LumivaneDevice->readFeatureReport();
-          if (FindUnrestoredBackup()) {
-            FailForUnrestoredBackup();
-            result = kResultFail;
-          }
+        // Back with its firmware, a controller that was in recovery mode shows its
+        // serial number again.
+        if (result == kResultPass && m_Recovery && !ShowsRecoveryIdentity(*m_LumivaneDevice) &&
+            FindUnrestoredBackup()) {
+          FailForUnrestoredBackup();
+          result = kResultFail;
         }
         SettleBackup();
         NameKeptBackup();

@@ -287,6 +287,8 @@ bool ProgFlash::BackupFailedOnTheStation() const {
 
 bool ProgFlash::FindUnrestoredBackup() {
   if (!m_UnrestoredBackup.empty()) return true;
+  // The serial number as the backup takes it when it names its file.
+  m_LumivaneDevice->readFeatureReport();
   std::vector<fs::path> kept = KeptBackups(KeptFileSerial(*m_LumivaneDevice));
   std::erase(kept, m_BackupFile);
   if (kept.empty()) return false;

@@ -19,6 +19,7 @@
 #include "device/timed_pauses.h"
 #include "engine_core/console_trace.h"
 #include "engine_core/settings.h"
+#include "engine/items/kept_files.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"
 #include "platform/ini.h"
@@ -113,6 +114,12 @@ std::optional<int> MainForm::startUp() {
     platform::keptFolder();
   } catch (const std::exception& e) {
     testprogram::ConsoleShow(std::string("No folder for kept files: ") + e.what());
+  }
+  // A backup that no restore freed may hold a panel's only tuning, and the
+  // firmware item erases nothing on that panel while it is there.
+  for (const auto& backup : testprogram::testitem::KeptBackups()) {
+    testprogram::ConsoleShow("Warning: the parameter-flash backup " + backup.string() +
+                             " was never restored; a parameter-file item naming it puts it back.");
   }
   // The controller object and its notices (every HID interface, once).
   m_LumivaneDevice = std::make_unique<lv_device::LumivaneDevice>();

@@ -102,6 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EraseCase{"re-burn without backup", 1, "other.bin;0;1", 0}),
     RowName());
 
+// The connection may hold another reading of the serial number than the one
+// the backup named its file by (the identification entry's text): the lookup
+// reads it as the backup does.
+TEST_F(KeptBackups, TheBackupIsFoundByTheSerialNumberItsNameWasMadeFrom) {
+  const fs::path kept = earlierRunLeftABackup();
+  ASSERT_FALSE(kept.empty());
+  device.set_serialNo(4711);
+  auto fw = item(0, "fw.bin", 0, 2);
+  run(*fw);
+  EXPECT_EQ(fw->get_Errorcode(), kUnrestoredBackupCode) << fw->getConsole();
+}
+
 // What the log line says works: a parameter-file item pointed at the kept file
 // brings the panel's tuning back.
 TEST_F(KeptBackups, AParameterFileItemNamingTheBackupPutsItBack) {
