@@ -2,7 +2,8 @@
 // controller: a firmware run killed by its process id leaves the backup in the
 // kept folder and never a pass; the next run on that panel names the backup at
 // start-up, erases nothing and fails naming it; a parameter-file item naming
-// the file puts it back.
+// the file puts it back. A parameter-file run killed so never passes either,
+// and the calibration copy it kept is named at the next start.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,10 +42,10 @@ struct KeptBackup : Station, ::testing::WithParamInterface<KillCase> {
 
   // lumivane-station on fw.lvcf, killed by its process id (SIGKILL, as a power cut
   // leaves it) once `condition` holds; the shell's answer is 0 when it was killed.
-  platform::ProcessResult runKilledWhen(const std::string& condition) {
+  platform::ProcessResult runKilledWhen(const std::string& condition, const std::string& program = "fw.lvcf") {
     const TempDir runtime;
     const std::string script =
-        "\"$0\" fw.lvcf MSG > first-run.txt 2>&1 &\n"
+        "\"$0\" " + program + " MSG > first-run.txt 2>&1 &\n"
         "pid=$!\n"
         "i=0\n"
         "until " + condition + "; do\n"
@@ -61,13 +62,14 @@ struct KeptBackup : Station, ::testing::WithParamInterface<KillCase> {
         {"/bin/sh", "-c", script, LV_STATION_EXE}, dir.path(), std::chrono::seconds(90));
   }
 
-  std::vector<fs::path> keptBackups() const {
+  std::vector<fs::path> keptFiles(const std::string& prefix) const {
     std::vector<fs::path> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir / "kept", ec))
-      if (entry.path().filename().string().starts_with("param-fw-")) found.push_back(entry.path());
+      if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
     return found;
   }
+  std::vector<fs::path> keptBackups() const { return keptFiles("param-fw-"); }
 };
 
 TEST_P(KeptBackup, IsNotPassedOverByTheNextRunWhichNamesIt) {
@@ -104,6 +106,36 @@ INSTANTIATE_TEST_SUITE_P(
                                "[ -n \"$(ls kept 2>/dev/null | grep '^param-fw-')\" ]"},
                       KillCase{"mid-restore", "grep -q 'TestItem::RestoreConfig()' first-run.txt"}),
     [](const auto& info) { return std::string(info.index == 0 ? "AfterTheBackup" : "MidRestore"); });
+
+// The parameter-file item keeping the panel's calibration, killed: never a
+// pass, and the calibration copy stays and is named when the station starts.
+struct KilledParameterFileRun : KeptBackup {};
+
+TEST_P(KilledParameterFileRun, NeverPassesAndItsCalibrationCopyIsNamedAtTheNextStart) {
+  fs::copy_file(kSource / "data/programs/production_panel.xmls", dir / "production_panel.xmls");
+  addProgram("panel.lvcf",
+             programXml("panel", {{"SetupConfig", "Program Flash (XMLS)", 0, 2, 0, "production_panel.xmls"}}));
+  const auto killed = runKilledWhen(GetParam().condition, "panel.lvcf");
+  ASSERT_TRUE(killed.started) << killed.error;
+  ASSERT_EQ(killed.exitCode, 0) << "killed while it ran: " << killed.output
+                                << testsupport::readText(dir / "first-run.txt");
+  EXPECT_EQ(datalog().find(">> PASS <<"), std::string::npos) << datalog();
+  const auto copies = keptFiles("calibration-");
+  ASSERT_EQ(copies.size(), 1u) << "the panel's calibration in a kept file";
+
+  // Any program: the copies are named before it runs.
+  addProgram("p.lvcf", programXml("p", {{"NoiseTest", "ADC Level - Min", 0, 0, 0, "0;0;0"}}));
+  const auto next = run("sim", {"p.lvcf", "MSG"});
+  ASSERT_TRUE(next.started) << next.error;
+  EXPECT_NE(next.output.find("Warning: the calibration copy " + copies[0].string() + " is kept"), std::string::npos)
+      << next.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillTable, KilledParameterFileRun,
+    ::testing::Values(KillCase{"once the copy is written", "[ -n \"$(ls kept 2>/dev/null | grep '^calibration-')\" ]"},
+                      KillCase{"while it compares", "grep -q 'Comparing XML file' first-run.txt"}),
+    [](const auto& info) { return std::string(info.index == 0 ? "AfterTheCopy" : "WhileItCompares"); });
 
 TEST_F(KeptBackup, AParameterFileItemNamingItPutsItBack) {
   const auto killed = runKilledWhen("grep -q 'TestItem::RestoreConfig()' first-run.txt");

@@ -40,6 +40,11 @@ std::filesystem::path KeptFilePath(std::string_view stem, std::uint32_t serialNo
 }
 
 std::vector<std::filesystem::path> KeptBackups(std::optional<std::uint32_t> serialNo) {
+  return KeptFiles(kBackupStem, kBackupExtension, serialNo);
+}
+
+std::vector<std::filesystem::path> KeptFiles(std::string_view stem, std::string_view extension,
+                                             std::optional<std::uint32_t> serialNo) {
   std::vector<std::filesystem::path> found;
   std::filesystem::path folder;
   try {
@@ -49,12 +54,12 @@ std::vector<std::filesystem::path> KeptBackups(std::optional<std::uint32_t> seri
     return found;
   }
   // The name's own start, so that the backups of serial 12 are not those of 123.
-  const std::string prefix = serialNo ? namePrefix(kBackupStem, *serialNo) : std::string(kBackupStem) + "-";
+  const std::string prefix = serialNo ? namePrefix(stem, *serialNo) : std::string(stem) + "-";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const std::string name = it->path().filename().string();
-    if (name.starts_with(prefix) && name.ends_with(kBackupExtension)) found.push_back(it->path());
+    if (name.starts_with(prefix) && name.ends_with(extension)) found.push_back(it->path());
   }
   std::sort(found.begin(), found.end());
   return found;

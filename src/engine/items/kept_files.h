@@ -18,9 +18,12 @@ class LumivaneDevice;
 
 namespace testprogram::testitem {
 
-// What the firmware item keeps a parameter-flash backup as.
+// What the firmware item keeps a parameter-flash backup as, and the
+// parameter-file item the panel's calibration.
 inline constexpr std::string_view kBackupStem = "param-fw";
 inline constexpr std::string_view kBackupExtension = ".xmls";
+inline constexpr std::string_view kCalibrationStem = "calibration";
+inline constexpr std::string_view kCalibrationExtension = ".xmls";
 
 // The serial number a controller's kept files are named after, and found by:
 // the one value both take, so that a backup is always found by the name it got.
@@ -32,9 +35,12 @@ std::uint32_t KeptFileSerial(const lv_device::LumivaneDevice& device);
 std::filesystem::path KeptFilePath(std::string_view stem, std::uint32_t serialNo,
                                    std::string_view extension);
 
-// The parameter-flash backups the kept folder holds, by name: those of the
-// controller `serialNo`, or every controller's when none is given. Links and
+// The files of `stem` and `extension` the kept folder holds, by name: those of
+// the controller `serialNo`, or every controller's when none is given. Links and
 // other files are none; a kept folder that cannot be used holds none.
+std::vector<std::filesystem::path> KeptFiles(std::string_view stem, std::string_view extension,
+                                             std::optional<std::uint32_t> serialNo = std::nullopt);
+// The parameter-flash backups among them.
 std::vector<std::filesystem::path> KeptBackups(std::optional<std::uint32_t> serialNo = std::nullopt);
 
 }  // namespace testprogram::testitem

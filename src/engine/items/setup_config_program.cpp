@@ -352,7 +352,7 @@ bool SetupConfig::BackUpCalibration() {
   };
   std::filesystem::path copy;
   try {
-    copy = KeptFilePath("calibration", KeptFileSerial(device), ".xmls");
+    copy = KeptFilePath(kCalibrationStem, KeptFileSerial(device), kCalibrationExtension);
   } catch (const std::exception& e) {
     // No folder to keep it in: the reason names the folder.
     return notKept("(" + std::string(e.what()) + ")");

@@ -121,6 +121,13 @@ std::optional<int> MainForm::startUp() {
     testprogram::ConsoleShow("Warning: the parameter-flash backup " + backup.string() +
                              " was never restored; a parameter-file item naming it puts it back.");
   }
+  // So may a calibration copy that a parameter-file run kept when it stopped
+  // after erasing the flash.
+  for (const auto& copy : testprogram::testitem::KeptFiles(testprogram::testitem::kCalibrationStem,
+                                                           testprogram::testitem::kCalibrationExtension)) {
+    testprogram::ConsoleShow("Warning: the calibration copy " + copy.string() +
+                             " is kept: a panel's calibration before programming.");
+  }
   // The controller object and its notices (every HID interface, once).
   m_LumivaneDevice = std::make_unique<lv_device::LumivaneDevice>();
   auto& dev = *m_LumivaneDevice;
