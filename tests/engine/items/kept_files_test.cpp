@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <fstream>
 
 #include "platform/paths.h"
@@ -47,6 +50,43 @@ TEST_F(KeptFilesTest, ANameAlreadyTakenGetsTheNextNumberEvenByALinkThatPointsNow
 
   std::ofstream(second) << "kept";
   EXPECT_EQ(KeptFilePath("param-fw", 4660, ".xmls").filename().string(), first.stem().string() + "-3.xmls");
+}
+
+// A controller's backups are found by the whole serial number of their names;
+// a link, a folder or another kind of kept file is none.
+TEST_F(KeptFilesTest, TheBackupsOfAControllerAreFoundByTheirWholeSerialNumber) {
+  const fs::path kept = dir.path() / "station" / "kept";
+  fs::create_directories(kept);
+  fs::permissions(kept, fs::perms::owner_all);
+  const std::string stamp = "-20260101-000000";
+  const struct {
+    std::string name;
+    bool ofSerial4660;
+    bool aBackup;
+  } files[] = {
+      {"param-fw-4660" + stamp + ".xmls", true, true},
+      {"param-fw-4660" + stamp + "-2.xmls", true, true},
+      {"param-fw-46600" + stamp + ".xmls", false, true},
+      {"param-fw-466" + stamp + ".xmls", false, true},
+      {"param-fw-4660" + stamp + ".xml", false, false},
+      {"tmpStavlo-param-fw-4660" + stamp + ".xmls", false, false},
+      {"calibration-4660" + stamp + ".xmls", false, false},
+  };
+  std::vector<fs::path> ofSerial, backups;
+  for (const auto& f : files) {
+    std::ofstream(kept / f.name) << "kept";
+    if (f.ofSerial4660) ofSerial.push_back(kept / f.name);
+    if (f.aBackup) backups.push_back(kept / f.name);
+  }
+  fs::create_symlink(kept / files[0].name, kept / ("param-fw-4660" + stamp + "-3.xmls"));
+  fs::create_directory(kept / ("param-fw-4660" + stamp + "-4.xmls"));
+  std::sort(ofSerial.begin(), ofSerial.end());
+  std::sort(backups.begin(), backups.end());
+  EXPECT_EQ(KeptBackups(4660), ofSerial);
+  EXPECT_EQ(KeptBackups(), backups);
+  EXPECT_EQ(KeptFiles(kCalibrationStem, kCalibrationExtension, 4660),
+            std::vector<fs::path>{kept / ("calibration-4660" + stamp + ".xmls")});
+  EXPECT_TRUE(KeptBackups(1).empty());
 }
 
 }  // namespace
