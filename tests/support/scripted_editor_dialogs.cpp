@@ -45,8 +45,9 @@ void ScriptedEditorDialogs::message(std::string_view text, std::string_view capt
   messages.push_back({std::string(text), std::string(caption)});
 }
 
-bool ScriptedEditorDialogs::question(std::string_view text, std::string_view caption) {
-  questions.push_back({std::string(text), std::string(caption)});
+bool ScriptedEditorDialogs::question(std::string_view text, std::string_view caption,
+                                     LumivaneGUI::DefaultAnswer byDefault) {
+  questions.push_back({std::string(text), std::string(caption), byDefault});
   if (answers.empty()) return false;
   const bool yes = answers.front();
   answers.pop_front();

@@ -19,6 +19,8 @@ class ScriptedEditorDialogs final : public LumivaneGUI::EditorDialogs {
   struct Box {
     std::string text;
     std::string caption;
+    // A question's default button.
+    LumivaneGUI::DefaultAnswer byDefault = LumivaneGUI::DefaultAnswer::Yes;
   };
 
   std::deque<std::optional<std::string>> passwords;
@@ -47,7 +49,8 @@ class ScriptedEditorDialogs final : public LumivaneGUI::EditorDialogs {
   std::optional<std::string> chooseItemFile(const LumivaneGUI::FileDialogSpec& dialog,
                                             const std::string& folder) override;
   void message(std::string_view text, std::string_view caption) override;
-  bool question(std::string_view text, std::string_view caption) override;
+  bool question(std::string_view text, std::string_view caption,
+                LumivaneGUI::DefaultAnswer byDefault) override;
   void bringToFront() override {}
 
  private:

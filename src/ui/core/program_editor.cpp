@@ -160,7 +160,8 @@ void ProgramEditor::selectionChanged(std::optional<std::int32_t> row) {
       b_ListMessage = false;
       return;
     }
-    if (dialogs_.question(kParametersChanged, kMessageCaption)) {
+    // Yes keeps the edits for UPDATE; No drops them.
+    if (dialogs_.question(kParametersChanged, kMessageCaption, DefaultAnswer::Yes)) {
       selectSheetRowAgain();
       b_ListMessage = true;
       return;
@@ -309,7 +310,8 @@ bool ProgramEditor::mayReplace(const std::string& chosenName) {
   // The working program is replaced by every save anyway.
   const std::string working = Dec_fileName(m_FileName);
   if (!working.empty() && sameFile(target, working + ".encp")) return true;
-  return dialogs_.question(aboutFile(kReplaceProgram, target), kMessageCaption);
+  // Enter must not replace another program.
+  return dialogs_.question(aboutFile(kReplaceProgram, target), kMessageCaption, DefaultAnswer::No);
 }
 
 std::optional<std::vector<std::uint8_t>> ProgramEditor::writeProgram(const std::string& chosenName) {

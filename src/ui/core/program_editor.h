@@ -32,6 +32,9 @@ class TestProgram;
 
 namespace LumivaneGUI {
 
+// The answer Enter gives to a question: the one that loses nothing.
+enum class DefaultAnswer { Yes, No };
+
 // What the editor asks of its window.
 class EditorDialogs {
  public:
@@ -50,8 +53,10 @@ class EditorDialogs {
                                                     const std::string& folder) = 0;
   // One OK button and the information icon.
   virtual void message(std::string_view text, std::string_view caption) = 0;
-  // Yes and No buttons and the question icon; true for Yes.
-  virtual bool question(std::string_view text, std::string_view caption) = 0;
+  // Yes and No buttons and the question icon, `byDefault` the default button; true
+  // for Yes.
+  virtual bool question(std::string_view text, std::string_view caption,
+                        DefaultAnswer byDefault) = 0;
   // After each dialog the editor comes back to the front.
   virtual void bringToFront() = 0;
 };

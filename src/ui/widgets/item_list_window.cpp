@@ -65,6 +65,9 @@ Stavlo_ItemList::Stavlo_ItemList(testprogram::TestProgram& program, QWidget* par
           [this] { runGuarded([this] { button_add_Click(); }); });
   connect(button_cancel, &QPushButton::clicked, this,
           [this] { runGuarded([this] { button_cancel_Click(); }); });
+  // The list opens with a current entry that is not chosen yet; a key moves from
+  // there as from a chosen one, and Enter inserts it.
+  listBox1->installEventFilter(this);
   makeFixedDialog(*this);
   listBox1->clearSelection();
   listBox1->setCurrentRow(-1);
@@ -96,6 +99,25 @@ void Stavlo_ItemList::button_add_Click() {
 void Stavlo_ItemList::button_cancel_Click() {
   m_TestProgram->m_UpdateStatus = true;
   reject();
+}
+
+bool Stavlo_ItemList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != listBox1 || event->type() != QEvent::KeyPress) {
+    return QDialog::eventFilter(watched, event);
+  }
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  const bool moves = key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Up ||
+                     key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+  QListWidgetItem* current = listBox1->currentItem();
+  if ((enter || moves) && current != nullptr && listBox1->selectedItems().isEmpty()) {
+    current->setSelected(true);
+  }
+  if (enter) {
+    runGuarded([this] { button_add_Click(); });
+    return true;
+  }
+  return false;
 }
 
 void Stavlo_ItemList::keyPressEvent(QKeyEvent* event) {

@@ -46,6 +46,8 @@ class Stavlo_ItemList : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The list's keys: see the constructor.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   testprogram::TestProgram* m_TestProgram;

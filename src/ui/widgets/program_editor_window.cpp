@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine_core/test_item.h"
 #include "engine/program/item_factory.h"
@@ -88,6 +90,28 @@ class RowValueDelegate final : public QStyledItemDelegate {
 
 enum Column { kName = 0, kValue = 1, kMin = 2, kMax = 3 };
 
+// The detail rows' grid. On a file row a click on the selected cell is the first
+// half of the double-click that opens the row's chooser, so it starts no edit of its
+// own: otherwise that edit opens behind the chooser, stays open after it and takes
+// the next double-click. Typing still edits a file row.
+class RowGrid final : public QTableWidget {
+ public:
+  RowGrid(int rows, int columns, std::function<bool(int row)> choosesFile, QWidget* parent)
+      : QTableWidget(rows, columns, parent), choosesFile_(std::move(choosesFile)) {}
+
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+    if ((trigger == SelectedClicked || trigger == DoubleClicked) && index.isValid() &&
+        choosesFile_(index.row())) {
+      return false;
+    }
+    return QTableWidget::edit(index, trigger, event);
+  }
+
+ private:
+  std::function<bool(int row)> choosesFile_;
+};
+
 }  // namespace
 
 class Stavlo_Params::WindowDialogs final : public EditorDialogs {
@@ -131,11 +155,21 @@ class Stavlo_Params::WindowDialogs final : public EditorDialogs {
                                                    q(qtFileFilter(spec.filter))));
   }
 
+  // The editor's boxes are its own: a window manager keeps them above the editor,
+  // not above the main window, and the editor is in front again after the answer.
   void message(std::string_view text, std::string_view caption) override {
-    platform::ui().message(text, caption);
+    if (auto* qt = dynamic_cast<QtUiServices*>(&platform::ui())) {
+      qt->messageFor(window_, text, caption);
+    } else {
+      platform::ui().message(text, caption);
+    }
   }
 
-  bool question(std::string_view text, std::string_view caption) override {
+  bool question(std::string_view text, std::string_view caption,
+                DefaultAnswer byDefault) override {
+    if (auto* qt = dynamic_cast<QtUiServices*>(&platform::ui())) {
+      return qt->questionFor(window_, text, caption, byDefault == DefaultAnswer::No);
+    }
     return platform::ui().question(text, caption);
   }
 
@@ -351,7 +385,13 @@ void Stavlo_Params::renderSheet() {
 
   auto* page = new QWidget;
   page->setObjectName(q(sheet->title()));
-  auto* table = new QTableWidget(static_cast<int>(sheet->rows().size()), 4, page);
+  auto* table = new RowGrid(
+      static_cast<int>(sheet->rows().size()), 4,
+      [this](int row) {
+        const ItemDetailSheet* shown = editor_->sheet();
+        return shown != nullptr && row >= 0 && shown->fileDialog(static_cast<std::size_t>(row));
+      },
+      page);
   table->setObjectName(QStringLiteral("DGV0"));
   table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value"),
                                     QStringLiteral("Min."), QStringLiteral("Max.")});
@@ -365,6 +405,9 @@ void Stavlo_Params::renderSheet() {
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                          QAbstractItemView::SelectedClicked);
+  // Tab leaves the grid for UPDATE and the file buttons; the arrow keys move
+  // between its cells.
+  table->setTabKeyNavigation(false);
   table->setAlternatingRowColors(true);
   QPalette palette = table->palette();
   palette.setColor(QPalette::Base, QColor(0xD3, 0xD3, 0xD3));
@@ -391,6 +434,7 @@ void Stavlo_Params::renderSheet() {
   pageLayout->addWidget(table);
   tabControl1->addTab(page, q(sheet->title()));
   tabControl1->setCurrentIndex(0);
+  orderTabs(table);
 
   connect(table, &QTableWidget::cellChanged, this, [this](int row, int column) {
     if (!rendering_) runGuarded([&] { gridCellChanged(row, column); });
@@ -400,6 +444,21 @@ void Stavlo_Params::renderSheet() {
   });
   connect(table->itemDelegateForColumn(kValue), &QAbstractItemDelegate::closeEditor,
           label_RowError, &QLabel::clear);
+}
+
+void Stavlo_Params::orderTabs(QWidget* grid) {
+  // The keyboard goes through the window as it reads: the name, the list and its
+  // buttons, the item's grid, UPDATE, then the file buttons. A grid made anew would
+  // otherwise come last, after SAVE AS.
+  std::vector<QWidget*> chain{textBox_FileName, listView1,   button_addItem, button_delItem,
+                              button_moveUp,    button_moveDown, tabControl1};
+  if (grid != nullptr) chain.push_back(grid);
+  for (QWidget* w : {static_cast<QWidget*>(button_Update), static_cast<QWidget*>(button_new),
+                     static_cast<QWidget*>(button_open), static_cast<QWidget*>(button_save),
+                     static_cast<QWidget*>(button_saveas)}) {
+    chain.push_back(w);
+  }
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void Stavlo_Params::renderRow(int row) {
@@ -526,7 +585,10 @@ void Stavlo_Params::changeEvent(QEvent* event) {
 
 void Stavlo_Params::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) keepInside(*this, availableAreaFor(*this));
+  if (event->spontaneous()) return;
+  keepInside(*this, availableAreaFor(*this));
+  // The first keys typed choose an item, not rename the program.
+  listView1->setFocus(Qt::OtherFocusReason);
 }
 
 void Stavlo_Params::resizeEvent(QResizeEvent* event) {

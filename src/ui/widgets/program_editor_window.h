@@ -97,6 +97,7 @@ class Stavlo_Params : public QWidget {
   void renderButtons();
   void renderSheet();
   void renderRow(int row);
+  void orderTabs(QWidget* grid);
   void fileOperation(QPushButton* button, void (ProgramEditor::*operation)());
   void closeStalePicker();
   void gridCellChanged(int row, int column);

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -32,33 +33,68 @@ void QtUiServices::runOnUiThread(const std::function<void()>& work) {
   callOnThreadOf(app, work);
 }
 
+namespace {
+
+// After the answer the window that asked is in front again: a window manager
+// otherwise leaves whichever window it chose there. The run's boxes leave the
+// windows as they are, a full-screen test surface above the main window included.
+void backToFront(QWidget* owner) {
+  if (owner == nullptr || !owner->isVisible()) return;
+  owner->raise();
+  owner->activateWindow();
+}
+
+}  // namespace
+
 void QtUiServices::message(std::string_view text, std::string_view caption) {
-  showBox(QMessageBox::Information, text, caption);
+  showBox(QMessageBox::Information, text, caption, parent_, false);
 }
 
 void QtUiServices::warning(std::string_view text, std::string_view caption) {
-  showBox(QMessageBox::Warning, text, caption);
+  showBox(QMessageBox::Warning, text, caption, parent_, false);
 }
 
-void QtUiServices::showBox(int icon, std::string_view text, std::string_view caption) {
+void QtUiServices::messageFor(QWidget& asking, std::string_view text, std::string_view caption) {
+  showBox(QMessageBox::Information, text, caption, &asking, true);
+}
+
+void QtUiServices::showBox(int icon, std::string_view text, std::string_view caption,
+                           QWidget* owner, bool ownerToFront) {
   if (!interactive_) {
     console_.message(text, caption);
     return;
   }
   const QString t = q(text), c = q(caption);
   runOnUiThread([&] {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), c, t, QMessageBox::Ok, parent_);
-    box.exec();
+    QPointer<QWidget> guarded(owner);
+    {
+      QMessageBox box(static_cast<QMessageBox::Icon>(icon), c, t, QMessageBox::Ok, owner);
+      box.exec();
+    }
+    if (ownerToFront) backToFront(guarded);
   });
 }
 
 bool QtUiServices::question(std::string_view text, std::string_view caption) {
+  return ask(text, caption, parent_, false, false);
+}
+
+bool QtUiServices::questionFor(QWidget& asking, std::string_view text, std::string_view caption,
+                               bool noByDefault) {
+  return ask(text, caption, &asking, noByDefault, true);
+}
+
+bool QtUiServices::ask(std::string_view text, std::string_view caption, QWidget* owner,
+                       bool noByDefault, bool ownerToFront) {
   if (!interactive_) return console_.question(text, caption);
   const QString t = q(text), c = q(caption);
   bool yes = false;
   runOnUiThread([&] {
-    yes = QMessageBox::question(parent_, c, t, QMessageBox::Yes | QMessageBox::No) ==
+    QPointer<QWidget> guarded(owner);
+    yes = QMessageBox::question(owner, c, t, QMessageBox::Yes | QMessageBox::No,
+                                noByDefault ? QMessageBox::No : QMessageBox::Yes) ==
           QMessageBox::Yes;
+    if (ownerToFront) backToFront(guarded);
   });
   return yes;
 }

@@ -35,6 +35,15 @@ class QtUiServices final : public platform::UiServices {
   void pump() override;
   bool isUiThread() const override;
 
+  // The boxes a window on the UI thread asks for itself: they belong to `asking`, so
+  // that a window manager keeps them above it, and `asking` is in front again after
+  // the answer. `noByDefault` makes No the button Enter presses. Without an operator
+  // they go to the console as the boxes above do.
+  void messageFor(QWidget& asking, std::string_view text, std::string_view caption);
+  bool questionFor(QWidget& asking, std::string_view text, std::string_view caption,
+                   bool noByDefault);
+
+  // The window the boxes above belong to (the main window).
   void setParent(QWidget* parent) { parent_ = parent; }
   void setPumpHook(std::function<void()> hook) { pumpHook_ = std::move(hook); }
   bool interactive() const { return interactive_; }
@@ -43,8 +52,12 @@ class QtUiServices final : public platform::UiServices {
   static void runOnUiThread(const std::function<void()>& work);
 
  private:
-  // A box with an OK button; `icon` is a QMessageBox::Icon.
-  void showBox(int icon, std::string_view text, std::string_view caption);
+  // A box with an OK button belonging to `owner`; `icon` is a QMessageBox::Icon.
+  // `ownerToFront`: `owner` comes to the front after the answer.
+  void showBox(int icon, std::string_view text, std::string_view caption, QWidget* owner,
+               bool ownerToFront);
+  bool ask(std::string_view text, std::string_view caption, QWidget* owner, bool noByDefault,
+           bool ownerToFront);
 
   bool interactive_;
   QWidget* parent_ = nullptr;
