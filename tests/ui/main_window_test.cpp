@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollBar>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1067,6 +1068,85 @@ TEST_F(StationWindow, TheFirstStartPressAfterTheWindowIsShownRuns) {
         << where;
     window.reset();
   }
+}
+
+}  // namespace
+}  // namespace LumivaneGUI
+namespace LumivaneGUI {
+namespace {
+
+// An item that writes `lines` status lines, more than the console box shows, and
+// runs `body` on the run thread after them.
+class TalkativeItem : public testprogram::testitem::TestItem {
+ public:
+  explicit TalkativeItem(int lines, std::function<void()> body = {})
+      : TestItem(0, 0, "Talkative"), lines_(lines), body_(std::move(body)) {
+    SetNames("TalkativeItem", "Talkative", "TalkativeItem\t: ");
+  }
+  void Execute() override {
+    for (int i = 1; i <= lines_; ++i) SetRichText("step " + std::to_string(i), true);
+    if (body_) body_();
+    m_TestState = t_TState::Pass;
+    m_Result = testprogram::testitem::kResultPass;
+  }
+
+ private:
+  int lines_;
+  std::function<void()> body_;
+};
+
+bool showsItsLastLine(QTextEdit& console) {
+  const QScrollBar* bar = console.verticalScrollBar();
+  return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+TEST_F(Window, TheConsoleFollowsItsLastLine) {
+  const struct {
+    const char* name;
+    std::function<void(Window&)> fill;
+  } cases[] = {
+      {"a run's lines",
+       [](Window& t) {
+         t.window->program().addBeforeTestItem(-1, std::make_shared<TalkativeItem>(60));
+         t.window->button_Start_Click();
+         t.settle();
+       }},
+      {"the connection's text",
+       [](Window& t) {
+         std::string text;
+         for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\n";
+         t.window->setConsole(text);
+         t.settle();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->richTextBox_Console->clear();
+    c.fill(*this);
+    EXPECT_TRUE(showsItsLastLine(*window->richTextBox_Console))
+        << window->richTextBox_Console->verticalScrollBar()->value() << " of "
+        << window->richTextBox_Console->verticalScrollBar()->maximum();
+  }
+}
+
+TEST_F(Window, ACloseAskedForDuringARunIsSaidOnTheConsoleAndDoneAfterIt) {
+  QPointer<MainForm> form(window.get());
+  bool visibleAfterClose = false;
+  window->program().addBeforeTestItem(-1, std::make_shared<TalkativeItem>(3, [&] {
+    QtUiServices::runOnUiThread([&] {
+      form->close();
+      visibleAfterClose = form->isVisible();
+    });
+  }));
+  window->program().addBeforeTestItem(-1, std::make_shared<TalkativeItem>(3));
+  window->button_Start_Click();
+  EXPECT_TRUE(visibleAfterClose) << "the run still held the controller";
+  const QString console = window->richTextBox_Console->toPlainText();
+  EXPECT_TRUE(console.contains(QStringLiteral("The station closes once the run has ended.")))
+      << console.toStdString();
+  EXPECT_TRUE(console.contains(QStringLiteral(">> PASS <<"))) << console.toStdString();
+  settle();
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QFrame>
 #include <QThread>
@@ -32,6 +35,17 @@
 namespace LumivaneGUI {
 
 namespace {
+
+// Said when a close is asked for during a run, and kept under the run's lines.
+constexpr std::string_view kClosesOnceTheRunHasEnded = "The station closes once the run has ended.";
+
+// The console shows its latest lines: the current step, or the failing item and
+// its code, not the first lines of the run.
+void followLastLine(QTextEdit& console) {
+  console.moveCursor(QTextCursor::End);
+  QScrollBar* bar = console.verticalScrollBar();
+  bar->setValue(bar->maximum());
+}
 
 QLabel* makePicture(QWidget* parent, const char* word, const char* colour) {
   auto* picture = new QLabel(QString::fromLatin1(word), parent);
@@ -207,10 +221,21 @@ void MainForm::setConsole(std::string_view text) {
     // says now follows them.
     richTextBox_Console->moveCursor(QTextCursor::End);
     richTextBox_Console->insertPlainText(q(text));
+    followLastLine(*richTextBox_Console);
   } else {
-    richTextBox_Console->setPlainText(q(text));
+    showConsole(q(text));
   }
   richTextBox_Console->repaint();
+}
+
+void MainForm::showConsole(const QString& text) {
+  QString shown = text;
+  if (closeAfterRun_) {
+    if (!shown.isEmpty() && !shown.endsWith(QLatin1Char('\n'))) shown += QLatin1Char('\n');
+    shown += q(kClosesOnceTheRunHasEnded);
+  }
+  richTextBox_Console->setPlainText(shown);
+  followLastLine(*richTextBox_Console);
 }
 
 void MainForm::setOpenCloseText(std::string_view text) { StartAlgo->setText(q(text)); }
@@ -445,8 +470,17 @@ void MainForm::StartAlgo_Click() {
 void MainForm::closeEvent(QCloseEvent* event) {
   if (g_ProcessGoing.load()) {
     // The run still uses the controller and the program: the window closes
-    // once it has ended.
-    closeAfterRun_ = true;
+    // once it has ended, and says so now.
+    if (!closeAfterRun_) {
+      closeAfterRun_ = true;
+      richTextBox_Console->moveCursor(QTextCursor::End);
+      if (!richTextBox_Console->toPlainText().endsWith(QLatin1Char('\n')) &&
+          !richTextBox_Console->document()->isEmpty()) {
+        richTextBox_Console->insertPlainText(QStringLiteral("\n"));
+      }
+      richTextBox_Console->insertPlainText(q(kClosesOnceTheRunHasEnded));
+      followLastLine(*richTextBox_Console);
+    }
     event->ignore();
     return;
   }

@@ -167,6 +167,9 @@ class MainForm : public QWidget,
   // The notices a run held back, handled with the run's console kept.
   void replayAfterRun();
   void setStatus(std::string_view text);
+  // The console's text, from its last line; a close asked for during the run
+  // stays said under it.
+  void showConsole(const QString& text);
   void processEvents();
 
   CommandArguments arguments_;

@@ -332,10 +332,10 @@ void MainForm::attachViews() {
       bar->setValue(value);
     });
   });
-  QPointer<QTextEdit> box(richTextBox_Console);
-  consoleModel_->setChangedHandler([box](const std::string& text) {
-    postToThreadOf(box.data(), [box, text] {
-      if (box) box->setPlainText(QString::fromStdString(text));
+  QPointer<MainForm> self(this);
+  consoleModel_->setChangedHandler([self](const std::string& text) {
+    postToThreadOf(self.data(), [self, text] {
+      if (self) self->showConsole(QString::fromStdString(text));
     });
   });
 }
