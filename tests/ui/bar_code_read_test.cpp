@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/virtual_clock.h"
 #include "tests/ui/dialog_test_application.h"
@@ -67,5 +70,36 @@ TEST_F(BarCodeReadTest, CloseBoxAndEscape) {
   EXPECT_FALSE(window.timer_WaitBarCode->isActive());
   EXPECT_FALSE(window.sBarCode().has_value());
 }
+
+// Before any countdown tick the window already says what to scan.
+struct PromptCase {
+  const char* name;
+  int length;
+  int countdown;
+  const char* prompt;
+};
+
+std::ostream& operator<<(std::ostream& out, const PromptCase& c) { return out << c.name; }
+
+class BarCodePrompt : public BarCodeReadTest, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(BarCodePrompt, SaysWhatToScanFromTheStart) {
+  const PromptCase& c = GetParam();
+  BarCodeRead window(c.length, c.countdown);
+  window.show();
+  std::vector<std::string> shown;
+  for (const QLabel* label : window.findChildren<QLabel*>())
+    if (label->isVisible() && !label->text().isEmpty()) shown.push_back(label->text().toStdString());
+  EXPECT_EQ(shown, std::vector<std::string>{c.prompt});
+  EXPECT_TRUE(window.label_CountDown->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, BarCodePrompt,
+    ::testing::Values(PromptCase{"TenWithCountdown", 10, 1, "Scan the bar code (10 characters)."},
+                      PromptCase{"NineteenWithout", 19, 0, "Scan the bar code (19 characters)."},
+                      PromptCase{"One", 1, 0, "Scan the bar code (1 character)."},
+                      PromptCase{"NoLength", 0, 1, "Scan the bar code."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace LumivaneGUI {
+
+std::string BarCodeEntryRules::promptText() const {
+  if (expectedLength_ <= 0) return "Scan the bar code.";
+  return "Scan the bar code (" + std::to_string(expectedLength_) +
+         (expectedLength_ == 1 ? " character)." : " characters).");
+}
 
 void BarCodeEntryRules::shown() {
   if (everShown_) return;

@@ -30,6 +30,10 @@ class BarCodeEntryRules {
   BarCodeEntryRules(int expectedLength, int useCountdown)
       : expectedLength_(expectedLength), useCountdown_(useCountdown) {}
 
+  // What the window says from the start, before any countdown: what to scan, with
+  // the length the code must have when one is expected.
+  std::string promptText() const;
+
   // The window was shown; the first time, with the countdown switch 1, the countdown
   // starts from the clock's present time.
   void shown();

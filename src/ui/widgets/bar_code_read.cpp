@@ -21,6 +21,7 @@ constexpr int kPollIntervalMs = 250;
 BarCodeRead::BarCodeRead(int barCodeLength, int useCountdown, QWidget* parent)
     : QDialog(parent), rules_(barCodeLength, useCountdown) {
   setWindowTitle(QStringLiteral("BarCodeRead"));
+  label_Prompt = new QLabel(QString::fromStdString(rules_.promptText()), this);
   textBox_BarCode = new QLineEdit(this);
   textBox_BarCode->setMaxLength(BarCodeEntryRules::kMaxLength);
   textBox_BarCode->installEventFilter(this);
@@ -32,6 +33,7 @@ BarCodeRead::BarCodeRead(int barCodeLength, int useCountdown, QWidget* parent)
   connect(timer_WaitBarCode, &QTimer::timeout, this, &BarCodeRead::pollCountdown);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_Prompt);
   layout->addWidget(textBox_BarCode);
   layout->addWidget(label_CountDown);
   adjustSize();

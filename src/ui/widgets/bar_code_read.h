@@ -29,6 +29,8 @@ class BarCodeRead : public QDialog {
   // out. The timer calls it; tests on a virtual clock call it directly.
   void pollCountdown();
 
+  // What to scan, shown from the start.
+  QLabel* label_Prompt = nullptr;
   QLineEdit* textBox_BarCode = nullptr;
   QLabel* label_CountDown = nullptr;
   QTimer* timer_WaitBarCode = nullptr;
