@@ -81,7 +81,7 @@ double ProgFlash::ProgramImage(const std::string& path, bool backup, bool reboot
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
   SetRichText("Loading file ...", true);
   if (device.m_Flash.OpenFlashFile_BK2047(resolved) != flash::code::kDone) {
-    AddConsoleLine("Warning: File error (file may be corrupted) !!");
+    AddConsoleLine("Warning: File error (file may be corrupted) !! Path: " + resolved);
     Fail(1902, "Open File Error");
     return m_Result;
   }

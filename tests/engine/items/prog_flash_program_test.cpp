@@ -125,6 +125,28 @@ TEST_F(Programming, ImagePathsFollowTheItemsRule) {
   EXPECT_TRUE(consoleHas(*byDefault, "Warning: File error (file may be corrupted) !!"));
 }
 
+// The console says which file could not be opened; the error keeps its own words.
+TEST_F(Programming, AFirmwareFileThatCannotBeOpenedIsNamedOnTheConsole) {
+  const struct {
+    const char* name;
+    const char* param;
+    std::filesystem::path file;
+  } cases[] = {
+      {"missing in the program folder", "missing.bin", dir / "missing.bin"},
+      {"missing below it", "\\fw\\gone.bin", dir / "fw" / "gone.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fw = item(0, c.param);
+    run(*fw);
+    EXPECT_EQ(fw->get_Errorcode(), 1902u);
+    EXPECT_EQ(fw->get_ErrorMsg(), "Open File Error");
+    EXPECT_TRUE(consoleHas(*fw, "Warning: File error (file may be corrupted) !! Path: " +
+                                    c.file.string()))
+        << fw->getConsole();
+  }
+}
+
 struct FailureCase {
   const char* what;
   std::function<void(FirmwareFixture&)> knob;
