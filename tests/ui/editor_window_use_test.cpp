@@ -316,7 +316,13 @@ struct EditorBoxes : ::testing::Test {
     settle();
   }
   void selectRow(int row) { window->listView1->setCurrentItem(window->listView1->topLevelItem(row)); }
+  // Under a window manager the activation comes back from the server a moment later.
+  bool editorInFront() {
+    return QTest::qWaitFor([this] { return QApplication::activeWindow() == window.data(); }, 3000);
+  }
 
+  // Made before the main window below, which needs it.
+  QApplication& application = lv_test::dialogTestApplication();
   testsupport::EditorStation station{kWorkingXml};
   QtUiServices operatorUi{true};
   platform::ScopedUi scopedUi{operatorUi};
@@ -340,7 +346,7 @@ TEST_F(EditorBoxes, TheParametersQuestionBelongsToTheEditorWhichIsInFrontAfterTh
   // Enter keeps the pending edits: the list goes back to their item.
   EXPECT_FALSE(seen[0].noByDefault);
   EXPECT_EQ(window->listView1->currentItem(), window->listView1->topLevelItem(0));
-  EXPECT_EQ(QApplication::activeWindow(), window.data());
+  EXPECT_TRUE(editorInFront()) << "the main window stayed in front";
 }
 
 TEST_F(EditorBoxes, EnterAtTheReplaceQuestionKeepsTheOtherProgram) {
@@ -358,7 +364,7 @@ TEST_F(EditorBoxes, EnterAtTheReplaceQuestionKeepsTheOtherProgram) {
   EXPECT_EQ(seen[0].parent, window.data());
   EXPECT_TRUE(seen[0].noByDefault);
   EXPECT_EQ(testsupport::readText(encp), before) << "Enter replaced the other program";
-  EXPECT_EQ(QApplication::activeWindow(), window.data());
+  EXPECT_TRUE(editorInFront()) << "the main window stayed in front";
 }
 
 }  // namespace
