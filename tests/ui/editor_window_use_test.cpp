@@ -118,9 +118,12 @@ void doubleClick(QWidget* viewport, QPoint at) {
 
 TEST_F(EditorUse, EveryDoubleClickOnAFileRowOpensTheChooserAndLeavesNoCellEditor) {
   // The grid's wait for a second click, short enough for a test to outlast.
-  QStyleHints* hints = QGuiApplication::styleHints();
-  const int interval = hints->mouseDoubleClickInterval();
-  hints->setMouseDoubleClickInterval(3);
+  struct ShortDoubleClick {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    int interval = hints->mouseDoubleClickInterval();
+    ShortDoubleClick() { hints->setMouseDoubleClickInterval(3); }
+    ~ShortDoubleClick() { hints->setMouseDoubleClickInterval(interval); }
+  } shortDoubleClick;
   const auto entry = catalogueEntryOf(6000);  // Program Firmware
   ASSERT_TRUE(entry.has_value());
   insertCatalogueItem(window->editor().program(), *entry, 0);
@@ -132,17 +135,16 @@ TEST_F(EditorUse, EveryDoubleClickOnAFileRowOpensTheChooserAndLeavesNoCellEditor
   const std::vector<std::string> chosen{"one.bin", "two.bin", "three.bin", "four.bin"};
   for (const auto& name : chosen) dialogs.itemFiles.push_back((station.dir / name).string());
   // The operator takes longer over the chooser than the grid waits for a click.
-  dialogs.whileShowing = [](Dialog) { QTest::qWait(8); };
+  dialogs.whileShowing = [](Dialog) { QTest::qWait(20); };
 
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     SCOPED_TRACE(chosen[i]);
     doubleClick(grid->viewport(), at);
-    QTest::qWait(8);
+    QTest::qWait(20);
     EXPECT_EQ(dialogs.itemFileDialogs.size(), i + 1);
     EXPECT_EQ(cellEditor(), nullptr) << "a cell editor was left open";
     EXPECT_EQ(grid->item(bin, 1)->text(), QString::fromStdString(chosen[i]));
   }
-  hints->setMouseDoubleClickInterval(interval);
   ASSERT_FALSE(dialogs.itemFileDialogs.empty());
   EXPECT_EQ(dialogs.itemFileDialogs.back().title, "Load Firmware file");
 }
