@@ -450,14 +450,10 @@ void Stavlo_Params::orderTabs(QWidget* grid) {
   // The keyboard goes through the window as it reads: the name, the list and its
   // buttons, the item's grid, UPDATE, then the file buttons. A grid made anew would
   // otherwise come last, after SAVE AS.
-  std::vector<QWidget*> chain{textBox_FileName, listView1,   button_addItem, button_delItem,
+  std::vector<QWidget*> chain{textBox_FileName, listView1,       button_addItem, button_delItem,
                               button_moveUp,    button_moveDown, tabControl1};
   if (grid != nullptr) chain.push_back(grid);
-  for (QWidget* w : {static_cast<QWidget*>(button_Update), static_cast<QWidget*>(button_new),
-                     static_cast<QWidget*>(button_open), static_cast<QWidget*>(button_save),
-                     static_cast<QWidget*>(button_saveas)}) {
-    chain.push_back(w);
-  }
+  chain.insert(chain.end(), {button_Update, button_new, button_open, button_save, button_saveas});
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
