@@ -25,7 +25,7 @@ constexpr const char* kEditorTests =
 // Real time, for a real server: generous bounds, each ended at once by the event
 // it waits for.
 constexpr int kStartMs = 20000;
-constexpr int kRunMs = 120000;
+constexpr int kRunMs = 90000;  // below ctest's own bound, so that the servers are ended
 
 // A process of the test's own that ends with the test.
 class OwnProcess {

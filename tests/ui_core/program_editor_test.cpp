@@ -175,6 +175,8 @@ TEST_F(Editor, ThePendingEditQuestionHasThreeOutcomes) {
   EXPECT_EQ(dialogs.questions[0].text,
             "Warning: Parameters have changed, do you want to update it ? (Yes=PASS / No=FAIL)");
   EXPECT_EQ(dialogs.questions[0].caption, "Lumivane GUI - Message");
+  // Enter keeps the edits.
+  EXPECT_EQ(dialogs.questions[0].byDefault, DefaultAnswer::Yes);
   EXPECT_EQ(e->selectedRow(), std::optional<std::int32_t>(0));
   EXPECT_EQ(e->sheet()->item(), first);
   EXPECT_TRUE(e->updateEnabled());
@@ -487,6 +489,7 @@ TEST_F(EditorFiles, SaveAsAsksBeforeReplacingAnotherProgram) {
     EXPECT_EQ(box.text, "Warning: Program file already exists, do you want to replace it ?\n" +
                             other.string());
     EXPECT_EQ(box.caption, "Lumivane GUI - Message");
+    EXPECT_EQ(box.byDefault, DefaultAnswer::No) << "Enter would replace another program";
   }
   EXPECT_EQ(testsupport::readText(other), otherBefore);
   EXPECT_EQ(testsupport::readText(working().string() + ".encp"), workingBefore);
