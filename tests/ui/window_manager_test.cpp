@@ -101,6 +101,16 @@ TEST(UnderAWindowManager, TheEditorsTestsHoldOnARealXServerUnderOpenbox) {
 
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LV_UNDER_WINDOW_MANAGER"), QStringLiteral("openbox"));
+  // Under the sanitizers these tests have had their race and leak checks offscreen
+  // already; here the X libraries' own threads and lasting allocations would be
+  // reported instead, so the run under the window manager leaves those two out.
+  const auto withOption = [&](const char* name, const char* option) {
+    QString value = environment.value(QString::fromLatin1(name));
+    if (!value.isEmpty()) value += QLatin1Char(':');
+    environment.insert(QString::fromLatin1(name), value + QString::fromLatin1(option));
+  };
+  withOption("ASAN_OPTIONS", "detect_leaks=0");
+  withOption("TSAN_OPTIONS", "report_bugs=0");
   OwnProcess tests;
   tests->setProcessEnvironment(environment);
   tests->setProcessChannelMode(QProcess::MergedChannels);
