@@ -15,6 +15,15 @@
 
 #include "tests/ui/dialog_test_application.h"
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define LV_THREAD_SANITIZER 1
+#endif
+
 namespace {
 
 // The editor's tests that a window manager changes: its boxes, its keys and file
@@ -69,6 +78,10 @@ std::string lineWhere(QProcess& process, Wanted wanted, int timeoutMs) {
 TEST(UnderAWindowManager, TheEditorsTestsHoldOnARealXServerUnderOpenbox) {
   lv_test::dialogTestApplication();
   if (qEnvironmentVariableIsSet("LV_UNDER_WINDOW_MANAGER")) GTEST_SKIP() << "already under one";
+#if defined(LV_THREAD_SANITIZER)
+  GTEST_SKIP() << "ThreadSanitizer cannot follow the way Qt starts a process: the editor's "
+                  "tests under a window manager run in the builds without it";
+#endif
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   if (xvfb.isEmpty() || openbox.isEmpty()) {
@@ -101,16 +114,11 @@ TEST(UnderAWindowManager, TheEditorsTestsHoldOnARealXServerUnderOpenbox) {
 
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("LV_UNDER_WINDOW_MANAGER"), QStringLiteral("openbox"));
-  // Under the sanitizers these tests have had their race and leak checks offscreen
-  // already; here the X libraries' own threads and lasting allocations would be
-  // reported instead, so the run under the window manager leaves those two out.
-  const auto withOption = [&](const char* name, const char* option) {
-    QString value = environment.value(QString::fromLatin1(name));
-    if (!value.isEmpty()) value += QLatin1Char(':');
-    environment.insert(QString::fromLatin1(name), value + QString::fromLatin1(option));
-  };
-  withOption("ASAN_OPTIONS", "detect_leaks=0");
-  withOption("TSAN_OPTIONS", "report_bugs=0");
+  // These tests have had their leak check offscreen already; on the X server the
+  // libraries' own lasting allocations would be reported instead.
+  QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+  if (!asan.isEmpty()) asan += QLatin1Char(':');
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("detect_leaks=0"));
   OwnProcess tests;
   tests->setProcessEnvironment(environment);
   tests->setProcessChannelMode(QProcess::MergedChannels);
