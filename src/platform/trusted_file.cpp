@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "platform/crypto.h"
 #include "platform/system_calls.h"
@@ -27,13 +29,58 @@ std::string notTheStations(std::uint32_t owner, std::uint32_t stationUser) {
          std::to_string(stationUser) + " or root";
 }
 
-// The link itself, when `file` is one: who made it chose where it leads.
-std::string judgeLink(std::string_view what, const std::filesystem::path& file) {
-  struct stat link {};
-  if (::lstat(file.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+// The system's own bound on links met while one name is resolved.
+constexpr int kMaxLinksOnTheWay = 40;
+
+std::vector<std::string> partsOf(const std::filesystem::path& name) {
+  std::vector<std::string> parts;
+  for (const auto& part : name.relative_path()) {
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  return parts;
+}
+
+// Every link met on the way to `file`, in a folder of its name or in the chain of
+// links its last part starts: who made a link chose where it leads, so each must be
+// the station's user's or root's. Resolved part by part as the system resolves the
+// name; what is missing on the way is left to the open that follows to report.
+std::string judgeLinksOnTheWay(std::string_view what, const std::filesystem::path& file) {
   const auto station = static_cast<std::uint32_t>(::geteuid());
-  if (stationOrRoot(link.st_uid, station)) return {};
-  return named(what, file) + " is refused: it is a link that " + notTheStations(link.st_uid, station);
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(file, ec).lexically_normal();
+  if (ec) return {};
+  std::vector<std::string> rest = partsOf(whole);
+  std::reverse(rest.begin(), rest.end());  // the next part to resolve last
+  std::filesystem::path at = "/";
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.back());
+    rest.pop_back();
+    if (part == "..") {
+      at = at.parent_path();
+      continue;
+    }
+    const std::filesystem::path next = at / part;
+    struct stat st {};
+    if (::lstat(next.c_str(), &st) != 0) return {};
+    if (!S_ISLNK(st.st_mode)) {
+      at = next;
+      continue;
+    }
+    if (!stationOrRoot(st.st_uid, station)) {
+      const std::string why = notTheStations(st.st_uid, station);
+      return next == whole && links == 0
+                 ? named(what, file) + " is refused: it is a link that " + why
+                 : named(what, file) + " is refused: the link " + next.string() + " on its way " + why;
+    }
+    if (++links > kMaxLinksOnTheWay) return named(what, file) + " is refused: " + errnoText(ELOOP);
+    std::filesystem::path target = std::filesystem::read_symlink(next, ec);
+    if (ec) return {};
+    if (target.is_absolute()) at = "/";
+    std::vector<std::string> more = partsOf(target);
+    rest.insert(rest.end(), more.rbegin(), more.rend());
+  }
+  return {};
 }
 
 std::string cannotRead(std::string_view what, const std::filesystem::path& file, std::string_view why) {
@@ -75,7 +122,7 @@ TrustedFileText readTrustedFile(std::string_view what, const std::filesystem::pa
     return read;
   }
   read.mode = st.st_mode;
-  read.error = judgeLink(what, file);
+  read.error = judgeLinksOnTheWay(what, file);
   if (read.error.empty())
     read.error = judgeFileOwnership(what, file, st.st_uid, st.st_mode, static_cast<std::uint32_t>(::geteuid()));
   if (!read.error.empty()) return read;
@@ -110,16 +157,30 @@ TrustedFileText readTrustedFile(std::string_view what, const std::filesystem::pa
   return read;
 }
 
-std::string refuseUntrustedProgram(std::string_view what, const std::filesystem::path& file) {
+namespace {
+
+// The rule of refuseUntrustedProgram and refuseUntrustedFile; `use` says what the
+// station would have done with the file ("cannot be started").
+std::string refuseUntrusted(std::string_view what, const std::filesystem::path& file, std::string_view use) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     const int error = errno;
     return error == ENOENT ? named(what, file) + " is missing"
-                           : named(what, file) + " cannot be started: " + errnoText(error);
+                           : named(what, file) + " " + std::string(use) + ": " + errnoText(error);
   }
-  if (!S_ISREG(st.st_mode)) return named(what, file) + " cannot be started: it is not a plain file";
-  if (std::string refusal = judgeLink(what, file); !refusal.empty()) return refusal;
+  if (!S_ISREG(st.st_mode)) return named(what, file) + " " + std::string(use) + ": it is not a plain file";
+  if (std::string refusal = judgeLinksOnTheWay(what, file); !refusal.empty()) return refusal;
   return judgeFileOwnership(what, file, st.st_uid, st.st_mode, static_cast<std::uint32_t>(::geteuid()));
+}
+
+}  // namespace
+
+std::string refuseUntrustedProgram(std::string_view what, const std::filesystem::path& file) {
+  return refuseUntrusted(what, file, "cannot be started");
+}
+
+std::string refuseUntrustedFile(std::string_view what, const std::filesystem::path& file) {
+  return refuseUntrusted(what, file, "cannot be used");
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #pragma once
 // What the station runs or takes its settings from (keys.ini, config.ini, the
-// controller configuration files, the tools it starts) must be the station's own:
+// controller configuration files, the tools it starts, the program files and the
+// files they hand to a tool) must be the station's own:
 // owned by the station's user or root and writable by nobody else, so that no other
 // account can make the station run its code or take its settings. A symbolic link
 // is followed only when the link, too, belongs to the station's user or root (who
-// owns a link decides where it leads) and what it leads to passes the same rule.
+// owns a link decides where it leads) and what it leads to passes the same rule;
+// every link on the way counts, in the chain the name starts and in its folders.
 // Every refusal names the file and why, never what the file holds.
 
 #include <cstddef>
@@ -39,5 +41,10 @@ std::string modeText(std::uint32_t mode);
 
 // Why the program `file` may not be started by the station; empty when it may.
 std::string refuseUntrustedProgram(std::string_view what, const std::filesystem::path& file);
+
+// Why `file`, which the station hands to a tool it starts (the Obx file of an image
+// update), may not serve; empty when it may. A tool such as an interpreter runs
+// whatever it is given, so the file obeys the rule of a program.
+std::string refuseUntrustedFile(std::string_view what, const std::filesystem::path& file);
 
 }  // namespace platform

@@ -24,7 +24,15 @@ namespace fs = std::filesystem;
 using testsupport::handToAnotherUser;
 
 // How a case lays out the file the station is given.
-enum class Layout { Plain, AnotherUsersFile, LinkToIt, AnotherUsersLinkToIt };
+enum class Layout {
+  Plain,
+  AnotherUsersFile,
+  LinkToIt,
+  AnotherUsersLinkToIt,
+  OwnChainToIt,              // the station's link to its own link to the file
+  ChainThroughAnotherUsers,  // the station's link to another user's link to the file
+  ThroughAnotherUsersFolderLink,  // the file named through another user's link to its folder
+};
 
 struct Case {
   const char* what;
@@ -50,6 +58,11 @@ const std::vector<Case>& cases() {
        kOwn | fs::perms::others_write, "group or others may write it (mode 0757)"},
       {"another user's link to the station's own file", Layout::AnotherUsersLinkToIt, kOwn,
        "is refused: it is a link that belongs to user 4242"},
+      {"the station's chain of two links to its own file", Layout::OwnChainToIt, kOwn, nullptr},
+      {"the station's link to another user's link", Layout::ChainThroughAnotherUsers, kOwn,
+       "is refused: the link "},
+      {"a name through another user's link to the file's folder", Layout::ThroughAnotherUsersFolderLink,
+       kOwn, "is refused: the link "},
   };
   return table;
 }
@@ -64,10 +77,30 @@ std::optional<fs::path> layOut(const TempDir& dir, const Case& c, std::string_vi
     if (!handToAnotherUser(file)) return std::nullopt;
     return file;
   }
+  if (c.layout == Layout::ThroughAnotherUsersFolderLink) {
+    const fs::path folderLink = dir / "folder";
+    fs::create_directory_symlink(dir.path(), folderLink);
+    if (!handToAnotherUser(folderLink)) return std::nullopt;
+    return folderLink / "target";
+  }
   const fs::path link = dir / "link";
   fs::create_symlink(file, link);
   if (c.layout == Layout::AnotherUsersLinkToIt && !handToAnotherUser(link)) return std::nullopt;
-  return link;
+  if (c.layout == Layout::LinkToIt || c.layout == Layout::AnotherUsersLinkToIt) return link;
+  // A relative link, as a chain is often made: it leads on from its own folder.
+  const fs::path first = dir / "first";
+  fs::create_symlink("link", first);
+  if (c.layout == Layout::ChainThroughAnotherUsers && !handToAnotherUser(link)) return std::nullopt;
+  return first;
+}
+
+// The piece of the refusal a case names: which link on the way, for the chains.
+std::string expectedRefusal(const TempDir& dir, const Case& c) {
+  if (c.layout == Layout::ChainThroughAnotherUsers)
+    return std::string(c.refusal) + (dir / "link").string() + " on its way belongs to user 4242";
+  if (c.layout == Layout::ThroughAnotherUsersFolderLink)
+    return std::string(c.refusal) + (dir / "folder").string() + " on its way belongs to user 4242";
+  return c.refusal;
 }
 
 TEST(TrustedFile, OnlyTheStationsOwnFileIsReadAndEveryRefusalNamesItAndWhy) {
@@ -86,7 +119,7 @@ TEST(TrustedFile, OnlyTheStationsOwnFileIsReadAndEveryRefusalNamesItAndWhy) {
     } else {
       EXPECT_EQ(read.text, "");
       EXPECT_EQ(read.error.rfind("settings file " + file->string() + " ", 0), 0u) << read.error;
-      EXPECT_NE(read.error.find(c.refusal), std::string::npos) << read.error;
+      EXPECT_NE(read.error.find(expectedRefusal(dir, c)), std::string::npos) << read.error;
       EXPECT_EQ(read.error.find("UseTrunvex"), std::string::npos) << "never what the file holds";
     }
   }
@@ -118,7 +151,7 @@ TEST(TrustedFile, OnlyTheStationsOwnToolIsStarted) {
     CountingRunner runner;
     const platform::ScopedProcessRunner scoped(runner);
     // Named as the station names its tools: relative to the folder it runs them in.
-    const std::vector<std::string> argv{tool->filename().string(), "-v"};
+    const std::vector<std::string> argv{tool->lexically_relative(dir.path()).string(), "-v"};
     const auto result = platform::runStationTool("image tool", argv, dir.path(), std::chrono::seconds(1));
     if (c.refusal == nullptr) {
       EXPECT_EQ(runner.starts, 1);
@@ -127,7 +160,7 @@ TEST(TrustedFile, OnlyTheStationsOwnToolIsStarted) {
       EXPECT_EQ(runner.starts, 0);
       EXPECT_FALSE(result.started);
       EXPECT_EQ(result.error.rfind("image tool " + tool->string() + " ", 0), 0u) << result.error;
-      EXPECT_NE(result.error.find(c.refusal), std::string::npos) << result.error;
+      EXPECT_NE(result.error.find(expectedRefusal(dir, c)), std::string::npos) << result.error;
     }
   }
 }
