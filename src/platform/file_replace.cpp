@@ -105,6 +105,10 @@ Result<OwnedFd> openForWriting(const fs::path& file, WriteOpening how) {
       struct stat st {};
       if (::fstat(fd.get(), &st) != 0) return Opened::failure(errnoText(errno));
       if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return Opened::failure("it is not a file");
+      // A second name of a file is no file of the station's making: whoever could
+      // make it there chose the file it names, as a symbolic link would.
+      if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+        return Opened::failure("it is a hard link to another file, which the station never writes through");
       // Emptied only once it is known for a file: a device keeps what it is.
       const bool empties = how == WriteOpening::Empty && S_ISREG(st.st_mode);
       const int flags = ::fcntl(fd.get(), F_GETFL);

@@ -40,8 +40,9 @@ enum class WriteOpening { Append, Empty };
 // Opens `file` to append to or emptied, never through a symbolic link: an existing
 // file is opened without following one, and a FIFO in its place is refused rather
 // than waited on; a missing one is created exclusively, so that nothing
-// planted meanwhile is opened instead. Otherwise the reason ("it is a symbolic
-// link, which the station never writes through", or the system's reason).
+// planted meanwhile is opened instead. A file of several names (a hard link) is
+// refused as a symbolic link is. Otherwise the reason ("it is a symbolic link,
+// which the station never writes through", or the system's reason).
 Result<OwnedFd> openForWriting(const std::filesystem::path& file, WriteOpening how);
 
 // Makes `file` as a new empty file; fails when anything of that name exists already

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -99,6 +101,47 @@ TEST(CreateEmptyFile, MakesANewFileAndNeverEmptiesWhatIsThere) {
   fs::create_symlink(victim, dir / "link.txt");
   EXPECT_FALSE(platform::createEmptyFile(dir / "link.txt").ok());
   EXPECT_EQ(readText(victim), "not the station's");
+}
+
+// A hard link in the datalog's place is another name of another file: one planted
+// there (from a folder that reaches the same disk) would have the run append to, or
+// empty, whatever file it names.
+struct OpeningCase {
+  const char* what;
+  platform::WriteOpening how;
+};
+
+const OpeningCase kOpenings[] = {
+    {"appended to", platform::WriteOpening::Append},
+    {"emptied", platform::WriteOpening::Empty},
+};
+
+TEST(OpenForWriting, AHardLinkInTheFilesPlaceIsRefusedAndWhatItNamesStaysAsItWas) {
+  for (const auto& c : kOpenings) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto victim = dir.write("notes.txt", "mine\r\n");
+    ASSERT_EQ(::link(victim.c_str(), (dir / "stavlo_testlog.txt").c_str()), 0);
+    const auto opened = platform::openForWriting(dir / "stavlo_testlog.txt", c.how);
+    EXPECT_FALSE(opened.ok());
+    if (!opened.ok()) {
+      EXPECT_EQ(opened.error(), "it is a hard link to another file, which the station never writes through");
+    }
+    EXPECT_EQ(readText(victim), "mine\r\n");
+  }
+}
+
+TEST(OpenForWriting, AFileOfItsOwnIsAppendedToOrEmptied) {
+  for (const auto& c : kOpenings) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto log = dir.write("stavlo_testlog.txt", "earlier\r\n");
+    auto opened = platform::openForWriting(log, c.how);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    const platform::OwnedFd fd = std::move(opened).value();
+    ASSERT_EQ(::write(fd.get(), "run\r\n", 5), 5);
+    EXPECT_EQ(readText(log), c.how == platform::WriteOpening::Append ? "earlier\r\nrun\r\n" : "run\r\n");
+  }
 }
 
 }  // namespace
