@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "platform/keys.h"
 #include "platform/virtual_clock.h"
+#include "support/another_user.h"
 #include "support/temp_dir.h"
 #include "support/file_text.h"
 
@@ -229,6 +233,62 @@ TEST_F(ProgramFileScrambling, MissingKeysFailAndKeepTheOldFile) {
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().extension() == ".part", false) << entry.path();
   }
+}
+
+// A program is code the station runs (its Update Obx item names a tool and what the
+// tool runs): one that another account made, or may change, is not read at all.
+struct ProgramRuleCase {
+  const char* what;
+  mode_t mode;
+  bool anotherUsersFile;
+  bool anotherUsersLink;  // named through another user's link to the file
+  const char* refusal;    // a piece of the refusal; nullptr when it is read
+};
+
+const ProgramRuleCase kProgramRules[] = {
+    {"the station's own, 0600", 0600, false, false, nullptr},
+    {"root's or the station's, 0644", 0644, false, false, nullptr},
+    {"others may write it", 0646, false, false, "is refused: group or others may write it (mode 0646)"},
+    {"group may write it", 0664, false, false, "is refused: group or others may write it (mode 0664)"},
+    {"another user's", 0644, true, false, "is refused: it belongs to user 4242"},
+    {"another user's link to it", 0644, false, true, "is refused: it is a link that belongs to user 4242"},
+};
+
+TEST_F(ProgramFileScrambling, OnlyAProgramFileOfTheStationsOwnIsReadAndARefusalNamesItAndWhy) {
+  for (const auto& c : kProgramRules) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteProgramFile(file("p.lvcf"), bytesOf("<TestProgram/>"), password("Abcd1234")));
+    ASSERT_EQ(::chmod(file("p.lvcf.encp").c_str(), c.mode), 0);
+    std::string named = file("p.lvcf.encp");
+    if (c.anotherUsersLink) {
+      named = file("q.lvcf.encp");
+      fs::remove(named);
+      fs::create_symlink(file("p.lvcf.encp"), named);
+    }
+    if ((c.anotherUsersFile && !testsupport::handToAnotherUser(file("p.lvcf.encp"))) ||
+        (c.anotherUsersLink && !testsupport::handToAnotherUser(named))) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    std::string refusal;
+    const auto content = ReadProgramFile(named, &refusal);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(content.has_value());
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_FALSE(content.has_value());
+      EXPECT_EQ(refusal.rfind("program file " + named + " ", 0), 0u) << refusal;
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+    fs::remove(file("p.lvcf.encp"));
+  }
+}
+
+TEST_F(ProgramFileScrambling, AMissingProgramFileIsNoRefusal) {
+  std::string refusal;
+  ProgramPassword found{};
+  EXPECT_FALSE(Decrypt_PswFile(file("none.lvcf.encp"), found, &refusal).has_value());
+  EXPECT_EQ(refusal, "") << "the first start of a station has no working program yet";
 }
 
 }  // namespace

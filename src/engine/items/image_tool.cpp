@@ -1,14 +1,22 @@
 #include "engine/items/image_tool.h"
 
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine_core/console_trace.h"
 #include "engine_core/datalog_texts.h"
+#include "platform/trusted_file.h"
 
 namespace testprogram {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The tool's log holds a few lines per step; this is far beyond any real one.
+constexpr std::size_t kMaxObxLogBytes = 16u << 20;
+
+}  // namespace
 
 platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, const fs::path& obxFile,
                                      const fs::path& folder) {
@@ -21,6 +29,18 @@ platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, c
     platform::ProcessResult refused;
     refused.error = obxFile.string() + " could not be named from the station's working folder: " + ec.message();
     return refused;
+  }
+  // The tool runs what it is given as the station's user: a script handed to an
+  // interpreter is a program, and obeys the rule of one. The tool is judged first,
+  // as the run would judge it.
+  const fs::path judgedTool = tool.is_relative() ? folder / tool : tool;
+  if (call == ImageToolCall::Update && platform::refuseUntrustedProgram("image tool", judgedTool).empty()) {
+    if (std::string refusal = platform::refuseUntrustedFile("Obx file", obx); !refusal.empty()) {
+      ConsoleShow("TestProgram::RunImageTool() " + refusal);
+      platform::ProcessResult refused;
+      refused.error = std::move(refusal);
+      return refused;
+    }
   }
   fs::remove(log, ec);
   if (fs::exists(fs::symlink_status(log, ec))) {
@@ -41,8 +61,14 @@ platform::ProcessResult RunImageTool(const fs::path& tool, ImageToolCall call, c
 }
 
 bool ObxLogPassed(const fs::path& logFile) {
-  std::ifstream in(logFile, std::ios::binary);
-  if (!in) return false;
+  // The verdict the station goes by: read as its settings are, so that neither
+  // another account's file or link nor a FIFO in its place decides or holds it.
+  const platform::TrustedFileText read = platform::readTrustedFile("image tool log", logFile, kMaxObxLogBytes);
+  if (!read.error.empty()) {
+    if (!read.missing) ConsoleShow(read.error);
+    return false;
+  }
+  std::istringstream in(read.text);
   // Lines are counted from 1 here so that 0 means "no such line": a FAIL on the
   // first line is then later than a PASS that never came.
   std::size_t lineNumber = 0, lastPass = 0, lastFail = 0;

@@ -33,7 +33,8 @@ enum class ImageToolCall {
 
 // Deletes Log.txt in `folder` (so that no verdict of an earlier run is read),
 // then runs the tool there. A Log.txt that cannot be deleted starts nothing, nor
-// does a tool the station may not trust (platform::runStationTool). `obxFile` is
+// does a tool the station may not trust (platform::runStationTool), nor an update
+// whose Obx file fails the same rule (platform::refuseUntrustedFile). `obxFile` is
 // the file as the caller checked it; a relative name is taken from the station's
 // working folder, as the check took it, and the tool gets it whole.
 platform::ProcessResult RunImageTool(const std::filesystem::path& tool, ImageToolCall call,
@@ -41,7 +42,9 @@ platform::ProcessResult RunImageTool(const std::filesystem::path& tool, ImageToo
 
 // Verdict lines of the tool in Log.txt: the update failed when a line holds
 // ">> FAIL <<" and no later line (nor the same one) holds ">> PASS <<". A file
-// with neither marker passes; one that cannot be read fails.
+// with neither marker passes; one that cannot be read fails, and so does one the
+// station would not take as its settings (platform::readTrustedFile: another
+// account's file or link, one others may write, a FIFO), which the trace names.
 bool ObxLogPassed(const std::filesystem::path& logFile);
 
 // An update passed: the tool ended by itself with exit status 0 and its

@@ -259,9 +259,11 @@ void ProgramEditor::openProgram() {
   const std::string plain = Dec_fileName(*chosen);
   const std::string pswFile = plain + ".encp";
   ProgramPassword password{};
-  const auto desForm = plain.empty() ? std::nullopt : Decrypt_PswFile(pswFile, password);
+  std::string refusal;
+  const auto desForm = plain.empty() ? std::nullopt : Decrypt_PswFile(pswFile, password, &refusal);
   if (!desForm) {
-    dialogs_.message(aboutFile(kDecodePswFileFail, plain.empty() ? *chosen : pswFile),
+    dialogs_.message(refusal.empty() ? aboutFile(kDecodePswFileFail, plain.empty() ? *chosen : pswFile)
+                                     : refusal,
                      kErrorCaption);
     return;
   }

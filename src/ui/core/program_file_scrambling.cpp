@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/system_calls.h"
+#include "platform/trusted_file.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -62,6 +63,22 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& name,
     return std::nullopt;
   }
   return bytes;
+}
+
+// Far beyond any program a station runs; a file that large is not one.
+constexpr std::size_t kMaxProgramFileBytes = 64u << 20;
+
+// A program file, read only when it obeys the rule of the station's settings: it is
+// code the station runs, and its items name the tools the station starts. Else
+// `refusal` (when given) says why; a missing file is no refusal.
+std::optional<std::vector<std::uint8_t>> readProgramFileBytes(const std::string& name,
+                                                              std::string* refusal) {
+  platform::TrustedFileText read = platform::readTrustedFile("program file", name, kMaxProgramFileBytes);
+  if (!read.error.empty()) {
+    if (refusal != nullptr && !read.missing) *refusal = std::move(read.error);
+    return std::nullopt;
+  }
+  return std::vector<std::uint8_t>(read.text.begin(), read.text.end());
 }
 
 void maskTrailer(std::span<std::uint8_t> trailer, std::uint32_t mask) {
@@ -183,7 +200,7 @@ bool Encrypt_file(const std::string& name) {
 
 std::optional<std::vector<std::uint8_t>> Decrypt_file(const std::string& name) {
   if (!isFile(name) || Dec_fileName(name).empty()) return std::nullopt;
-  const auto des = readWholeFile(name, nullptr);
+  const auto des = readProgramFileBytes(name, nullptr);
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
@@ -205,9 +222,10 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
 }
 
 std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
-                                                         ProgramPassword& password) {
+                                                         ProgramPassword& password,
+                                                         std::string* refusal) {
   if (!isFile(name) || !isPswFileName(name)) return std::nullopt;
-  auto bytes = readWholeFile(name, nullptr);
+  auto bytes = readProgramFileBytes(name, refusal);
   if (!bytes || bytes->size() < kTrailerSize) return std::nullopt;
   const std::size_t desSize = bytes->size() - kTrailerSize;
   const auto found = readTrailer(std::span(*bytes).subspan(desSize));
@@ -238,9 +256,9 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
   return true;
 }
 
-std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName) {
+std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName, std::string* refusal) {
   ProgramFileContent content;
-  const auto des = Decrypt_PswFile(encpName, content.password);
+  const auto des = Decrypt_PswFile(encpName, content.password, refusal);
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;

@@ -37,7 +37,8 @@ struct ProgramFileContent {
 bool Encrypt_file(const std::string& name);
 
 // Deciphers the DES-form file `name` into memory. Fails (std::nullopt) when the file is
-// missing, `Dec_fileName(name)` is empty, or the key does not fit (bad padding).
+// missing or refused (as Decrypt_PswFile refuses one), `Dec_fileName(name)` is empty,
+// or the key does not fit (bad padding).
 std::optional<std::vector<std::uint8_t>> Decrypt_file(const std::string& name);
 
 // `name` must be a DES-form name (".enc" in it, no ".encp" after its first character):
@@ -48,8 +49,12 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password);
 // `name` must be a password-form name (".encp" after its first character): answers the
 // DES form (the file without its last 512 bytes) in memory and writes the password
 // hidden in the trailer to `password`, which is left untouched on failure.
+// A program file is a program the station runs: it is read only when it obeys the
+// rule of the station's settings (platform::readTrustedFile); `refusal`, when given,
+// then receives why a file that is there was not read.
 std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
-                                                         ProgramPassword& password);
+                                                         ProgramPassword& password,
+                                                         std::string* refusal = nullptr);
 
 // The plain-file name that belongs to a program-file name, or an empty text.
 std::string Dec_fileName(const std::string& name);
@@ -68,7 +73,9 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
                                 std::span<const std::uint8_t> desForm,
                                 const ProgramPassword& password);
 
-// Reads the password form `encpName` and deciphers it in memory.
-std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName);
+// Reads the password form `encpName` (as Decrypt_PswFile reads it) and deciphers it
+// in memory.
+std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName,
+                                                  std::string* refusal = nullptr);
 
 }  // namespace LumivaneGUI

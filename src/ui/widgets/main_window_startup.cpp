@@ -280,9 +280,17 @@ bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
     }
   };
   ProgramPassword password{};
-  const auto desForm = Decrypt_PswFile(pswFile, password);
+  std::string refusal;
+  const auto desForm = Decrypt_PswFile(pswFile, password, &refusal);
   if (!desForm) {
-    report(kDecodePswFileFail);
+    // A program another account made or may change is said whenever it is met:
+    // its items would run as this account.
+    if (!refusal.empty()) {
+      testprogram::ConsoleShow(refusal);
+      platform::ui().warning(refusal, kStationErrorCaption);
+    } else {
+      report(kDecodePswFileFail);
+    }
     return false;
   }
   const auto plain = DecryptProgramBytes(*desForm);
