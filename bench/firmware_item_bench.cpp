@@ -60,16 +60,13 @@ class StationFolder {
  public:
   StationFolder() {
     fs::create_directories(dir_ / "conf");
-    fs::create_directories(dir_ / "tmp");
     fs::copy_file(fs::path(LV_SOURCE_DIR) / "data/conf/Config-321921400", dir_ / "conf/Config-321921400");
     std::vector<char> raw(0x9000);
     for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<char>((i * 131) ^ (i >> 9));
     dir_.write("fw.bin", {raw.data(), raw.size()});
     platform::setProgramFolderForTesting(dir_.path());
-    platform::setTempBaseForTesting(dir_ / "tmp");
   }
   ~StationFolder() {
-    platform::setTempBaseForTesting(std::nullopt);
     platform::setProgramFolderForTesting(std::nullopt);
   }
   StationFolder(const StationFolder&) = delete;

@@ -54,7 +54,7 @@ useradd -m "$outsider"
 accounts+=("$outsider")
 ! id -nG "$outsider" | grep -qw plugdev || fail "$outsider is in plugdev"
 # Each account's runtime folder, as a login session's /run/user/UID: in its home,
-# so that it goes with the account (the station keeps its private temp folder there).
+# so that it goes with the account.
 for account in "${accounts[@]}"; do runuser -u "$account" -- mkdir -m 0700 "/home/$account/.runtime"; done
 
 folder() { echo "/home/$1/.local/share/lumivane-station"; }

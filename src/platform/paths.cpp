@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -31,25 +30,10 @@ std::optional<fs::path>& programFolderOverride() {
   return folder;
 }
 
-// Tests: the folder in which privateTempFolder makes its private folder.
-std::optional<fs::path>& tempBaseOverride() {
-  static std::optional<fs::path> folder;
-  return folder;
-}
-
 std::optional<std::string> env(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-// A base for the private folder: an absolute, existing directory owned by us or by
-// root (the system temp folder is root's, with the sticky bit).
-bool usableBase(const fs::path& base) {
-  if (!base.is_absolute()) return false;
-  struct stat st {};
-  if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
 // Proves that `folder` (`what` names it in the errors) is ours alone: a real
@@ -82,24 +66,6 @@ void makeSafe(const fs::path& folder, std::string_view what) {
   }
   proveOurs(folder, what);
 }
-
-// The private temp folders this process made, by the base they were made in; each
-// is removed with what it holds when the process ends.
-struct MadeTempFolders {
-  ~MadeTempFolders() {
-    std::error_code ec;
-    for (const auto& [base, folder] : byBase) fs::remove_all(folder, ec);
-  }
-  std::mutex mutex;
-  std::map<fs::path, fs::path> byBase;
-};
-
-MadeTempFolders& madeTempFolders() {
-  static MadeTempFolders folders;
-  return folders;
-}
-
-constexpr std::string_view kPrivateTempFolder = "the private temporary folder";
 
 fs::path homeFolder() {
   if (auto home = env("HOME"); home && fs::path(*home).is_absolute()) return *home;
@@ -142,45 +108,6 @@ fs::path programFolder() {
   return exe.parent_path();
 }
 
-fs::path privateTempFolder() {
-  fs::path base;
-  std::optional<fs::path> pinned;
-  {
-    std::lock_guard guard(overrideMutex());
-    pinned = tempBaseOverride();
-  }
-  if (pinned) {
-    base = *pinned;
-  } else if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && usableBase(*runtime)) {
-    base = *runtime;
-  } else {
-    std::error_code ec;
-    base = fs::temp_directory_path(ec);
-    if (ec || !usableBase(base)) base = "/tmp";
-  }
-  MadeTempFolders& made = madeTempFolders();
-  std::lock_guard guard(made.mutex);
-  if (const auto known = made.byBase.find(base); known != made.byBase.end()) {
-    std::error_code ec;
-    // Still ours as made: use it again. Gone (a cleaner emptied the base): make another.
-    if (fs::exists(fs::symlink_status(known->second, ec))) {
-      proveOurs(known->second, kPrivateTempFolder);
-      return known->second;
-    }
-  }
-  // A fresh name that nobody can have made first, so that no other account can
-  // hold the folder or a link in its place.
-  std::string pattern = (base / ("lumivane-station-" + std::to_string(::geteuid()) + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create " + std::string(kPrivateTempFolder) + " in " + base.string() +
-                             ": " + errnoText(errno));
-  }
-  const fs::path folder = pattern;
-  proveOurs(folder, kPrivateTempFolder);
-  made.byBase[base] = folder;
-  return folder;
-}
-
 fs::path keptFolder() {
   const fs::path folder = programFolder() / std::string(kKeptFolderName);
   makeSafe(folder, "the folder of kept files");
@@ -207,11 +134,6 @@ std::string fromWindowsName(std::string_view name) {
   std::string mapped(name);
   std::replace(mapped.begin(), mapped.end(), '\\', '/');
   return mapped;
-}
-
-void setTempBaseForTesting(std::optional<fs::path> folder) {
-  std::lock_guard guard(overrideMutex());
-  tempBaseOverride() = std::move(folder);
 }
 
 void setProgramFolderForTesting(std::optional<fs::path> folder) {

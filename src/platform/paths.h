@@ -1,7 +1,6 @@
 #pragma once
 // The station's folders: where it lives, where it keeps the files it holds for a
-// panel, where it keeps short-lived private files and where the user's documents
-// go. Windows names from program and parameter files are mapped once here, at the
+// panel and where the user's documents go. Windows names from program and parameter files are mapped once here, at the
 // separator; the naming rules above that live with the text functions.
 
 #include <filesystem>
@@ -18,7 +17,7 @@ std::filesystem::path programFolder();
 
 // The folder of the program folder that holds what the station keeps for a panel
 // (a parameter-flash backup, a restore file, a calibration copy) until it has
-// been read back: it outlasts reboots and log-outs, unlike the temp folders.
+// been read back: it outlasts reboots and log-outs.
 inline constexpr std::string_view kKeptFolderName = "kept";
 
 // programFolder()/kept, made on first use; only this user can reach it (mode
@@ -26,23 +25,12 @@ inline constexpr std::string_view kKeptFolderName = "kept";
 // made safe (it is a symlink, not a directory, owned by someone else, ...).
 std::filesystem::path keptFolder();
 
-// A folder only this user can reach (mode 0700), for short-lived files that
-// need not outlast the process. Made on first use under $XDG_RUNTIME_DIR, or the
-// system temp folder when that is unset or unusable, under a fresh name
-// (mkdtemp) so that no other account can have made it first; removed with what it
-// holds when the process ends. Throws std::runtime_error when it cannot be made.
-std::filesystem::path privateTempFolder();
-
 // The user's documents folder ($XDG_DOCUMENTS_DIR, else $HOME/Documents), created
 // when missing. Throws std::runtime_error when there is no home folder to use.
 std::filesystem::path documentsFolder();
 
 // Every '\' becomes '/'. Nothing else changes.
 std::string fromWindowsName(std::string_view name);
-
-// Tests: privateTempFolder() makes its folder in `folder` instead; nullopt
-// removes the pin.
-void setTempBaseForTesting(std::optional<std::filesystem::path> folder);
 
 // Tests: pins programFolder() to `folder`; nullopt removes the pin.
 void setProgramFolderForTesting(std::optional<std::filesystem::path> folder);

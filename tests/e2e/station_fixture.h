@@ -46,8 +46,8 @@ inline platform::ProcessResult runStation(const fs::path& station, const std::st
                                           std::vector<std::string> environment = {},
                                           std::optional<std::string> stationDir = std::nullopt,
                                           std::optional<fs::path> startIn = std::nullopt) {
-  // The station's private temp folder goes with this run, never into the machine's
-  // own; a test that looks into it afterwards names one of its own in `environment`.
+  // The runtime folder (Qt's) goes with this run, never into the machine's own; a
+  // test that looks into it afterwards names one of its own in `environment`.
   const TempDir runtime;
   environment.insert(environment.begin(), {"LUMIVANE_HID=" + hid,
                                            "LUMIVANE_STATION_DIR=" + stationDir.value_or(station.string()),

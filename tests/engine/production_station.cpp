@@ -26,12 +26,8 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The station folder of scripts/run-demo.sh, and a private temp folder.
-void layOut(const fs::path& folder) {
-  layOutDemoStation(folder, kProgram);
-  fs::create_directories(folder / "run");
-  fs::permissions(folder / "run", fs::perms::owner_all);
-}
+// The station folder of scripts/run-demo.sh.
+void layOut(const fs::path& folder) { layOutDemoStation(folder, kProgram); }
 
 }  // namespace
 
@@ -46,7 +42,6 @@ ProductionStation::ProductionStation(platform::Duration perReport)
   keys_ = std::make_unique<platform::Keys>(platform::Keys::fromFile(dir_ / "keys.ini"));
   installedKeys_ = std::make_unique<platform::ScopedKeys>(*keys_);
   platform::setProgramFolderForTesting(dir_.path());
-  platform::setTempBaseForTesting(dir_ / "run");
 
   station_ = std::make_unique<StationDouble>(device_, dir_.path(), ui_);
   testprogram::WindowSettings window;
@@ -79,7 +74,6 @@ ProductionStation::~ProductionStation() {
   testprogram::testitem::p_RunBatch_Recovery = false;
   testprogram::testitem::g_BatchRebootPolls = testprogram::testitem::kRebootPolls;
   station_.reset();
-  platform::setTempBaseForTesting(std::nullopt);
   platform::setProgramFolderForTesting(std::nullopt);
 }
 

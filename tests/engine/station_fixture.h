@@ -40,8 +40,6 @@ struct StationFixture : ::testing::Test {
 
   void SetUp() override {
     platform::setProgramFolderForTesting(dir.path());
-    std::filesystem::create_directories(dir / "tmp");
-    platform::setTempBaseForTesting(dir / "tmp");
     std::filesystem::create_directories(dir / "conf");
     std::filesystem::copy_file(std::filesystem::path(LV_SOURCE_DIR) / "data/conf/Config-321921400",
                                dir / "conf/Config-321921400");
@@ -52,7 +50,6 @@ struct StationFixture : ::testing::Test {
   }
   void TearDown() override {
     resetRunMode();
-    platform::setTempBaseForTesting(std::nullopt);
     platform::setProgramFolderForTesting(std::nullopt);
   }
   // The files in the station folder's kept folder whose names begin with `prefix`.

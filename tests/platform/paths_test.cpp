@@ -70,57 +70,6 @@ TEST(ProgramFolder, ARelativeSettingIsMadeAbsoluteOnceAndStaysSo) {
   EXPECT_EQ(later, first);
 }
 
-TEST(PrivateTempFolder, IsMadeUnderTheRuntimeFolderForThisUserOnly) {
-  TempDir runtime;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-  const fs::path folder = platform::privateTempFolder();
-  EXPECT_EQ(folder.parent_path(), runtime.path());
-  EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_EQ(modeOf(folder), 0700u);
-  EXPECT_EQ(platform::privateTempFolder(), folder);  // a second call reuses it
-}
-
-TEST(PrivateTempFolder, TightensAnOpenFolderOfOurOwn) {
-  TempDir runtime;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-  const fs::path folder = platform::privateTempFolder();
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  EXPECT_EQ(platform::privateTempFolder(), folder);
-  EXPECT_EQ(modeOf(folder), 0700u);
-}
-
-TEST(PrivateTempFolder, ANameAnotherAccountMadeFirstBlocksNothing) {
-  TempDir runtime;
-  TempDir elsewhere;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
-  // What another account can make before the station starts: the folder's name
-  // taken by a file, or by a link to a folder of its own.
-  const std::string name = "lumivane-station-" + std::to_string(::geteuid());
-  runtime.write(name, "planted");
-  fs::create_directory_symlink(elsewhere.path(), runtime / (name + "-link"));
-  const fs::path folder = platform::privateTempFolder();
-  EXPECT_EQ(folder.parent_path(), runtime.path());
-  EXPECT_NE(folder.filename(), name);
-  EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
-  EXPECT_EQ(modeOf(folder), 0700u);
-
-  // Emptied by a cleaner of the temp folder: a new one is made.
-  fs::remove(folder);
-  const fs::path again = platform::privateTempFolder();
-  EXPECT_TRUE(fs::is_directory(fs::symlink_status(again)));
-  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
-}
-
-TEST(PrivateTempFolder, FallsBackToTheSystemTempFolder) {
-  TempDir tmp;
-  ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-  ScopedEnv tmpdir("TMPDIR", tmp.path().string());
-  EXPECT_EQ(platform::privateTempFolder().parent_path(), tmp.path());
-
-  ScopedEnv relativeRuntime("XDG_RUNTIME_DIR", "relative/run");
-  EXPECT_EQ(platform::privateTempFolder().parent_path(), tmp.path());
-}
-
 struct KeptFolderTest : ::testing::Test {
   TempDir station;
   void SetUp() override { platform::setProgramFolderForTesting(station.path()); }

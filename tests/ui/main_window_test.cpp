@@ -118,9 +118,6 @@ struct StationWindow : ::testing::Test {
     fs::copy_file(source / "data/conf/Config-321921400", dir / "conf/Config-321921400");
     dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\n");
     platform::setProgramFolderForTesting(dir.path());
-    // The station's private temp folder lies in this test's own folder too.
-    fs::create_directories(dir / "tmp");
-    platform::setTempBaseForTesting(dir / "tmp");
     keys = std::make_unique<platform::Keys>(platform::Keys::fromFile(dir / "keys.ini"));
     scopedKeys = std::make_unique<platform::ScopedKeys>(*keys);
     station = *makeSimulatedStation("S");
@@ -128,7 +125,6 @@ struct StationWindow : ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    platform::setTempBaseForTesting(std::nullopt);
     platform::setProgramFolderForTesting(std::nullopt);
   }
   void makeWindow(CommandArguments arguments = {}) {
@@ -589,9 +585,6 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
   for (const char* line : {">>ProgFlash, Program Firmware, PASS, 0000, (null), ",
                            ">>ConnectDevice, Reset Device, PASS, 0000, (null), ", "\r\n>> PASS <<\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
-  // What the run keeps in the station's private temp folder (the parameter file's
-  // check copy) goes with this test's folder, never into the machine's own.
-  EXPECT_EQ(platform::privateTempFolder().parent_path(), dir / "tmp");
 
   if (const char* shot = std::getenv("LV_MAIN_WINDOW_SCREENSHOT")) {
     window->grab().save(QString::fromLocal8Bit(shot));

@@ -4,7 +4,7 @@
 // parameter table read, the random-access table with its "Hardware ID" and
 // "Serial Number", the random-access handle open, boot ready), the test keys,
 // a scripted UI, the virtual clock, and a program folder (with its kept folder)
-// and private temp folder of the test's own.
+// of the test's own.
 
 #include <gtest/gtest.h>
 
