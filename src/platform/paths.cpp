@@ -13,7 +13,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/name_walk.h"
 #include "platform/system_calls.h"
+#include "platform/trusted_file.h"
 
 namespace platform {
 namespace {
@@ -112,6 +114,55 @@ fs::path keptFolder() {
   const fs::path folder = programFolder() / std::string(kKeptFolderName);
   makeSafe(folder, "the folder of kept files");
   return folder;
+}
+
+std::string proveStationFolder(const fs::path& folder, std::uint32_t account) {
+  const std::string station = "the station folder " + folder.string();
+  const auto owner = [](std::uint32_t uid) { return "user " + std::to_string(uid); };
+  const auto accountOrRoot = "not to the station's " + owner(account) + " or root";
+  // A folder on the way that another account may change lets it move the station
+  // folder away and put its own in the place; a sticky one lets nobody move what
+  // is not theirs.
+  const auto judgeOnTheWay = [&](const fs::path& path, const struct stat& st) -> std::string {
+    const std::string named = "the folder " + path.string() + " on the way to " + station;
+    if (st.st_uid != account && st.st_uid != 0) return named + " belongs to " + owner(st.st_uid) + ", " + accountOrRoot;
+    if ((st.st_mode & S_IWOTH) != 0 && (st.st_mode & S_ISVTX) == 0)
+      return named + " is refused: others may write it (mode " + modeText(st.st_mode) + ")";
+    return {};
+  };
+  const NameWalk walk = walkName(folder, [&](const NameStep& step) -> std::string {
+    if (S_ISLNK(step.status.st_mode)) {
+      if (step.last) return station + " is a symbolic link; the station takes only a real folder";
+      if (step.status.st_uid != account && step.status.st_uid != 0)
+        return "the link " + step.path.string() + " on the way to " + station + " belongs to " +
+               owner(step.status.st_uid) + ", " + accountOrRoot;
+      return {};
+    }
+    if (step.last) return {};
+    return judgeOnTheWay(step.path, step.status);
+  });
+  if (!walk.refusal.empty()) return walk.refusal;
+  if (!walk.error.empty()) return "cannot inspect " + station + ": " + walk.error;
+  // What is missing is made in the deepest folder that is there, which the walk
+  // judged as a folder on the way.
+  fs::path made = walk.reached;
+  if (!walk.missing.empty()) {
+    for (const std::string& part : walk.missing) {
+      made /= part;
+      if (::mkdir(made.c_str(), 0700) != 0)
+        return "cannot make " + station + ": " + made.string() + ": " + errnoText(errno);
+    }
+  }
+  struct stat st {};
+  if (::lstat(made.c_str(), &st) != 0) return "cannot inspect " + station + ": " + errnoText(errno);
+  if (S_ISLNK(st.st_mode)) return station + " is a symbolic link; the station takes only a real folder";
+  if (!S_ISDIR(st.st_mode)) return station + " is not a folder";
+  if (st.st_uid != account)
+    return station + " belongs to " + owner(st.st_uid) + ", not to the station's " + owner(account) +
+           "; the station keeps its keys and programs only in a folder of its own";
+  if ((st.st_mode & 07777) != 0700 && ::chmod(made.c_str(), 0700) != 0)
+    return "cannot restrict " + station + " to its owner: " + errnoText(errno);
+  return {};
 }
 
 fs::path documentsFolder() {

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "platform/crypto.h"
+#include "platform/name_walk.h"
 #include "platform/system_calls.h"
 
 namespace platform {
@@ -29,58 +28,24 @@ std::string notTheStations(std::uint32_t owner, std::uint32_t stationUser) {
          std::to_string(stationUser) + " or root";
 }
 
-// The system's own bound on links met while one name is resolved.
-constexpr int kMaxLinksOnTheWay = 40;
-
-std::vector<std::string> partsOf(const std::filesystem::path& name) {
-  std::vector<std::string> parts;
-  for (const auto& part : name.relative_path()) {
-    if (!part.empty() && part != ".") parts.push_back(part.string());
-  }
-  return parts;
-}
-
 // Every link met on the way to `file`, in a folder of its name or in the chain of
 // links its last part starts: who made a link chose where it leads, so each must be
-// the station's user's or root's. Resolved part by part as the system resolves the
-// name; what is missing on the way is left to the open that follows to report.
+// the station's user's or root's. What is missing or cannot be reached on the way
+// is left to the open that follows to report.
 std::string judgeLinksOnTheWay(std::string_view what, const std::filesystem::path& file) {
   const auto station = static_cast<std::uint32_t>(::geteuid());
-  std::error_code ec;
-  const std::filesystem::path whole = std::filesystem::absolute(file, ec).lexically_normal();
-  if (ec) return {};
-  std::vector<std::string> rest = partsOf(whole);
-  std::reverse(rest.begin(), rest.end());  // the next part to resolve last
-  std::filesystem::path at = "/";
-  int links = 0;
-  while (!rest.empty()) {
-    const std::string part = std::move(rest.back());
-    rest.pop_back();
-    if (part == "..") {
-      at = at.parent_path();
-      continue;
-    }
-    const std::filesystem::path next = at / part;
-    struct stat st {};
-    if (::lstat(next.c_str(), &st) != 0) return {};
-    if (!S_ISLNK(st.st_mode)) {
-      at = next;
-      continue;
-    }
-    if (!stationOrRoot(st.st_uid, station)) {
-      const std::string why = notTheStations(st.st_uid, station);
-      return next == whole && links == 0
-                 ? named(what, file) + " is refused: it is a link that " + why
-                 : named(what, file) + " is refused: the link " + next.string() + " on its way " + why;
-    }
-    if (++links > kMaxLinksOnTheWay) return named(what, file) + " is refused: " + errnoText(ELOOP);
-    std::filesystem::path target = std::filesystem::read_symlink(next, ec);
-    if (ec) return {};
-    if (target.is_absolute()) at = "/";
-    std::vector<std::string> more = partsOf(target);
-    rest.insert(rest.end(), more.rbegin(), more.rend());
-  }
-  return {};
+  bool firstLink = true;
+  const NameWalk walk = walkName(file, [&](const NameStep& step) -> std::string {
+    if (!S_ISLNK(step.status.st_mode)) return {};
+    // The name's own last part, before any link: the file named is itself a link.
+    const bool itself = firstLink && step.last;
+    firstLink = false;
+    if (stationOrRoot(step.status.st_uid, station)) return {};
+    const std::string why = notTheStations(step.status.st_uid, station);
+    return itself ? named(what, file) + " is refused: it is a link that " + why
+                  : named(what, file) + " is refused: the link " + step.path.string() + " on its way " + why;
+  });
+  return walk.refusal;
 }
 
 std::string cannotRead(std::string_view what, const std::filesystem::path& file, std::string_view why) {

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "support/another_user.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -123,3 +126,125 @@ TEST(DocumentsFolder, UsesTheXdgFolderElseHomeDocumentsAndMakesIt) {
   EXPECT_EQ(platform::documentsFolder(), home / "Documents");
   EXPECT_TRUE(fs::is_directory(home / "Documents"));
 }
+
+namespace {
+
+using testsupport::handToAnotherUser;
+
+// A station folder as an account may meet it: `layOut` makes what is there in
+// `base` and answers the folder the station is given; false when that takes root.
+struct StationFolderCase {
+  const char* what;
+  std::function<std::optional<fs::path>(const TempDir& base)> layOut;
+  const char* refusal;  // a piece of the refusal; nullptr when the folder serves
+  // The folder whose refusal is named, relative to `base`; empty: the station folder.
+  const char* named = "";
+};
+
+std::optional<fs::path> folderOfMode(const TempDir& base, mode_t mode) {
+  fs::create_directory(base / "station");
+  ::chmod((base / "station").c_str(), mode);
+  return base / "station";
+}
+
+const std::vector<StationFolderCase>& stationFolderCases() {
+  static const std::vector<StationFolderCase> table{
+      {"the account's own, 0700", [](const TempDir& b) { return folderOfMode(b, 0700); }, nullptr},
+      {"the account's own, left 0755", [](const TempDir& b) { return folderOfMode(b, 0755); }, nullptr},
+      {"the account's own, opened up 0777", [](const TempDir& b) { return folderOfMode(b, 0777); }, nullptr},
+      {"not there yet, in a home of the account's",
+       [](const TempDir& b) -> std::optional<fs::path> { return b / "home/.local/share/lumivane-station"; },
+       nullptr},
+      {"not there yet, in a sticky folder others may write",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "shared");
+         ::chmod((b / "shared").c_str(), 01777);
+         return b / "shared/station";
+       },
+       nullptr},
+      {"a link to a folder of the account's",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "real");
+         fs::create_directory_symlink(b / "real", b / "station");
+         return b / "station";
+       },
+       "is a symbolic link"},
+      {"a plain file",
+       [](const TempDir& b) -> std::optional<fs::path> { return b.write("station", "planted"); },
+       "is not a folder"},
+      {"another account's folder",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "station");
+         ::chmod((b / "station").c_str(), 0777);
+         if (!handToAnotherUser(b / "station")) return std::nullopt;
+         return b / "station";
+       },
+       "belongs to user 4242"},
+      {"not there yet, in a home another account made",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "home");
+         ::chmod((b / "home").c_str(), 0777);
+         if (!handToAnotherUser(b / "home")) return std::nullopt;
+         return b / "home/.local/share/lumivane-station";
+       },
+       "belongs to user 4242", "home"},
+      {"not there yet, in a folder others may write",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "home");
+         ::chmod((b / "home").c_str(), 0777);
+         return b / "home/station";
+       },
+       "others may write it (mode 0777)", "home"},
+      {"named through another account's link",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         fs::create_directory(b / "real");
+         fs::create_directory_symlink(b / "real", b / "home");
+         if (!handToAnotherUser(b / "home")) return std::nullopt;
+         return b / "home/station";
+       },
+       "belongs to user 4242", "home"},
+  };
+  return table;
+}
+
+TEST(StationFolder, IsProvedTheAccountsOwnAndTightenedOrRefusedNamingItAndItsOwner) {
+  const auto account = static_cast<std::uint32_t>(::geteuid());
+  for (const StationFolderCase& c : stationFolderCases()) {
+    SCOPED_TRACE(c.what);
+    TempDir base;
+    const auto folder = c.layOut(base);
+    if (!folder) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    const std::string refusal = platform::proveStationFolder(*folder, account);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(refusal, "");
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(*folder)));
+      EXPECT_EQ(modeOf(*folder), 0700u);
+      continue;
+    }
+    const fs::path named = *c.named == '\0' ? *folder : base / c.named;
+    EXPECT_NE(refusal.find(named.string() + " "), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    // Nothing is made inside what was refused, nor through a link.
+    if (fs::is_directory(named) && !fs::is_symlink(named)) {
+      EXPECT_TRUE(fs::is_empty(named)) << named;
+    }
+    if (fs::exists(base / "real")) {
+      EXPECT_TRUE(fs::is_empty(base / "real"));
+    }
+  }
+}
+
+TEST(StationFolder, IsRefusedToAnAccountThatDoesNotOwnIt) {
+  // Any account may run this: the folder is this process's, the station another's.
+  TempDir base;
+  fs::create_directory(base / "station");
+  const auto other = static_cast<std::uint32_t>(::geteuid()) + 1;
+  const std::string refusal = platform::proveStationFolder(base / "station", other);
+  EXPECT_NE(refusal.find((base / "station").string() + " "), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("belongs to user " + std::to_string(::geteuid())), std::string::npos) << refusal;
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "device/controller/controller_protocol.h"
@@ -51,6 +53,8 @@ constexpr std::int64_t kStatusPauseMs = 100;
 constexpr std::int64_t kConnectRetryMs = 500;
 // After a batch run, before the held-back notices are answered.
 constexpr std::int64_t kAfterBatchRunMs = 1000;
+// A station that does not start in the folder it was given, in either mode.
+constexpr int kStationFolderRefusedExitCode = 1;
 // One step of the DEBUG batch wait window.
 constexpr std::int64_t kBatchWaitStepMs = 1000;
 
@@ -96,6 +100,14 @@ std::optional<int> MainForm::startUp() {
   showAdvance(true);
   showPicture(ResultPicture::None);
   line_ = parseCommandLine(arguments_);
+  // The station folder holds the keys, the settings and the programs: before any
+  // of them is read, or anything is made in it, it is proved this account's own.
+  if (const std::string refusal = platform::proveStationFolder(programFolder_, static_cast<std::uint32_t>(::geteuid()));
+      !refusal.empty()) {
+    testprogram::ConsoleShow(refusal);
+    platform::ui().warning(refusal, kStationErrorCaption);
+    return kStationFolderRefusedExitCode;
+  }
   p_RunBatchFile.store(line_.runBatchFile);
   p_RunBatch_VidPid.store(line_.vidPid);
   p_RunBatch_Vid.store(line_.vid);
