@@ -1,6 +1,7 @@
 #include "support/fake_hidraw.h"
 
 #include <linux/hidraw.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -279,14 +280,17 @@ int FakeHidraw::open(const char* path, int) {
   if (!node) return fail(ENOENT);
   if (node->spec.openErrno != 0) return fail(node->spec.openErrno);
   const int fd = nextFd_++;
-  handles_[fd] = Handle{Kind::Node, node, {}, 0};
+  handles_[fd] = Handle{Kind::Node, node, {}, 0, process_};
   return fd;
 }
 
 int FakeHidraw::close(int fd) {
   {
     std::lock_guard guard(mutex_);
-    if (handles_.erase(fd) == 0) return fail(EBADF);
+    const auto it = handles_.find(fd);
+    if (it == handles_.end()) return fail(EBADF);
+    if (it->second.node && it->second.node->lockedBy == fd) it->second.node->lockedBy = -1;
+    handles_.erase(it);
   }
   changed_.notify_all();
   return 0;
@@ -420,6 +424,45 @@ int FakeHidraw::eventfd(unsigned int initial, int) {
   const int fd = nextFd_++;
   handles_[fd] = Handle{Kind::Event, nullptr, {}, initial};
   return fd;
+}
+
+int FakeHidraw::flock(int fd, int operation) {
+  std::lock_guard guard(mutex_);
+  const auto it = handles_.find(fd);
+  if (it == handles_.end()) return fail(EBADF);
+  if (!it->second.node) return fail(EINVAL);
+  Node& node = *it->second.node;
+  if ((operation & LOCK_UN) != 0) {
+    if (node.lockedBy == fd) node.lockedBy = -1;
+    return 0;
+  }
+  if (node.lockedBy >= 0 && node.lockedBy != fd) {
+    // The backend never waits for a lock.
+    if ((operation & LOCK_NB) == 0) note("flock was asked to wait for a lock");
+    return fail(EWOULDBLOCK);
+  }
+  node.lockedBy = fd;
+  return 0;
+}
+
+std::optional<hid::LockHolder> FakeHidraw::lockHolder(int fd) {
+  std::lock_guard guard(mutex_);
+  const auto it = handles_.find(fd);
+  if (it == handles_.end() || !it->second.node) return std::nullopt;
+  const auto holder = handles_.find(it->second.node->lockedBy);
+  if (holder == handles_.end()) return std::nullopt;
+  return holder->second.process;
+}
+
+void FakeHidraw::setProcess(int pid, std::string name) {
+  std::lock_guard guard(mutex_);
+  process_ = {pid, std::move(name)};
+}
+
+bool FakeHidraw::nodeLocked(const std::string& devnode) const {
+  std::lock_guard guard(mutex_);
+  const auto node = nodeAt(devnode);
+  return node && node->lockedBy >= 0;
 }
 
 std::unique_ptr<hid::UdevSession> FakeHidraw::udevSession() {

@@ -15,6 +15,10 @@
 //     device for the data alone, lays it after the id byte and counts the id.
 //   - A controller that does not answer holds a feature request or an output
 //     write for the USB time-out, 5 s, which nothing cancels, then ETIMEDOUT.
+//   - flock(2) locks a node for the handle that took it, until that handle
+//     unlocks or is closed; another handle's LOCK_EX | LOCK_NB gets EWOULDBLOCK.
+//     Handles opened after setProcess belong to that process, which the lock's
+//     holder names.
 //
 // It also watches the rules the backend must keep: a udev session or monitor
 // used on a thread other than the one that made it, and a USB link opened or
@@ -91,6 +95,9 @@ class FakeHidraw final : public hid::HidrawSystem {
   std::vector<std::string> violations() const;
   bool monitorListening() const;
   int openNodeHandles() const;
+  // The process whose calls follow (its handles and the locks they take).
+  void setProcess(int pid, std::string name);
+  bool nodeLocked(const std::string& devnode) const;
 
   // ---- the system's side ----
   int open(const char* path, int flags) override;
@@ -100,6 +107,8 @@ class FakeHidraw final : public hid::HidrawSystem {
   ssize_t write(int fd, std::span<const std::uint8_t> bytes) override;
   int ioctl(int fd, unsigned long request, void* argument) override;
   int eventfd(unsigned int initial, int flags) override;
+  int flock(int fd, int operation) override;
+  std::optional<hid::LockHolder> lockHolder(int fd) override;
   std::unique_ptr<hid::UdevSession> udevSession() override;
   std::unique_ptr<hid::UdevMonitor> udevMonitor() override;
   std::optional<hid::UsbIdentity> usbIdentity(const std::string& syspath) override;
@@ -118,6 +127,7 @@ class FakeHidraw final : public hid::HidrawSystem {
     std::vector<FeatureCall> sets;
     std::vector<FeatureCall> gets;
     std::vector<std::vector<std::uint8_t>> writes;
+    int lockedBy = -1;  // the handle that holds its flock lock
   };
   enum class Kind { Node, Event };
   struct Handle {
@@ -125,6 +135,7 @@ class FakeHidraw final : public hid::HidrawSystem {
     std::shared_ptr<Node> node;
     std::deque<std::vector<std::uint8_t>> input;
     std::uint64_t counter = 0;  // event descriptors
+    hid::LockHolder process;    // who opened it
   };
 
   std::shared_ptr<Node> nodeAt(const std::string& devnode) const;  // lock held
@@ -144,6 +155,7 @@ class FakeHidraw final : public hid::HidrawSystem {
   std::map<std::string, std::shared_ptr<Node>> nodes_;  // present and gone, by devnode
   std::map<int, Handle> handles_;
   int nextFd_ = 100;
+  hid::LockHolder process_{1, "test"};
   int pollsForOutput_ = 0;
   std::map<std::uint8_t, std::vector<std::uint8_t>> usbStrings_;
   int usbOpens_ = 0;

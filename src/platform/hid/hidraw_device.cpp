@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -34,10 +35,11 @@ std::span<std::uint8_t> asBytes(T& value) {
 
 class HidrawDevice final : public Device {
  public:
-  HidrawDevice(HidrawSystem& system, SystemFd fd, SystemFd cancelFd, std::string path,
-               std::string syspath, std::size_t index, const ReportDescriptor& descriptor,
+  HidrawDevice(HidrawSystem& system, std::shared_ptr<NodeLocks::Hold> hold, SystemFd fd, SystemFd cancelFd,
+               std::string path, std::string syspath, std::size_t index, const ReportDescriptor& descriptor,
                Access access, const UsbIdentity& id)
       : system_(system),
+        hold_(std::move(hold)),
         fd_(std::move(fd)),
         cancelFd_(std::move(cancelFd)),
         path_(std::move(path)),
@@ -191,6 +193,8 @@ class HidrawDevice final : public Device {
   }
 
   HidrawSystem& system_;
+  // Declared before the descriptors, so that it is let go after them.
+  std::shared_ptr<NodeLocks::Hold> hold_;
   SystemFd fd_;
   SystemFd cancelFd_;
   std::string path_;
@@ -207,6 +211,55 @@ std::string openFailure(std::string_view why, int error) {
 }
 
 }  // namespace
+
+class NodeLocks::Hold {
+ public:
+  Hold(std::shared_ptr<NodeLocks> locks, std::string devnode)
+      : locks_(std::move(locks)), devnode_(std::move(devnode)) {}
+  ~Hold() { locks_->release(devnode_); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  std::shared_ptr<NodeLocks> locks_;
+  std::string devnode_;
+};
+
+std::shared_ptr<NodeLocks> NodeLocks::make(HidrawSystem& system) {
+  return std::shared_ptr<NodeLocks>(new NodeLocks(system));
+}
+
+NodeLocks::Taken NodeLocks::take(const std::string& devnode) {
+  std::lock_guard guard(mutex_);
+  if (const auto it = held_.find(devnode); it != held_.end()) {
+    ++it->second.handles;
+    return {std::make_shared<Hold>(shared_from_this(), devnode), {}};
+  }
+  SystemFd fd(system_, system_.open(devnode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return {nullptr, openFailure("", errno)};
+  // Never waited for: a station that finds the controller taken says so at once.
+  if (system_.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    return {nullptr, error == EWOULDBLOCK ? busyText(system_.lockHolder(fd.get()))
+                                          : openFailure("it cannot be locked: ", error)};
+  }
+  held_[devnode] = {fd.release(), 1};
+  return {std::make_shared<Hold>(shared_from_this(), devnode), {}};
+}
+
+void NodeLocks::release(const std::string& devnode) {
+  std::lock_guard guard(mutex_);
+  const auto it = held_.find(devnode);
+  if (it == held_.end() || --it->second.handles > 0) return;
+  system_.close(it->second.fd);
+  held_.erase(it);
+}
+
+std::string busyText(const std::optional<LockHolder>& holder) {
+  if (!holder || holder->pid <= 0) return "the controller is busy: another process holds it";
+  const std::string name = holder->name.empty() ? "" : " (" + holder->name + ")";
+  return "the controller is busy: process " + std::to_string(holder->pid) + name + " holds it";
+}
 
 std::optional<HidrawPath> parseHidrawPath(std::string_view path) {
   if (!path.starts_with(kNodePrefix)) return std::nullopt;
@@ -260,8 +313,8 @@ std::optional<std::vector<std::uint8_t>> readReportDescriptor(HidrawSystem& syst
   return std::vector<std::uint8_t>(desc.value, desc.value + size);
 }
 
-OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionChoice choice,
-                      Access access, const UsbIdentity& identity) {
+OpenResult openHidraw(HidrawSystem& system, const std::shared_ptr<NodeLocks>& locks, const HidrawNode& node,
+                      CollectionChoice choice, Access access, const UsbIdentity& identity) {
   OpenResult result;
   const std::string& devnode = node.devnode;
   const HidrawPath path{devnode, choice.index};
@@ -271,6 +324,9 @@ OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionCh
     result.error = std::move(why);
     return std::move(result);
   };
+  // The node is held before it is opened: a busy controller is not touched at all.
+  NodeLocks::Taken taken = locks->take(devnode);
+  if (!taken.hold) return refuse(std::move(taken.error));
   // The reason is taken from errno before a failed open closes what it opened.
   SystemFd fd(system, system.open(devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return refuse(openFailure("", errno));
@@ -294,8 +350,8 @@ OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionCh
     missing = "it has several top-level collections now; search again";
   }
   if (index >= collections.size()) return refuse(missing);
-  result.device = std::make_unique<HidrawDevice>(system, std::move(fd), std::move(cancelFd), name,
-                                                 node.syspath, index, descriptor, access, identity);
+  result.device = std::make_unique<HidrawDevice>(system, std::move(taken.hold), std::move(fd), std::move(cancelFd),
+                                                 name, node.syspath, index, descriptor, access, identity);
   return result;
 }
 

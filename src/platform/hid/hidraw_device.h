@@ -7,7 +7,9 @@
 // the system-call seam, and can be traced in hex.
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +41,41 @@ struct OpenResult {
   std::string error;  // why not, when there is no device
 };
 
-OpenResult openHidraw(HidrawSystem& system, const HidrawNode& node, CollectionChoice choice,
-                      Access access, const UsbIdentity& identity);
+// The locks one host holds on the nodes it has open, so that one controller serves
+// one station: the first handle of a node takes an exclusive advisory lock (flock)
+// through a descriptor of its own, which every later handle of the node shares and
+// which is let go with the last of them. A node another process holds is busy, and
+// the refusal says which process holds it.
+class NodeLocks : public std::enable_shared_from_this<NodeLocks> {
+ public:
+  // The node held for one handle, as long as the object lives.
+  class Hold;
+  struct Taken {
+    std::shared_ptr<Hold> hold;
+    std::string error;  // why not, when there is no hold
+  };
+
+  static std::shared_ptr<NodeLocks> make(HidrawSystem& system);
+  Taken take(const std::string& devnode);
+
+ private:
+  explicit NodeLocks(HidrawSystem& system) : system_(system) {}
+  void release(const std::string& devnode);
+
+  struct Held {
+    int fd = -1;
+    int handles = 0;
+  };
+  HidrawSystem& system_;
+  std::mutex mutex_;  // guards held_; a lock is let go under it, so a take never meets a closing one
+  std::map<std::string, Held> held_;
+};
+
+// "the controller is busy: process 4321 (lumivane-station) holds it".
+std::string busyText(const std::optional<LockHolder>& holder);
+
+OpenResult openHidraw(HidrawSystem& system, const std::shared_ptr<NodeLocks>& locks, const HidrawNode& node,
+                      CollectionChoice choice, Access access, const UsbIdentity& identity);
 
 // The node's report descriptor through its handle; nullopt (errno set) when
 // the node does not give it. HIDIOCGRDESC takes at most

@@ -34,7 +34,7 @@ unsigned nodeNumber(const std::string& devnode) {
 
 class HidrawHost final : public Host {
  public:
-  explicit HidrawHost(HidrawSystem& system) : system_(system) {}
+  explicit HidrawHost(HidrawSystem& system) : system_(system), locks_(NodeLocks::make(system)) {}
 
   ~HidrawHost() override { stopMonitor(); }
 
@@ -60,7 +60,7 @@ class HidrawHost final : public Host {
     const auto parsed = parseHidrawPath(path);
     if (!parsed) return refused(path, "it is not a hidraw interface");
     const auto node = nodeOf(parsed->devnode);
-    auto result = openHidraw(system_, node, {parsed->collection, false}, access, identityOf(node));
+    auto result = openHidraw(system_, locks_, node, {parsed->collection, false}, access, identityOf(node));
     noteOpen(path, result.error);
     return std::move(result.device);
   }
@@ -69,7 +69,7 @@ class HidrawHost final : public Host {
     const auto parsed = parseHidrawPath(path);
     if (!parsed) return refused(path, "it is not a hidraw interface");
     const auto node = nodeOf(parsed->devnode);
-    auto result = openHidraw(system_, node, {std::nullopt, true}, Access::Read, identityOf(node));
+    auto result = openHidraw(system_, locks_, node, {std::nullopt, true}, Access::Read, identityOf(node));
     return std::move(result.device);
   }
 
@@ -245,6 +245,8 @@ class HidrawHost final : public Host {
   }
 
   HidrawSystem& system_;
+  // Shared with the devices opened, which may outlive the host.
+  std::shared_ptr<NodeLocks> locks_;
   mutable std::mutex stateMutex_;  // guards the handlers, the known paths and the open errors
   std::map<int, NoticeHandler> handlers_;
   int nextHandler_ = 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The system calls under the hidraw backend, behind one seam: the file calls
 // on a hidraw node (open, poll, read, write, the hidraw ioctls, the event
-// descriptor that cancels a wait), the udev walk (nodes, their sysfs folders,
+// descriptor that cancels a wait, the advisory lock and who holds it), the udev walk (nodes, their sysfs folders,
 // the monitor) and the USB device link that reads string descriptors. The
 // backend calls nothing else of the system, so a fake that plays a kernel's
 // hidraw node from a report descriptor can stand in for all of it in tests.
@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,19 @@ class UdevMonitor {
   virtual std::optional<NodeEvent> receive() = 0;
 };
 
+// The process that holds a lock on a file: its id, and its program's name as far
+// as the system shows it (empty when it does not).
+struct LockHolder {
+  int pid = 0;
+  std::string name;
+};
+
+// The holder of a flock(2) lock on the file whose device and inode are `device`
+// and `inode`, as a line of /proc/locks names it ("1: FLOCK  ADVISORY  WRITE 4321
+// fe:00:10953396 0 EOF": the device's major and minor number in hexadecimal, the
+// inode in decimal); nullopt when no line does. Waiters ("->") hold nothing.
+std::optional<int> flockHolderIn(std::string_view procLocks, dev_t device, ino_t inode);
+
 struct UsbReply {
   bool ok = false;
   bool lost = false;  // the link is broken (device gone, I/O error): open it again
@@ -87,6 +101,11 @@ class HidrawSystem {
   virtual ssize_t write(int fd, std::span<const std::uint8_t> bytes) = 0;
   virtual int ioctl(int fd, unsigned long request, void* argument) = 0;
   virtual int eventfd(unsigned int initial, int flags) = 0;
+  // flock(2) on a descriptor of this seam.
+  virtual int flock(int fd, int operation) = 0;
+  // Who holds the flock lock on the file of `fd`; nullopt when the system does not
+  // say (no such lock, or a process this one may not see).
+  virtual std::optional<LockHolder> lockHolder(int fd) = 0;
 
   // nullptr when libudev cannot make a context.
   virtual std::unique_ptr<UdevSession> udevSession() = 0;
@@ -120,6 +139,8 @@ class SystemFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Hands the descriptor over; this object then closes none.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   HidrawSystem* system_;

@@ -109,7 +109,8 @@ TEST_F(HidrawCollections, NoNodeStaysOpenAfterASearchAFailedOpenOrAClosedDevice)
   EXPECT_FALSE(host->openTouchInput("/dev/hidraw4"));
   EXPECT_EQ(kernel.openNodeHandles(), 0);
   auto device = open("/dev/hidraw3#col02", hid::Access::Write);
-  EXPECT_EQ(kernel.openNodeHandles(), 1);
+  // The handle, and the descriptor that holds the node's lock for the station.
+  EXPECT_EQ(kernel.openNodeHandles(), 2);
   device.reset();
   EXPECT_EQ(kernel.openNodeHandles(), 0);
 }
