@@ -6,30 +6,47 @@
 # and program), and each operator runs the installed launcher, without root, on the
 # simulated controller to a batch verdict. Then it shows that no account can cross
 # into another's station: none can make it run a program, have it write through a
-# link, replace its files or read its keys; and that the station itself refuses a
-# file of another account or a link that does land in its folder. Removes the
-# package, the accounts and every file it made afterwards, also when a step fails.
+# link, replace its files or read its keys; that the station itself refuses a
+# file of another account or a link that does land in its folder, a program of
+# another account's in a folder both reach, and a station folder in another
+# account's folder. Removes the accounts and every file it made afterwards, also
+# when a step fails, and the package when it installed it: a package someone else
+# installed, before or during the build, is left alone.
+#   LV_PACKAGE_DEB=FILE installs FILE instead of building the package.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "test-package: run as root (it installs the package)" >&2; exit 2; }
-if dpkg-query -W lumivane-station >/dev/null 2>&1; then
+installed() { dpkg-query -W lumivane-station >/dev/null 2>&1; }
+if installed; then
   echo "test-package: lumivane-station is installed already; not touching it" >&2
   exit 2
 fi
 
-deb=$("$top/scripts/package.sh" | tail -n 1)
+deb=${LV_PACKAGE_DEB:-}
+[ -n "$deb" ] || deb=$("$top/scripts/package.sh" | tail -n 1)
 opA=lv-op-a-$$
 opB=lv-op-b-$$
 outsider=lv-outside-$$
 accounts=()
+madeHere=()
+installedHere=false
 cleanup() {
   for account in "${accounts[@]}"; do userdel -r "$account" >/dev/null 2>&1 || true; done
-  dpkg --purge lumivane-station >/dev/null 2>&1 || true
+  for made in "${madeHere[@]}"; do rm -rf "$made"; done
+  if $installedHere; then dpkg --purge lumivane-station >/dev/null 2>&1 || true; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 fail() { echo "test-package: $*" >&2; exit 1; }
+# The build takes a while on a shared machine: someone may have installed the
+# package meanwhile, and that package is theirs.
+if installed; then
+  echo "test-package: lumivane-station was installed while the package was built; not touching it" >&2
+  exit 2
+fi
+# From here on the package is this run's, even when its installation fails halfway.
+installedHere=true
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 
 # ---- What the package installs: root's, writable by root only ----
@@ -74,12 +91,12 @@ refused() {
   fi
 }
 
-# ---- The launcher makes a station folder for its account alone ----
+# ---- The first start makes a station folder for its account alone ----
 set +e
 station "$outsider" demo_pass.lvcf.encp MSG >/dev/null
 set -e
 d=$(folder "$outsider")
-[ "$(stat -c '%U %a' "$d")" = "$outsider 700" ] || fail "the launcher made $d as $(stat -c '%U %a' "$d"), not $outsider 700"
+[ "$(stat -c '%U %a' "$d")" = "$outsider 700" ] || fail "the first start made $d as $(stat -c '%U %a' "$d"), not $outsider 700"
 
 # ---- Each operator's station, as the README lays it out ----
 demo=/usr/share/lumivane-station/demo
@@ -170,3 +187,38 @@ grep -q "$d/stavlo_testlog.txt\": it is a symbolic link, which the station never
   fail "$opA's station did not say why it refused the datalog: $output"
 echo "test-package: $opA's station refused $opB's dispatch tool, config.ini and configuration file," \
   "and wrote through no link"
+
+# ---- A program another account made, where both operators reach it ----
+# A folder the line's operators share, as programs are handed out: anyone may
+# add to it (sticky, as /tmp).
+shared=$(mktemp -d /tmp/lv-shared-XXXXXX)
+madeHere+=("$shared")
+chmod 1777 "$shared"
+runuser -u "$opB" -- cp "$demo/programs/demo_pass.lvcf.encp" "$shared/line.lvcf.encp"
+rm -f "$d/stavlo_testlog.txt"
+output=$(station "$opA" "$shared/line.lvcf.encp" MSG || true)
+grep -q "program file $shared/line.lvcf.encp is refused: it belongs to user $uidB" <<<"$output" ||
+  fail "$opA's station did not refuse $opB's program in $shared: $output"
+! grep -q '>> PASS <<' "$d/stavlo_testlog.txt" 2>/dev/null || fail "$opA's station ran $opB's program: $output"
+# The same program installed there by root, as the site hands programs out, runs.
+install -o root -m 0644 "$demo/programs/demo_pass.lvcf.encp" "$shared/site.lvcf.encp"
+rm -f "$d/stavlo_testlog.txt"
+station "$opA" "$shared/site.lvcf.encp" MSG >/dev/null || true
+grep -q '>> PASS <<' "$d/stavlo_testlog.txt" || fail "$opA's station did not run the site's program in $shared"
+echo "test-package: $opA's station refused $opB's program in a shared folder and ran root's"
+
+# ---- A station folder in another account's folder ----
+# opB's folder, open to all, named as opA's home.
+open=/home/$opB/open
+runuser -u "$opB" -- mkdir -m 0777 "$open"
+chmod 0777 "$open"
+output=$(cd / && runuser -u "$opA" -- timeout 300 env -i PATH=/usr/bin:/bin HOME="$open" \
+  XDG_RUNTIME_DIR="/home/$opA/.runtime" LUMIVANE_HID=sim QT_QPA_PLATFORM=offscreen lumivane-station demo_pass.lvcf.encp MSG 2>&1 || true)
+grep -q "the folder $open on the way to the station folder $open/.local/share/lumivane-station belongs to user $uidB" <<<"$output" ||
+  fail "$opA's station did not refuse a station folder in $opB's $open: $output"
+[ -z "$(ls -A "$open")" ] || fail "$opA's station made $(ls -A "$open") in $opB's $open"
+# A station folder left open is closed again.
+chmod 0755 "$d"
+station "$opA" demo_pass.lvcf.encp MSG >/dev/null || true
+[ "$(stat -c '%a' "$d")" = 700 ] || fail "$opA's station left its folder $d $(stat -c '%a' "$d")"
+echo "test-package: $opA's station refused a folder in $opB's and closed its own to 0700"
