@@ -130,6 +130,9 @@ std::string proveStationFolder(const fs::path& folder, std::uint32_t account) {
       return named + " is refused: others may write it (mode " + modeText(st.st_mode) + ")";
     return {};
   };
+  // Of the folders on the way that fail, the deepest is named: the one a HOME or
+  // XDG_DATA_HOME names, rather than the home above it.
+  std::string deepestRefusal;
   const NameWalk walk = walkName(folder, [&](const NameStep& step) -> std::string {
     if (S_ISLNK(step.status.st_mode)) {
       if (step.last) return station + " is a symbolic link; the station takes only a real folder";
@@ -138,10 +141,14 @@ std::string proveStationFolder(const fs::path& folder, std::uint32_t account) {
                owner(step.status.st_uid) + ", " + accountOrRoot;
       return {};
     }
-    if (step.last) return {};
-    return judgeOnTheWay(step.path, step.status);
+    if (!step.last) {
+      if (std::string refusal = judgeOnTheWay(step.path, step.status); !refusal.empty())
+        deepestRefusal = std::move(refusal);
+    }
+    return {};
   });
   if (!walk.refusal.empty()) return walk.refusal;
+  if (!deepestRefusal.empty()) return deepestRefusal;
   if (!walk.error.empty()) return "cannot inspect " + station + ": " + walk.error;
   // What is missing is made in the deepest folder that is there, which the walk
   // judged as a folder on the way.

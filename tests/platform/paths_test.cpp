@@ -188,6 +188,16 @@ const std::vector<StationFolderCase>& stationFolderCases() {
          return b / "home/.local/share/lumivane-station";
        },
        "belongs to user 4242", "home"},
+      {"not there yet, in an open folder of another account's home",
+       [](const TempDir& b) -> std::optional<fs::path> {
+         // The folder named as the home is the one to name, not the home above it.
+         fs::create_directories(b / "home/open");
+         ::chmod((b / "home").c_str(), 0750);
+         ::chmod((b / "home/open").c_str(), 0777);
+         if (!handToAnotherUser(b / "home") || !handToAnotherUser(b / "home/open")) return std::nullopt;
+         return b / "home/open/.local/share/lumivane-station";
+       },
+       "belongs to user 4242", "home/open"},
       {"not there yet, in a folder others may write",
        [](const TempDir& b) -> std::optional<fs::path> {
          fs::create_directory(b / "home");
