@@ -371,6 +371,22 @@ TEST_F(EditorFiles, OpenTakesAFileUnderItsOwnPasswordOrTheDefaultOne) {
   EXPECT_EQ(e->nameBox(), "Stamped");
 }
 
+TEST_F(EditorFiles, AProgramOthersMayChangeIsNotOpenedAndTheRefusalSaysWhy) {
+  const auto e = presetEditor();
+  const fs::path file = dir / "other" / "x.lvcf.encp";
+  fs::permissions(file, fs::perms::others_write, fs::perm_options::add);
+  dialogs.programsToOpen = {file.string()};
+  dialogs.passwords = {"Other123"};
+  e->openProgram();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text.rfind("program file " + file.string() + " is refused: group or others may write it (mode 0", 0),
+            0u)
+      << dialogs.messages[0].text;
+  EXPECT_EQ(dialogs.messages[0].caption, "Error Message");
+  EXPECT_EQ(dialogs.passwordsAsked, 0u) << "no password is asked for a program that is not read";
+  EXPECT_EQ(e->nameBox(), "Working");
+}
+
 TEST_F(EditorFiles, OpenOfADamagedFileKeepsTheProgramBeingEdited) {
   const auto e = presetEditor();
   // A DES form that does not decipher: the trailer is sound, the body is not.
