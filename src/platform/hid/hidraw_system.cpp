@@ -110,6 +110,8 @@ class RealHidrawSystem final : public HidrawSystem {
 
 std::optional<int> flockHolderIn(std::string_view procLocks, dev_t device, ino_t inode) {
   std::istringstream lines{std::string(procLocks)};
+  std::optional<int> onInodeAlone;
+  bool ambiguous = false;
   for (std::string line; std::getline(lines, line);) {
     // "N: FLOCK ADVISORY WRITE PID MAJ:MIN:INODE START END"
     std::istringstream fields(line);
@@ -126,9 +128,16 @@ std::optional<int> flockHolderIn(std::string_view procLocks, dev_t device, ino_t
         !parseNumber(std::string_view(where).substr(second + 1), node, 10) || !parseNumber(pid, holder, 10)) {
       continue;
     }
-    if (::makedev(major, minor) == device && node == inode && holder > 0) return holder;
+    if (node != inode || holder <= 0) continue;
+    if (::makedev(major, minor) == device) return holder;
+    // Some file systems (btrfs subvolumes) show stat another device number than
+    // the one the kernel's lock table names: the inode alone then, when only one
+    // process holds a lock on that inode.
+    if (!onInodeAlone) onInodeAlone = holder;
+    else if (*onInodeAlone != holder) ambiguous = true;
   }
-  return std::nullopt;
+  if (ambiguous) return std::nullopt;
+  return onInodeAlone;
 }
 
 HidrawSystem& systemHidraw() {

@@ -69,7 +69,9 @@ struct LockHolder {
 // The holder of a flock(2) lock on the file whose device and inode are `device`
 // and `inode`, as a line of /proc/locks names it ("1: FLOCK  ADVISORY  WRITE 4321
 // fe:00:10953396 0 EOF": the device's major and minor number in hexadecimal, the
-// inode in decimal); nullopt when no line does. Waiters ("->") hold nothing.
+// inode in decimal); nullopt when no line does. Waiters ("->") hold nothing. When
+// no line names the device, the one process that holds a lock on the inode is
+// taken: some file systems show stat another device number than the lock table.
 std::optional<int> flockHolderIn(std::string_view procLocks, dev_t device, ino_t inode);
 
 struct UsbReply {

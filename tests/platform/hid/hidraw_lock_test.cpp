@@ -116,7 +116,11 @@ const ProcLocksCase kProcLocks[] = {
      4321},
     {"a waiter holds nothing", "1: -> FLOCK  ADVISORY  WRITE 55 fe:00:10953396 0 EOF\n", std::nullopt},
     {"a record lock is no flock", "1: POSIX  ADVISORY  WRITE 77 fe:00:10953396 0 EOF\n", std::nullopt},
-    {"another device's inode", "1: FLOCK  ADVISORY  WRITE 88 08:01:10953396 0 EOF\n", std::nullopt},
+    // As on btrfs, where stat shows another device number than the lock table.
+    {"only another device's number", "1: FLOCK  ADVISORY  WRITE 88 08:01:10953396 0 EOF\n", 88},
+    {"two holders of that inode on other devices",
+     "1: FLOCK  ADVISORY  WRITE 88 08:01:10953396 0 EOF\n2: FLOCK  ADVISORY  WRITE 89 08:02:10953396 0 EOF\n",
+     std::nullopt},
     {"a holder of another namespace", "1: FLOCK  ADVISORY  WRITE 0 fe:00:10953396 0 EOF\n", std::nullopt},
     {"no locks at all", "", std::nullopt},
     {"a torn line", "1: FLOCK  ADVISORY  WRITE 4321 fe:00", std::nullopt},
