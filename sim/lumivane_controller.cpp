@@ -97,6 +97,19 @@ std::optional<LumivaneProfile> lumivaneProfile(std::string_view name) {
     lp.leavesWhenReleased = true;
     return lp;
   }
+  if (name == "Sswap" || name == "Sboot") {
+    auto lp = base("S", 0x13302178);
+    lp.usb.name = std::string(name);
+    RestartKnobs knobs;
+    if (name == "Sswap") {
+      knobs.hardwareId = 0x00BEEF01;
+      knobs.serialNo = 0x0001E240;
+    } else {
+      knobs.bootLoader = true;
+    }
+    lp.restart = knobs;
+    return lp;
+  }
   if (name == "sleeping") {
     auto lp = base("S", 0x13302178);
     lp.usb.name = "sleeping";
@@ -146,6 +159,10 @@ LumivaneController install(std::shared_ptr<Controller> core, const LumivaneProfi
   bootWithDefaultParameters(*lc.parameters, profile.usb.typeLetter);
   lc.library = installLibraryCheck(*lc.core, lc.state);
   if (profile.usb.typeLetter == 'S') lc.flash = installSerialFlash(lc.core, lc.state);
+  if (profile.restart && lc.flash) {
+    std::lock_guard lock(lc.flash->mutex);
+    lc.flash->restart = *profile.restart;
+  }
   if (profile.sleeping) lc.core->setStalled(true);
   if (profile.leavesWhenReleased) {
     std::lock_guard lock(lc.state->mutex);

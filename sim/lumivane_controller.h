@@ -10,7 +10,9 @@
 // "recovery" (boot loader identity), "refused" (refused platform), "sleeping"
 // (answers nothing until woken), "Sgone" (type S that leaves the bus for good
 // once the station lets it go, as a controller an external image update left
-// dead looks to the station).
+// dead looks to the station), "Sswap" (type S whose panel is swapped on its
+// port while it restarts: another hardware id and serial number come back),
+// "Sboot" (type S that comes back from a restart in its boot loader).
 
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "sim/library_check.h"
 #include "sim/parameter_store.h"
 #include "sim/profile.h"
+#include "sim/restart.h"
 
 namespace sim {
 
@@ -30,6 +33,7 @@ struct LumivaneProfile {
   Identity identity;
   bool sleeping = false;
   bool leavesWhenReleased = false;
+  std::optional<RestartKnobs> restart;  // type S
 };
 
 std::optional<LumivaneProfile> lumivaneProfile(std::string_view name);

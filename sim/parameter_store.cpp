@@ -43,6 +43,19 @@ void ParameterStore::putRandomAccess(std::uint32_t at, const std::vector<std::ui
   for (std::size_t i = 0; i < bytes.size(); ++i) randomAccess[at + static_cast<std::uint32_t>(i)] = bytes[i];
 }
 
+void ParameterStore::putIdentity(std::uint32_t hardwareId, std::uint32_t serialNo) {
+  std::vector<std::uint8_t> hw(kHardwareIdBytes);
+  for (std::size_t i = 0; i < hw.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(hardwareId >> (8 * i));
+    hw[bigEndian ? hw.size() - 1 - i : i] = b;
+  }
+  putRandomAccess(kHardwareIdAddress, hw);
+  const std::string serial = std::to_string(serialNo);
+  std::vector<std::uint8_t> sn(kSerialNumberBytes, 0);
+  std::copy_n(serial.begin(), std::min(serial.size(), sn.size()), sn.begin());
+  putRandomAccess(kSerialNumberAddress, sn);
+}
+
 std::vector<std::uint8_t> ParameterStore::getRandomAccess(std::uint32_t at, std::size_t n) const {
   std::vector<std::uint8_t> out(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -61,17 +74,7 @@ std::shared_ptr<ParameterStore> installParameterStore(Controller& c, const std::
     state->parameterStore = s;
     vendorImage = state->typeLetter == 'T' || state->typeLetter == 'R';
     s->bigEndian = vendorImage;
-    std::vector<std::uint8_t> hw(kHardwareIdBytes);
-    const std::uint32_t id = state->identity.hardwareId;
-    for (std::size_t i = 0; i < hw.size(); ++i) {
-      const auto b = static_cast<std::uint8_t>(id >> (8 * i));
-      hw[s->bigEndian ? hw.size() - 1 - i : i] = b;
-    }
-    s->putRandomAccess(kHardwareIdAddress, hw);
-    const std::string serial = "SN" + std::to_string(state->identity.serialNo);
-    std::vector<std::uint8_t> sn(kSerialNumberBytes, 0);
-    std::copy_n(serial.begin(), std::min(serial.size(), sn.size()), sn.begin());
-    s->putRandomAccess(kSerialNumberAddress, sn);
+    s->putIdentity(state->identity.hardwareId, state->identity.serialNo);
   }
 
   c.addTransportReadHandler(proto::code(proto::TransportCode::ReadImage),

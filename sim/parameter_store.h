@@ -70,6 +70,10 @@ struct ParameterStore {
 
   void putRandomAccess(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
   std::vector<std::uint8_t> getRandomAccess(std::uint32_t address, std::size_t n) const;
+  // The "Hardware ID" and "Serial Number" entries as a programmed controller
+  // holds them: the hardware id in the store's byte order, the serial number
+  // as decimal text (what a production line writes into it). Lock held.
+  void putIdentity(std::uint32_t hardwareId, std::uint32_t serialNo);
 };
 
 // Installs the store once per controller state; installing again hands back

@@ -14,10 +14,6 @@ namespace p = lv_device::protocol;
 
 namespace {
 
-// A watchdog reset drops the controller off the bus at once: this long after
-// the reset.
-constexpr auto kLeavesTheBusAfter = std::chrono::milliseconds(5);
-
 struct Parts {
   std::shared_ptr<Controller> core;
   std::shared_ptr<LumivaneState> state;
@@ -63,7 +59,7 @@ void comeBack(const Parts& parts) {
   {
     std::lock_guard lock(parts.flash->mutex);
     FlashSide& f = *parts.flash;
-    f.recoveryMode = !firmwareBlockValid(f.nor);
+    f.recoveryMode = f.restart.bootLoader || !firmwareBlockValid(f.nor);
     // The boot loader gives no firmware identifier: the station knows it by its USB ids.
     ids = f.recoveryMode ? Controller::UsbIds{p::kRecoveryVid, p::kRecoveryPid} : f.firmwareIds;
     std::uint32_t firmwareId = f.recoveryMode ? 0 : f.firmwareId;
@@ -71,7 +67,16 @@ void comeBack(const Parts& parts) {
     if (f.restart.firmwareId) firmwareId = *f.restart.firmwareId;
     platform = f.restart.platform;
     std::lock_guard stateLock(parts.state->mutex);
-    parts.state->identity.firmwareId = firmwareId;
+    Identity& identity = parts.state->identity;
+    identity.firmwareId = firmwareId;
+    if (f.restart.hardwareId || f.restart.serialNo) {
+      identity.hardwareId = f.restart.hardwareId.value_or(identity.hardwareId);
+      identity.serialNo = f.restart.serialNo.value_or(identity.serialNo);
+      if (const auto store = parts.state->parameterStore) {
+        std::lock_guard storeLock(store->mutex);
+        store->putIdentity(identity.hardwareId, identity.serialNo);
+      }
+    }
   }
   if (platform) {
     parts.core->setIndexedString(p::kStringPlatform,
@@ -101,7 +106,7 @@ void restartController(std::weak_ptr<Controller> core, std::weak_ptr<LumivaneSta
     auto& c = platform::clock();
     const auto now = c.now();
     auto pulled = std::make_shared<bool>(false);
-    c.callAt(now + kLeavesTheBusAfter, [core, state, flash, pulled] {
+    c.callAt(now + knobs.leave, [core, state, flash, pulled] {
       const Parts gone = lock(core, state, flash);
       if (!gone) return;
       // A cable pulled while the controller restarts: it never comes back.

@@ -22,12 +22,18 @@ struct LumivaneState;
 
 struct RestartKnobs {
   platform::Duration back{std::chrono::milliseconds(1500)};  // from the reset to coming back
+  platform::Duration leave{std::chrono::milliseconds(5)};    // from the reset to leaving the bus
   bool neverLeave = false;   // the reset is ignored: the controller stays on the bus
   bool neverReturn = false;  // it leaves and stays away
+  bool bootLoader = false;   // it comes back in its boot loader, as without a valid firmware
   // It comes back as another controller than its firmware block makes it.
   std::optional<std::uint32_t> firmwareId;       // 0: no firmware identifier
   std::optional<Controller::UsbIds> usbIds;      // enumerates under these ids
   std::optional<std::uint16_t> platform;         // platform string (a refused platform)
+  // Another panel on the same port: its controller's hardware id and serial
+  // number (identification report and random-access entries alike).
+  std::optional<std::uint32_t> hardwareId;
+  std::optional<std::uint32_t> serialNo;
 };
 
 // Schedules the restart on the clock; it begins once the report that asked for

@@ -51,7 +51,7 @@ std::unique_ptr<hid::Host> makeHostFromSetting(std::optional<std::string_view> v
     throw HidHostSelectionError("LUMIVANE_HID=" + std::string(*value) +
                                 ": no simulated controller profile '" + std::string(profile) +
                                 "' (S, Sgen, Scol, S8, S270, S2, T, T1313, T1321, U, R, X, recovery, "
-                                "refused, sleeping, Sgone, none)");
+                                "refused, sleeping, Sgone, Sswap, Sboot, none)");
   }
   for (const auto& controller : host->controllers()) controller->setLatency(latency);
   return host;

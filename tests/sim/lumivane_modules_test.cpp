@@ -37,7 +37,8 @@ TEST(LumivaneModules, DemoTypeSControllerCarriesItsFlashAndParameters) {
   const auto hw = lc.parameters->getRandomAccess(kHardwareIdAddress, kHardwareIdBytes);
   EXPECT_EQ(UsbHid::wire::get32(hw, 0), lc.state->identity.hardwareId);
   const auto sn = lc.parameters->getRandomAccess(kSerialNumberAddress, kSerialNumberBytes);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sn.data())), "SN74565");
+  // The serial number as decimal text, as a production line writes it (0x12345).
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sn.data())), "74565");
 }
 
 TEST(LumivaneModules, InstallingAModuleAgainHandsBackTheSameOne) {

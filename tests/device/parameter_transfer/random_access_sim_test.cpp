@@ -38,7 +38,7 @@ TEST(RandomAccessSim, IdentificationEntriesOfTypeS) {
   ASSERT_TRUE(s.device.readRandomAccessParameter(hw));
   EXPECT_EQ(hw.Value(), "0x00a10b02");
   ASSERT_TRUE(s.device.readRandomAccessParameter(sn));
-  EXPECT_EQ(sn.Value(), "SN74565");
+  EXPECT_EQ(sn.Value(), "74565");  // the serial 0x12345 as decimal text
 
   sn.set_Value("PANEL-0042");
   ASSERT_TRUE(s.device.writeRandomAccessParameter(sn));
