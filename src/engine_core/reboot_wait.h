@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "device/controller/controller_unit.h"
+
 namespace testprogram::testitem {
 
 // The interactive bound of the waits that poll every 2 s.
@@ -43,6 +45,10 @@ struct RebootWait {
   // Batch runs poll up to the configured bound instead, and a batch run that
   // started in recovery mode polls once.
   bool batchBound = false;
+  // The identity the controller must come back with when an item has just
+  // written one (hardware id and serial; 0: as it left).
+  std::uint32_t writtenHardwareId = 0;
+  std::uint32_t writtenSerialNo = 0;
 
   // The waits as the items specify them.
   static RebootWait firmwareItem();
@@ -54,9 +60,11 @@ enum class RebootOutcome {
   Back,       // reboot state 22: reconnected
   NeverLeft,  // the leave wait did not see state 12
   NotBack,    // the polls ran out without state 22
-  // The polls ran out while another controller than the one that left was on
-  // the bus in its place (the console names both).
+  // Another controller than the one that left took its port, or the polls ran
+  // out while one was on the bus in its place (the console names both).
   OtherController,
+  // The reset could not be sent: the controller was never asked to reboot.
+  NotSent,
 };
 
 struct RebootResult {

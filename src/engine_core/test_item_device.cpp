@@ -184,8 +184,9 @@ std::int32_t TestItem::MOD_SoftReset() {
     flash::Flash programmer;
     return programmer.EP0_HW_Reset(*device.m_HidTouch) ? kDone : flash::code::kRefused;
   }
-  device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdSoftReset, p::kSoftResetValue);
-  return kDone;
+  return device.ControllerSendCommand(device.m_HidTouch.get(), p::kCmdSoftReset, p::kSoftResetValue)
+             ? kDone
+             : flash::code::kRefused;
 }
 
 std::int32_t TestItem::MOD_RestartDevice() {

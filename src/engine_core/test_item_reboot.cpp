@@ -29,6 +29,9 @@ RebootWait RebootWait::firmwareItem() {
 
 RebootWait RebootWait::parameterFileItem() {
   RebootWait how;
+  // With option 1 the item trusts the reboot to load what the flash kept: a
+  // controller that never left loaded nothing.
+  how.leave = LeaveWait{};
   how.pumpEachPoll = true;
   return how;
 }
@@ -53,18 +56,32 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   RebootResult result;
   if (m_LumivaneDevice == nullptr) return result;
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  // Only the unit that leaves now counts as back.
-  const lv_device::AwaitedUnit awaited(device);
+  // Only the unit that leaves now counts as back, with the identity it must have.
+  lv_device::ControllerUnit mustComeBackAs = lv_device::currentUnit(device);
+  if (how.writtenHardwareId != 0) mustComeBackAs.hardwareId = how.writtenHardwareId;
+  if (how.writtenSerialNo != 0) mustComeBackAs.serialNo = how.writtenSerialNo;
+  const lv_device::AwaitedUnit awaited(device, mustComeBackAs);
 
   SetRichText("Please wait while watchdog counter expires ...", true);
-  MOD_SoftReset();
-  device.set_DebugInterfaceOpen(false);
+  // State 1 before the request: only a removal that comes after it is the
+  // controller's leaving, not one held back from earlier in the run.
   device.set_RebootDevice(reboot::kRequested);
+  if (MOD_SoftReset() != 0) {
+    device.set_RebootDevice(reboot::kIdle);
+    AddConsoleLine("Warning: the reset could not be sent to the controller !!");
+    result.outcome = RebootOutcome::NotSent;
+    return result;
+  }
+  device.set_DebugInterfaceOpen(false);
   if (how.progressAfterRequest) SetProgress(1, 100);
 
   if (how.leave) {
-    for (std::int32_t i = 0; i < how.leave->checks && device.RebootDevice() != reboot::kDeviceGone; ++i)
+    for (std::int32_t i = 0; i < how.leave->checks && device.RebootDevice() != reboot::kDeviceGone; ++i) {
       services::sleepMs(how.leave->pauseMs);
+      // A wait that pumps its polls pumps here too: run on the window's
+      // thread, that is how the removal reaches the window.
+      if (how.pumpEachPoll) services::pump();
+    }
     const bool left = device.RebootDevice() == reboot::kDeviceGone;
     SetProgress(1, 100);
     if (!left) {
@@ -80,6 +97,8 @@ RebootResult TestItem::WaitForReboot(const RebootWait& how) {
   while (result.polls < bound) {
     const std::int32_t state = device.RebootDevice();
     if (state == reboot::kDeviceBack) break;
+    // Another unit on the port it left: the controller cannot come back there.
+    if (awaited.otherUnitOnItsPort()) break;
     // A failed reconnect is tried again at the next poll (unless the window
     // has taken the state over since).
     if (state == reboot::kReconnectFailed)

@@ -48,6 +48,39 @@ TEST_F(ImageUpdate, FailsWithACodeWhenTheToolLeavesTheControllerAway) {
   EXPECT_EQ(log.find(">> PASS <<"), std::string::npos) << log;
 }
 
+// A reset counts only when the unit that left comes back, running firmware:
+// another panel swapped onto the same port, or the controller back in its
+// boot loader, fails the run.
+struct ResetReturn {
+  const char* profile;
+  const char* itemLine;
+};
+
+void PrintTo(const ResetReturn& c, std::ostream* out) { *out << c.profile; }
+
+struct ResetThroughTheStation : Station, ::testing::WithParamInterface<ResetReturn> {};
+
+TEST_P(ResetThroughTheStation, EndsFailWithTheItemsCode) {
+  const ResetReturn& c = GetParam();
+  addConfiguration(kDemoConfig);
+  dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\nFastConnection=True\r\nConnectionDelay=10\r\n"
+                          "[Test]\r\nDPT=False\r\n");
+  addProgram("reset.lvcf", programXml("reset", {{"ConnectDevice", "Reset Device", 2, 0, 1, ""}}));
+  const auto result = run(c.profile, {"reset.lvcf", "MSG"});
+  ASSERT_TRUE(result.started) << result.error;
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string log = datalog();
+  EXPECT_NE(log.find(c.itemLine), std::string::npos) << log << result.output;
+  EXPECT_NE(log.find("\r\n>> FAIL <<\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(">> PASS <<"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, ResetThroughTheStation,
+    ::testing::Values(ResetReturn{"sim:Sswap", ">>ConnectDevice, Reset Device, FAIL, 1010, Another Device Came Back, "},
+                      ResetReturn{"sim:Sboot", ">>ConnectDevice, Reset Device, FAIL, 1007, Security Key Feedback Error, "}),
+    [](const auto& info) { return std::string(info.param.profile).substr(4); });
+
 TEST_F(Station, TheRefusedFirmwareOfTheSettingsIsNotServed) {
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", programXml("p", {{"NoiseTest", "ADC Level - Min", 0, 0, 0, "0;0;0"}}));

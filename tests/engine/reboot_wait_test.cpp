@@ -144,11 +144,14 @@ TEST_F(RebootWaitTest, ResetItemWhoseControllerNeverReturnsPollsSixtyOneTimes) {
   EXPECT_GE(wait->took, 1000ms + 61 * 500ms);
 }
 
+// Run straight on the UI thread the item's own pumps serve the window, which
+// releases the controller as it leaves; but outside a run the window tracks no
+// reboot, so the leaving is never told to the item and the reboot does not count.
 TEST_F(RebootWaitTest, RunStraightOnTheUiThreadTheItemsOwnPumpsServeTheWindow) {
   auto wait = item(RebootWait::parameterFileItem());
   wait->Execute();
-  EXPECT_EQ(wait->result.outcome, RebootOutcome::Back);
-  EXPECT_EQ(device.RebootDevice(), reboot::kDeviceBack);
+  EXPECT_EQ(wait->result.outcome, RebootOutcome::NeverLeft);
+  EXPECT_GE(station->releases(), 1);
 }
 
 TEST_F(RebootWaitTest, WithoutAControllerObjectNothingIsSentAndNothingComesBack) {

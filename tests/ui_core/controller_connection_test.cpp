@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,9 @@
 #include "tests/ui_core/recording_connection_window.h"
 #include "ui/core/device_parameters.h"
 #include "support/simulated_station.h"
+#include "sim/host.h"
+#include "sim/lumivane_controller.h"
+#include "sim/parameter_store.h"
 
 namespace LumivaneGUI {
 namespace {
@@ -209,6 +213,50 @@ TEST_F(Connection, IsNotEnteredAgainWhileItRuns) {
   EXPECT_FALSE(inner);
   EXPECT_FALSE(connection.connecting());
 }
+
+
+// One serial number a controller: the random-access "Serial Number" read as a
+// decimal number, and where its text is none, the serial of the identification
+// report (0x12345 = 74565 on the simulated controller), never 0.
+struct SerialCase {
+  const char* what;
+  const char* text;  // in the random-access entry; nullptr: as the simulator holds it
+  std::uint32_t serial;
+};
+
+void PrintTo(const SerialCase& c, std::ostream* out) { *out << c.what; }
+
+struct ConnectionSerial : Connection, ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(ConnectionSerial, IsOneValueForTheIdentityAndEveryCheck) {
+  const SerialCase& c = GetParam();
+  sim::LumivaneController sim = *sim::makeLumivaneController("S");
+  sim::Host host{sim.core};
+  hid::ScopedHost installed{host};
+  if (c.text != nullptr) {
+    std::vector<std::uint8_t> bytes(sim::kSerialNumberBytes, 0);
+    std::copy(c.text, c.text + std::strlen(c.text), bytes.begin());
+    std::lock_guard lock(sim.parameters->mutex);
+    sim.parameters->putRandomAccess(sim::kSerialNumberAddress, bytes);
+  }
+  useDemoConfiguration();
+  ControllerConnection connection(device, loader, window, settings);
+  ASSERT_TRUE(connection.CheckDeviceConnect());
+  EXPECT_EQ(device.serialNo(), c.serial);
+  EXPECT_EQ(window.identity.serialNumber, std::to_string(c.serial));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConnectionSerial,
+    ::testing::Values(SerialCase{"as the simulated controller holds it", nullptr, 74565},
+                      SerialCase{"a decimal number", "4711", 4711},
+                      SerialCase{"a text serial", "SN4711", 74565}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != 0; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
 
 }  // namespace
 }  // namespace LumivaneGUI

@@ -79,8 +79,6 @@ struct TrackCase {
 
 TEST(RebootTracker, TrackingTableDuringARun) {
   const std::vector<TrackCase> table{
-      {"1 arrival", 1, arrival(), true, 22, true, false},
-      {"1 arrival fails", 1, arrival(), false, 23, true, false},
       {"1 controller removed", 1, removalOf(kControllerName), true, 12, false, true},
       {"2 other message", 2, other(), true, 22, true, false},
       {"2 removal", 2, removalOf(kControllerName), true, 22, true, false},
@@ -104,9 +102,11 @@ TEST(RebootTracker, TrackingTableDuringARun) {
 // controller that never leaves the bus still runs its old firmware, and the item
 // must see it never left.
 TEST(RebootTracker, InStateOneOnlyTheControllersOwnNoticeTellsThatItLeft) {
-  // Another device's removal (a USB stick pulled meanwhile) is no notice of it.
-  for (const auto& message :
-       {other(), WindowMessage{WindowMessageKind::RawInput, std::nullopt}, removalOf(kOtherName)}) {
+  // Another device's removal (a USB stick pulled meanwhile) is no notice of it,
+  // nor is an arrival, which may be any device's (a scanner plugged just after
+  // the request): the controller has not been seen leaving.
+  for (const auto& message : {other(), WindowMessage{WindowMessageKind::RawInput, std::nullopt},
+                              removalOf(kOtherName), arrival()}) {
     Fixture f;
     f.running = true;
     f.reboot = 1;
@@ -117,18 +117,23 @@ TEST(RebootTracker, InStateOneOnlyTheControllersOwnNoticeTellsThatItLeft) {
   }
 }
 
-// The controller may leave before the item has set 1: its removal, held back
-// during the run, is the leaving the item waits for.
-TEST(RebootTracker, ARemovalHeldBackBeforeTheRequestIsTheControllersLeaving) {
+// A removal of the controller held back from earlier in the run (a panel
+// swapped on the cable before the reset item) is not the leaving of the reboot
+// asked for now: the item sets 1 before it sends the request, so only a removal
+// that comes in state 1 is.
+TEST(RebootTracker, ARemovalHeldBackFromBeforeTheRequestIsNotTheControllersLeaving) {
   Fixture f;
   f.running = true;
   f.tracker.handle(removalOf(kControllerName));
+  f.tracker.handle(arrival());
   ASSERT_TRUE(f.tracker.hasDeferredNotices());
   f.reboot = 1;
   f.tracker.handle(other());
+  EXPECT_EQ(f.reboot.load(), 1);
+  EXPECT_FALSE(f.window.did("release"));
+  EXPECT_FALSE(f.window.did("connect"));
+  f.tracker.handle(removalOf(kControllerName));
   EXPECT_EQ(f.reboot.load(), 12);
-  EXPECT_TRUE(f.window.did("release"));
-  EXPECT_FALSE(f.tracker.hasDeferredNotices());
 }
 
 TEST(RebootTracker, OtherStatesDuringARunGetDefaultHandlingOnly) {

@@ -37,14 +37,12 @@ ControllerUnit currentUnit(const LumivaneDevice& device) {
 }
 
 bool sameUnit(const ControllerUnit& left, const ControllerUnit& back) {
-  if (!left.portPath.empty() && !back.portPath.empty()) {
-    // The port is the unit's place on the bus. On its own port a unit may come
-    // back with the hardware id and serial that a parameter file just gave it,
-    // so those tell units apart only where no port is known.
-    if (left.portPath != back.portPath) return false;
-  } else if (differs(left.hardwareId, back.hardwareId) || differs(left.serialNo, back.serialNo)) {
-    return false;
-  }
+  // The port is the unit's place on the bus: on another port it is another
+  // unit (or the one that left, moved, which the station cannot tell before
+  // it has connected it). On its own port another panel may sit on the same
+  // cable: the identity it must come back with tells them apart.
+  if (!left.portPath.empty() && !back.portPath.empty() && left.portPath != back.portPath) return false;
+  if (differs(left.hardwareId, back.hardwareId) || differs(left.serialNo, back.serialNo)) return false;
   // A new firmware of the same family is what a firmware update brings back.
   return !familyKnown(left.firmwareId) || !familyKnown(back.firmwareId) ||
          familyDigit(left.firmwareId) == familyDigit(back.firmwareId);
@@ -62,19 +60,35 @@ std::string describeUnit(const ControllerUnit& unit) {
   return text.empty() ? "unknown controller" : text;
 }
 
-AwaitedUnit::AwaitedUnit(LumivaneDevice& device) : device_(device) {
+AwaitedUnit::AwaitedUnit(LumivaneDevice& device) : AwaitedUnit(device, currentUnit(device)) {}
+
+AwaitedUnit::AwaitedUnit(LumivaneDevice& device, const ControllerUnit& mustComeBackAs) : device_(device) {
   device_.m_OtherUnitSeen.set({});
-  device_.m_UnitThatLeft.set(currentUnit(device_));
+  device_.m_UnitThatLeft.set(mustComeBackAs);
 }
 
 AwaitedUnit::~AwaitedUnit() { device_.m_UnitThatLeft.set(std::nullopt); }
+
+bool AwaitedUnit::otherUnitOnItsPort() const {
+  const std::optional<ControllerUnit> other = device_.m_OtherUnitSeen.get();
+  const std::optional<ControllerUnit> left = device_.m_UnitThatLeft.get();
+  return other && left && !left->portPath.empty() && other->portPath == left->portPath;
+}
 
 std::string AwaitedUnit::otherUnitText() const {
   const std::optional<ControllerUnit> other = device_.m_OtherUnitSeen.get();
   const std::optional<ControllerUnit> left = device_.m_UnitThatLeft.get();
   if (!other || !left) return {};
-  return "Warning: another controller came back (" + describeUnit(*other) +
-         ") in place of the one that left (" + describeUnit(*left) + ") !!";
+  if (!left->portPath.empty() && !other->portPath.empty() && other->portPath != left->portPath) {
+    // A unit on another port is not connected, so it cannot be told from the
+    // controller itself with its cable moved.
+    return "Warning: no controller came back on the port it left (port " + left->portPath +
+           "), but one is on port " + other->portPath +
+           ": a controller moved to another port must go back to the port it left (" + describeUnit(*left) +
+           ") !!";
+  }
+  return "Warning: another controller came back (" + describeUnit(*other) + ") in place of the one that left (" +
+         describeUnit(*left) + ") !!";
 }
 
 }  // namespace lv_device

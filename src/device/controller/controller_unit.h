@@ -3,9 +3,9 @@
 // leave the bus and come back with new nodes (and, in its boot loader, other USB
 // ids); what stays is the USB port it sits on and what it says of itself: its
 // hardware id, its serial number and its firmware family. A controller that
-// comes back on another port, or of another family, is another unit, and its
-// results must not count for the panel that left; where no port is known, a
-// hardware id or serial that both sides read and that differs tells so too.
+// comes back on another port, or of another family, or with a hardware id or
+// serial (both sides read) other than the one it must come back with, is
+// another unit, and its results must not count for the panel that left.
 
 #include <cstdint>
 #include <string>
@@ -33,7 +33,10 @@ std::string describeUnit(const ControllerUnit& unit);
 // meanwhile is refused and named (otherUnitText).
 class AwaitedUnit {
  public:
+  // The unit must come back as it left.
   explicit AwaitedUnit(LumivaneDevice& device);
+  // The unit must come back as given (the identity an item has just written).
+  AwaitedUnit(LumivaneDevice& device, const ControllerUnit& mustComeBackAs);
   ~AwaitedUnit();
   AwaitedUnit(const AwaitedUnit&) = delete;
   AwaitedUnit& operator=(const AwaitedUnit&) = delete;
@@ -41,6 +44,8 @@ class AwaitedUnit {
   // "Warning: ..." naming the unit that came back in place of the one that
   // left; empty when no other unit was found.
   std::string otherUnitText() const;
+  // Another unit took the port the awaited one left: it cannot come back there.
+  bool otherUnitOnItsPort() const;
 
  private:
   LumivaneDevice& device_;

@@ -66,7 +66,12 @@ class LumivaneDevice {
   // reads, and so read no identifier from them.
   std::atomic<bool> m_IdentificationReportShort{false};
   std::atomic<std::uint32_t> m_hardwareId{0};
+  // The controller's one serial number in a run: it names its kept files,
+  // its identity checks and its log lines. The connection sets it (readDeviceID,
+  // then the random-access "Serial Number" when that reads as a number).
   std::atomic<std::uint32_t> m_serialNo{0};
+  // The serial of the identification report last read (readFeatureReport).
+  std::atomic<std::uint32_t> m_reportSerialNo{0};
   std::atomic<std::uint16_t> m_revisionId{0};
   std::atomic<std::uint16_t> m_build_no{0};
   std::atomic<std::uint16_t> m_SVNRevision{0};
@@ -162,6 +167,7 @@ class LumivaneDevice {
   std::uint32_t hardwareId() const { return m_hardwareId.load(); }
   void set_hardwareId(std::uint32_t v) { m_hardwareId.store(v); }
   std::uint32_t serialNo() const { return m_serialNo.load(); }
+  std::uint32_t reportSerialNo() const { return m_reportSerialNo.load(); }
   void set_serialNo(std::uint32_t v) { m_serialNo.store(v); }
   std::uint16_t revisionId() const { return m_revisionId.load(); }
   std::uint16_t build_no() const { return m_build_no.load(); }
@@ -210,7 +216,8 @@ class LumivaneDevice {
   void clearParameters();
 
   // ---- Commands and status ----
-  void ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
+  // True when the command went out (the controller may still refuse it).
+  bool ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
                              std::uint16_t value);
   bool ControllerUpdateStatus();
   std::int16_t CalibrationOnGoing();

@@ -67,23 +67,24 @@ void LumivaneDevice::closeThread() {
   if (m_HidCustom) m_HidCustom->AbordThread();
 }
 
-void LumivaneDevice::ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
+bool LumivaneDevice::ControllerSendCommand(UsbHid::usbHidCommunication* hid, std::uint8_t code,
                                            std::uint16_t value) {
   const std::string type = ControllerType();
   const std::uint32_t fw = m_firmwareId;
   if (isTRU(type)) {
-    if (m_ProtocolVersion != 1 || hid == nullptr) return;
+    if (m_ProtocolVersion != 1 || hid == nullptr) return false;
     if (code == p::kCmdDebugStream && value == 1) openThread();
     const auto report = commandOutputReport(fw, code, value);
-    (void)hid->send_bytes(report, static_cast<std::uint16_t>(report.size()));
+    const bool sent = hid->send_bytes(report, static_cast<std::uint16_t>(report.size()));
     if (commandCodeAsSent(fw, code) == p::kCmdDebugStream && value == 0) closeThread();
-    return;
+    return sent;
   }
   if (type == "S" && m_HidTouch) {
     const auto payload = vendorCommandPayload(code, value);
-    (void)m_HidTouch->send_feature_report(p::kTransportVendorCommand, payload,
-                                          static_cast<std::uint16_t>(payload.size()));
+    return m_HidTouch->send_feature_report(p::kTransportVendorCommand, payload,
+                                           static_cast<std::uint16_t>(payload.size()));
   }
+  return false;
 }
 
 

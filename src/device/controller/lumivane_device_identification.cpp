@@ -39,7 +39,7 @@ void LumivaneDevice::readFeatureReport() {
   m_nTouchesMax = 10;
   m_NTouchPerReport = 10;
   m_NBytesTouch = 5;
-  m_serialNo = 0;
+  m_reportSerialNo = 0;
   m_hardwareId = 0;
   m_firmwareId = 0;
   m_IdentificationReportShort = false;
@@ -65,7 +65,7 @@ void LumivaneDevice::readFeatureReport() {
     if (!contacts || !serial || !hardware || !firmware) return;
     m_nTouchesMax = *contacts;
     m_NTouchPerReport = *contacts;
-    m_serialNo = *serial;
+    m_reportSerialNo = *serial;
     m_hardwareId = *hardware;
     m_firmwareId = *firmware;
     return;
@@ -123,7 +123,7 @@ void LumivaneDevice::readFeatureReport() {
   }
   if (isTypeSFamily(fw) || platformRefused) {
     m_hardwareId = *hardware;
-    m_serialNo = *serial;
+    m_reportSerialNo = *serial;
     m_NTouchPerReport = *touchPerReport;
     m_NBytesTouch = *bytesTouch;
     const auto check = wire::get16(buffer, p::kIdRevisionCheck);
@@ -153,7 +153,7 @@ void LumivaneDevice::readFeatureReport() {
   fw = *again;
   m_firmwareId = fw;
   m_hardwareId = *hardware;
-  m_serialNo = *serial;
+  m_reportSerialNo = *serial;
   m_NTouchPerReport = *touchPerReport;
   m_NBytesTouch = *bytesTouch;
   if (svnField) m_SVNRevision = *svn;
@@ -179,6 +179,9 @@ void LumivaneDevice::readDeviceID() {
     }
     readFeatureReport();
   }
+  // The connection's identification names the controller; the connection may
+  // then take the random-access serial in its place.
+  m_serialNo = m_reportSerialNo.load();
   const std::uint32_t fw = m_firmwareId;
   if (fw == p::kRefusedFirmwareId) return;
   const std::string letter = typeLetterOf(fw);

@@ -64,25 +64,48 @@ std::string usbHidCommunication::portPath() const {
 
 void usbHidCommunication::findDevice(std::uint16_t vendorId, std::uint16_t productId,
                                      std::string_view preferredPort) {
+  search(vendorId, productId, preferredPort, false);
+}
+
+void usbHidCommunication::findDeviceOnPort(std::uint16_t vendorId, std::uint16_t productId,
+                                           std::string_view port) {
+  search(vendorId, productId, port, true);
+}
+
+bool usbHidCommunication::acceptsInterface(std::uint16_t vendorId, std::uint16_t productId,
+                                           const std::string& lowerId) const {
+  return lowerId.find(hardwareIdMatchText(vendorId, productId)) != std::string::npos &&
+         interfaceRuleAccepts(iInterface, lowerId);
+}
+
+std::string usbHidCommunication::portOfAnother(std::uint16_t vendorId, std::uint16_t productId,
+                                               std::string_view port) const {
+  for (const auto& info : hid::host().enumerate()) {
+    if (info.portPath.empty() || info.portPath == port) continue;
+    if (acceptsInterface(vendorId, productId, toLower(info.hardwareId))) return info.portPath;
+  }
+  return {};
+}
+
+void usbHidCommunication::search(std::uint16_t vendorId, std::uint16_t productId, std::string_view port,
+                                 bool onlyThatPort) {
   detachUsbDevice();
   deviceAttachedButBroken = false;
   {
     std::lock_guard guard(handlesMutex_);
     openFailure_.clear();
   }
-  const std::string match = hardwareIdMatchText(vendorId, productId);
-  const auto accepts = [&](const std::string& lowerId) {
-    return lowerId.find(match) != std::string::npos && interfaceRuleAccepts(iInterface, lowerId);
-  };
+  const auto accepts = [&](const std::string& lowerId) { return acceptsInterface(vendorId, productId, lowerId); };
   const auto interfaces = hid::host().enumerate();
-  if (!preferredPort.empty()) {
+  if (!port.empty()) {
     for (const auto& info : interfaces) {
       const std::string id = toLower(info.hardwareId);
-      if (info.portPath != preferredPort || !accepts(id)) continue;
+      if (info.portPath != port || !accepts(id)) continue;
       openInterface(info, vendorId, productId, id);
       return;
     }
   }
+  if (onlyThatPort) return;
   int skipped = 0;
   for (const auto& info : interfaces) {
     const std::string id = toLower(info.hardwareId);

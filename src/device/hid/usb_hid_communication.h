@@ -45,6 +45,11 @@ class usbHidCommunication {
   // kind is plugged too.
   void findDevice(std::uint16_t vendorId, std::uint16_t productId,
                   std::string_view preferredPort = {});
+  // Only an interface of those ids on that USB port is taken.
+  void findDeviceOnPort(std::uint16_t vendorId, std::uint16_t productId, std::string_view port);
+  // The USB port of an interface of those ids on another port than `port`,
+  // found without opening it; empty when there is none.
+  std::string portOfAnother(std::uint16_t vendorId, std::uint16_t productId, std::string_view port) const;
   bool isDeviceAttached() const { return deviceAttached.load(); }
   std::string Real_PID() const;
   void detachUsbDevice();
@@ -154,6 +159,8 @@ class usbHidCommunication {
   std::shared_ptr<std::mutex> exchangeLock() const;
   bool openInterface(const hid::InterfaceInfo& info, std::uint16_t vendorId,
                      std::uint16_t productId, const std::string& lowerHardwareId);
+  bool acceptsInterface(std::uint16_t vendorId, std::uint16_t productId, const std::string& lowerId) const;
+  void search(std::uint16_t vendorId, std::uint16_t productId, std::string_view port, bool onlyThatPort);
   void inputLoop(std::shared_ptr<hid::Device> reader, std::size_t length);
   bool pauseUnlessStopped(std::uint32_t ms);
   std::string manufacturerText();

@@ -1,7 +1,10 @@
 #include "engine/items/connect_device.h"
 
+#include <string>
+
 #include "device/controller/lumivane_device.h"
 #include "engine_core/reboot_wait.h"
+#include "engine_core/recovery_identity.h"
 #include "engine_core/test_item_services.h"
 #include "engine/items/connect_device_kind.h"
 
@@ -57,17 +60,32 @@ void ConnectDevice::Execute() {
         lv_device::LumivaneDevice& device = *m_LumivaneDevice;
         EventStartRun.raise(*this);
         m_Result = kResultPass;
+        // A reset that cannot be sent is none: the controller that was never
+        // asked would be counted as rebooted by whatever the bus shows.
         OpenDebugInterface();
-        MOD_DisableFlash();
+        if (!device.DebugInterfaceOpen()) {
+          AddConsoleLine("Warning: the debug interface could not be opened for the reset !!");
+          Fail(kErrorOpenDevice, "Open Device Error");
+        } else if (const std::int32_t locked = MOD_DisableFlash(); locked != 0) {
+          AddConsoleLine("Warning: the flash could not be locked for the reset (" + std::to_string(locked) + ") !!");
+          Fail(kErrorEnableFlash, "Enable Flash Error");
+        }
         CloseDebugInterface();
-        const RebootResult back = WaitForReboot(RebootWait::resetItem());
+        const RebootResult back =
+            m_Result == kResultPass ? WaitForReboot(RebootWait::resetItem()) : RebootResult{RebootOutcome::NotSent, 0};
         device.set_RebootDevice(lv_device::reboot::kIdle);
-        if (back.outcome == RebootOutcome::NeverLeft) {
+        if (m_Result != kResultPass) {
+          // Failed before the request, with its code.
+        } else if (back.outcome == RebootOutcome::NeverLeft || back.outcome == RebootOutcome::NotSent) {
           Fail(kErrorNeverLeft, "Timeout to Reset Device");
         } else if (back.outcome == RebootOutcome::OtherController) {
           Fail(kErrorOtherController, kOtherControllerMessage);
         } else if (back.outcome == RebootOutcome::NotBack) {
           Fail(kErrorNotBack, "Timeout to Reboot Device");
+        } else if (ShowsRecoveryIdentity(device)) {
+          // The boot loader answers the controller check but runs no firmware.
+          AddConsoleLine(BootLoaderReturnText(device));
+          Fail(kErrorSecurityKey, "Security Key Feedback Error");
         } else if (device.Vnd_Check_HashCode() != 1) {
           Fail(kErrorSecurityKey, "Security Key Feedback Error");
         }

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 // The update passed but the controller did not come back to the station.
 constexpr std::uint32_t kErrorNotBackAfterUpdate = 1933;
+// Back after the update, but in its boot loader (the firmware item's code for it).
+constexpr std::uint32_t kErrorBootLoaderAfterUpdate = 1929;
 
 bool regularFile(const fs::path& path) {
   std::error_code ec;
@@ -70,17 +72,21 @@ double ProgFlash::UpdateObx() {
     // The tool's verdict counts once the controller has shown it: back on the
     // bus and taken back by the main window. The tool restarts the controller:
     // another unit in its place is not it.
+    // The unit that left being back decides first, as the reboot wait does:
+    // another unit seen meanwhile (on another port) says nothing against it.
     const bool back = m_LumivaneDevice->RebootDevice() == lv_device::reboot::kDeviceBack;
-    if (const std::string other = awaited.otherUnitText(); !other.empty()) {
+    if (back && ShowsRecoveryIdentity(*m_LumivaneDevice)) {
+      // Back, but in its boot loader: the update left no firmware running.
+      AddConsoleLine(BootLoaderReturnText(*m_LumivaneDevice));
+      if (updated) Fail(kErrorBootLoaderAfterUpdate, "Security Key Feedback Error");
+    } else if (back) {
+      if (updated) m_Result = kResultPass;
+    } else if (const std::string other = awaited.otherUnitText(); !other.empty()) {
       AddConsoleLine(other);
       Fail(kErrorOtherController, kOtherControllerMessage);
     } else {
-      if (!back) AddConsoleLine("Warning: the controller did not come back after the Obx update !!");
-      if (updated && !back) {
-        Fail(kErrorNotBackAfterUpdate, "Timeout to Reconnect Device");
-      } else if (updated) {
-        m_Result = kResultPass;
-      }
+      AddConsoleLine("Warning: the controller did not come back after the Obx update !!");
+      if (updated) Fail(kErrorNotBackAfterUpdate, "Timeout to Reconnect Device");
     }
   } else if (!filesThere) {
     SetRichText("File does not exists.", true);

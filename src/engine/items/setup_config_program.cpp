@@ -4,6 +4,7 @@
 // the restore file, compare, check the XMLS ids, and keep the panel's
 // calibration when asked.
 
+#include <charconv>
 #include <array>
 #include <exception>
 #include <span>
@@ -13,6 +14,7 @@
 #include "device/flash/flash.h"
 #include "device/parameters/parameter_error.h"
 #include "engine_core/reboot_wait.h"
+#include "engine_core/recovery_identity.h"
 #include "engine_core/test_item_services.h"
 #include "engine_core/text_functions.h"
 #include "engine/items/kept_files.h"
@@ -288,17 +290,47 @@ void SetupConfig::CheckXmlsIds(const XXMLSTRUCT& fileImage, const StepCodes& cod
   }
 }
 
+namespace {
+
+// The identity the table holds for the controller, read as the connection
+// reads it: "Hardware ID" hexadecimal after its "0x", "Serial Number" decimal;
+// 0 where an entry is missing or holds no number.
+void writtenIdentity(const std::vector<lv_device::RandomAccessParameter>& table, RebootWait& how) {
+  const auto number = [](std::string_view text, int base) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0u;
+  };
+  for (const auto& parameter : table) {
+    const std::string_view value = parameter.Value();
+    if (parameter.Name() == "Hardware ID" && value.size() > 2) how.writtenHardwareId = number(value.substr(2), 16);
+    if (parameter.Name() == "Serial Number") how.writtenSerialNo = number(value, 10);
+  }
+}
+
+}  // namespace
+
 void SetupConfig::RebootAndWait(bool newWay) {
   lv_device::LumivaneDevice& device = *m_LumivaneDevice;
-  const RebootWait how = RebootWait::parameterFileItem();
+  RebootWait how = RebootWait::parameterFileItem();
+  // The controller comes back with the identity the file has just given it.
+  writtenIdentity(device.m_RandomAccessParameters, how);
   const RebootResult back = WaitForReboot(how);
   device.set_RebootDevice(lv_device::reboot::kIdle);
   if (!newWay || (back.outcome == RebootOutcome::Back && back.polls < RebootPollBound(how)))
     services::trace("Reset done !!");
   if (back.outcome == RebootOutcome::OtherController) {
     Fail(kErrorOtherController, kOtherControllerMessage);
+  } else if (back.outcome == RebootOutcome::NeverLeft || back.outcome == RebootOutcome::NotSent) {
+    // Still on the bus: what the flash kept was never loaded by a reboot.
+    if (back.outcome == RebootOutcome::NeverLeft)
+      AddConsoleLine("Warning: the controller did not leave the bus after the reset !!");
+    Fail(kErrorReboot, "Timeout to Reset Device");
   } else if (back.outcome != RebootOutcome::Back) {
     Fail(kErrorReboot, "Timeout to Reboot Device");
+  } else if (ShowsRecoveryIdentity(device)) {
+    AddConsoleLine(BootLoaderReturnText(device));
+    Fail(kErrorSecurityKey, "Security Key Feedback Error");
   } else if (newWay && device.Vnd_Check_HashCode() != 1) {
     Fail(kErrorSecurityKey, "Security Key Feedback Error");
   }

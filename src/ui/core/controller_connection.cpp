@@ -91,17 +91,25 @@ bool ControllerConnection::findController() {
       {settings_.makerVid1, 0},
       {settings_.makerVid2, 0},
   }};
-  // Back from a reboot, the unit that left is looked for on its own port first.
+  // Back from a reboot, the unit that left is looked for on its own port in
+  // every pass (in its boot loader it answers only the second), and a unit on
+  // another port is not connected at all: it is noted as another unit.
   const auto awaited = device_.m_UnitThatLeft.get();
   const std::string port = awaited ? awaited->portPath : std::string();
+  const auto searched = [&](std::size_t i) { return i < 2 || passes[i].vid != 0; };  // maker ids: when configured
   std::string unopened;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& pass = passes[i];
-    if (i >= 2 && pass.vid == 0) continue;  // no maker id configured
+    if (!searched(i)) continue;
     device_.m_Parameters.setMyUsbVid(pass.vid);
     device_.m_Parameters.setMyUsbPid(pass.pid);
-    device_.m_HidTouch->findDevice(static_cast<std::uint16_t>(pass.vid),
-                                   static_cast<std::uint16_t>(pass.pid), port);
+    const auto vid = static_cast<std::uint16_t>(pass.vid);
+    const auto pid = static_cast<std::uint16_t>(pass.pid);
+    if (port.empty()) {
+      device_.m_HidTouch->findDevice(vid, pid);
+    } else {
+      device_.m_HidTouch->findDeviceOnPort(vid, pid, port);
+    }
     if (!device_.m_HidTouch->isDeviceAttached()) {
       if (unopened.empty()) unopened = device_.m_HidTouch->openFailure();
       continue;
@@ -112,6 +120,18 @@ bool ControllerConnection::findController() {
       }
     }
     return true;
+  }
+  if (!port.empty()) {
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+      if (!searched(i)) continue;
+      const std::string elsewhere = device_.m_HidTouch->portOfAnother(
+          static_cast<std::uint16_t>(passes[i].vid), static_cast<std::uint16_t>(passes[i].pid), port);
+      if (elsewhere.empty()) continue;
+      lv_device::ControllerUnit other;
+      other.portPath = elsewhere;
+      device_.m_OtherUnitSeen.set(other);
+      break;
+    }
   }
   // Seen but not opened: the operator learns which interface and why, rather
   // than only that no controller is there.
@@ -147,12 +167,13 @@ void ControllerConnection::readRandomAccessIdentity() {
       }
       device_.set_hardwareId(value);
     } else if (parameter.Name() == "Serial Number") {
-      std::uint32_t value = 0;
-      if (device_.readRandomAccessParameter(parameter)) {
-        bool ok = false;
-        value = parseDecimal(parameter.Value(), ok);
-      }
-      device_.set_serialNo(value);
+      // One serial a controller: the entry where it holds a number, else the
+      // identification report's, which the connection read first. A text
+      // serial ("SN4711") would read 0 and tell no units apart.
+      bool ok = false;
+      const std::uint32_t value =
+          device_.readRandomAccessParameter(parameter) ? parseDecimal(parameter.Value(), ok) : 0;
+      if (ok) device_.set_serialNo(value);
     }
   }
 }

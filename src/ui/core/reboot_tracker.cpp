@@ -79,9 +79,8 @@ void RebootTracker::handle(const WindowMessage& message) {
   const bool running = processGoing_.load();
   bool tracking = false;
   if (running) {
-    // A controller asked to reboot has left only when its own removal says so
-    // (now, or held back since it came before the request): any other message
-    // would count a controller that never left as rebooted.
+    // A controller asked to reboot has left only when its own removal says so:
+    // any other message would count a controller that never left as rebooted.
     if (rebootState_.load() == reboot::kRequested && !controllerLeft(message)) return;
     // The run thread may move the state on (an item sets 1 and then 2 at once)
     // between this read and the take-over: take over only the value read.
@@ -175,17 +174,11 @@ void RebootTracker::runEnded() {
 }
 
 bool RebootTracker::controllerLeft(const WindowMessage& message) {
-  // An arrival carries no device: it may be the controller already back.
-  if (message.kind == WindowMessageKind::Arrival) return true;
-  // Another device's removal says nothing of the controller.
-  if (message.kind == WindowMessageKind::Removal) return concernsController(message);
-  // A removal of the controller held back during this run is its leaving.
-  const auto held = std::find_if(deferred_.begin(), deferred_.end(), [this](const WindowMessage& m) {
-    return m.kind == WindowMessageKind::Removal && concernsController(m);
-  });
-  if (held == deferred_.end()) return false;
-  deferred_.erase(held);
-  return true;
+  // Only the controller's own removal, in state 1, is its leaving: the item
+  // sets 1 before it sends the request, so a removal held back from earlier
+  // in the run (a panel swapped before the reset) is none, and an arrival may
+  // be any device's (a scanner plugged meanwhile) and waits for state 2.
+  return message.kind == WindowMessageKind::Removal && concernsController(message);
 }
 
 bool RebootTracker::concernsController(const WindowMessage& message) {

@@ -102,8 +102,7 @@ class RebootTracker {
   void arrival(bool tracking);
   void removal(const WindowMessage& message);
   // Whether a message in state 1 tells that the controller asked to reboot has
-  // left: its removal (now, or held back before the request, which this then
-  // answers), or an arrival, which may be it already back.
+  // left: its own removal, and nothing else.
   bool controllerLeft(const WindowMessage& message);
   bool concernsController(const WindowMessage& message);
 

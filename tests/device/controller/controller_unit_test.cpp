@@ -31,8 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnitCase{"same port, all the same", {"usb1/1-2", 0xA10B02, 7, 0x13302178}, {"usb1/1-2", 0xA10B02, 7, 0x13302178}, true},
         UnitCase{"another port", {"usb1/1-2", 0xA10B02, 7, 0x13302178}, {"usb1/1-3", 0xA10B02, 7, 0x13302178}, false},
-        UnitCase{"same port, the identity a parameter file just wrote",
-                 {"usb1/1-2", 0xA10B02, 7, 0x13302178}, {"usb1/1-2", 0x00C0FFEE, 4711, 0x13302178}, true},
+        // Another panel on the same cable: only the identity it must come
+        // back with (the one it left with, or one just written) is the unit.
+        UnitCase{"same port, another hardware id", {"usb1/1-2", 0xA10B02, 7, 0x13302178},
+                 {"usb1/1-2", 0xBEEF01, 7, 0x13302178}, false},
+        UnitCase{"same port, another serial", {"usb1/1-2", 0xA10B02, 7, 0x13302178},
+                 {"usb1/1-2", 0xA10B02, 8, 0x13302178}, false},
+        UnitCase{"same port, no identity read on its return", {"usb1/1-2", 0xA10B02, 7, 0x13302178},
+                 {"usb1/1-2", 0, 0, 0x13302178}, true},
         UnitCase{"same port, a firmware update of the same family",
                  {"usb1/1-2", 0, 0, 0x13302178}, {"usb1/1-2", 0, 0, 0x13302190}, true},
         UnitCase{"same port, another family", {"usb1/1-2", 0, 0, 0x13302178}, {"usb1/1-2", 0, 0, 0x13301178}, false},

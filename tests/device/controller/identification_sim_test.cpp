@@ -56,6 +56,19 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentCase{"X", 0x13305200, "X", 1, false, "X1.3.30 (r512)", 10}),
     [](const auto& info) { return std::string(info.param.profile); });
 
+// The serial number the connection settled on (the random-access entry's)
+// names the controller for the whole run: an item that reads the
+// identification report again (the firmware item's backup) does not rename it.
+TEST(IdentificationSim, ReadingTheReportAgainKeepsTheControllersSerial) {
+  SimController s("S");
+  ASSERT_TRUE(s.attach());
+  s.device.readDeviceID();
+  s.device.set_serialNo(4711);
+  s.device.readFeatureReport();
+  EXPECT_EQ(s.device.serialNo(), 4711u);
+  EXPECT_EQ(s.device.firmwareId(), 0x13302178u);
+}
+
 TEST(IdentificationSim, TypeSTakesRevisionAndBuildWhenTheCheckMatches) {
   SimController s("S");
   ASSERT_TRUE(s.attach());

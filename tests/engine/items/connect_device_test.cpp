@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "device/controller/controller_protocol.h"
 #include "tests/engine/items/item_fixture.h"
@@ -70,6 +74,7 @@ struct Misbehaviour {
   std::uint32_t code;
   const char* message;
   platform::Duration atLeast, below;
+  const char* console = nullptr;  // a line the item's console must hold
 };
 
 struct ControllerThatDoesNotRestartAsAsked : ConnectDeviceTest,
@@ -86,6 +91,9 @@ TEST_P(ControllerThatDoesNotRestartAsAsked, FailsWithItsCodeAndLeavesNoReboot) {
   EXPECT_LT(run.took, c.below);
   EXPECT_EQ(run.stateAtStop, reboot::kIdle);
   EXPECT_EQ(run.stops, 1);
+  if (c.console != nullptr) {
+    EXPECT_NE(run.console.find(c.console), std::string::npos) << run.console;
+  }
 }
 
 TEST_F(ConnectDeviceTest, ControllerNotSeenLeavingFailsAfterTheLeaveWait) {
@@ -130,7 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "Timeout to Reboot Device", 31500ms, 300s},
         Misbehaviour{"returns on a refused platform",
                      [](sim::RestartKnobs& k) { k.platform = lv_device::protocol::MV480P; }, 1006,
-                     "Timeout to Reboot Device", 31500ms, 300s}),
+                     "Timeout to Reboot Device", 31500ms, 300s},
+        // Another panel on the same cable: its hardware id (0x00BEEF01 in place
+        // of 0x00A10B02) or its serial number tells it from the one that left.
+        Misbehaviour{"another panel on the same port",
+                     [](sim::RestartKnobs& k) { k.hardwareId = 0x00BEEF01; }, 1010,
+                     "Another Device Came Back", 1s, 300s, "HW 00BEEF01"},
+        Misbehaviour{"another serial number on the same port",
+                     [](sim::RestartKnobs& k) { k.serialNo = 123456; }, 1010,
+                     "Another Device Came Back", 1s, 300s, "SN 123456"},
+        // The boot loader answers the controller check, but runs no firmware.
+        Misbehaviour{"returns in its boot loader", [](sim::RestartKnobs& k) { k.bootLoader = true; }, 1007,
+                     "Security Key Feedback Error", 1s, 300s,
+                     "Warning: the controller came back in its boot loader (port sim:port1"}),
     [](const auto& info) {
       std::string name;
       for (const char* c = info.param.what; *c != 0; ++c)
@@ -138,9 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// A second controller of the same model is plugged while the first reboots. The
-// station may take back only the unit that left: one that never returns fails
-// the item, whatever else is on the bus, and the console names both.
+// A second controller of the same model, with the same identity, is plugged on
+// another port while the first reboots: the cable moved to another port, as
+// the station sees it. The station may take back only the unit on the port it
+// left: one that never returns there fails the item, whatever else is on the
+// bus, and the console says to put it back on the port it left.
 TEST_F(ConnectDeviceTest, AnotherControllerPluggedWhileTheFirstRebootsIsNotTakenForIt) {
   sim::LumivaneController second = *sim::makeLumivaneController("S");
   second.core->unplug();
@@ -162,10 +184,10 @@ TEST_F(ConnectDeviceTest, AnotherControllerPluggedWhileTheFirstRebootsIsNotTaken
       continue;
     }
     EXPECT_EQ(run.message, "Another Device Came Back");
-    EXPECT_NE(run.console.find("Warning: another controller came back (port sim:port2"),
+    EXPECT_NE(run.console.find("Warning: no controller came back on the port it left (port sim:port1), "
+                               "but one is on port sim:port2: a controller moved to another port must go "
+                               "back to the port it left"),
               std::string::npos)
-        << run.console;
-    EXPECT_NE(run.console.find("in place of the one that left (port sim:port1"), std::string::npos)
         << run.console;
     // Back on the bus for the next case, the first is connected again.
     second.core->unplug();
@@ -173,6 +195,104 @@ TEST_F(ConnectDeviceTest, AnotherControllerPluggedWhileTheFirstRebootsIsNotTaken
     ASSERT_TRUE(station->connect());
     device.set_RebootDevice(reboot::kIdle);
   }
+}
+
+// Other devices on the bus while the controller reboots say nothing of it: a
+// keyboard plugged just after the request is no sign that the controller left
+// or came back, and a unit on another port (one in its boot loader, or a second
+// panel of the same model) is neither taken for it nor connected at all.
+struct OtherDevice {
+  const char* what;
+  const char* profile;      // a simulated controller's profile, or nullptr for a keyboard
+  bool pluggedAfterRequest;  // else plugged before the run
+};
+
+void PrintTo(const OtherDevice& c, std::ostream* out) { *out << c.what; }
+
+struct OtherDeviceOnTheBus : ConnectDeviceTest, ::testing::WithParamInterface<OtherDevice> {
+  // Plugs `core` 100 ms after the item asked for the reboot.
+  void plugAfterTheRequest(std::shared_ptr<sim::Controller> core) {
+    auto watch = std::make_shared<std::function<void()>>();
+    *watch = [this, core, weak = std::weak_ptr<std::function<void()>>(watch)] {
+      if (device.RebootDevice() == reboot::kRequested) {
+        clock.callAt(clock.now() + 100ms, [core] { core->plug(); });
+      } else if (auto again = weak.lock()) {
+        clock.callAt(clock.now() + 10ms, [again] { (*again)(); });
+      }
+    };
+    watches_.push_back(watch);
+    clock.callAt(clock.now() + 10ms, [watch] { (*watch)(); });
+  }
+  std::vector<std::shared_ptr<std::function<void()>>> watches_;
+};
+
+TEST_P(OtherDeviceOnTheBus, LeavesTheResetToTheControllerThatLeft) {
+  const OtherDevice& c = GetParam();
+  std::shared_ptr<sim::Controller> core;
+  std::shared_ptr<sim::LumivaneState> state;
+  if (c.profile != nullptr) {
+    sim::LumivaneController other = *sim::makeLumivaneController(c.profile);
+    core = other.core;
+    state = other.state;
+  } else {
+    sim::Profile keyboard;
+    keyboard.name = "keyboard";
+    keyboard.vendorId = 0x046D;
+    keyboard.productId = 0xC52B;
+    core = std::make_shared<sim::Controller>(keyboard);
+  }
+  core->unplug();
+  host.addController(core);
+  // A controller that takes a while to leave: what is plugged meanwhile comes first.
+  restartKnobs([](sim::RestartKnobs& k) { k.leave = 400ms; });
+  if (c.pluggedAfterRequest) {
+    plugAfterTheRequest(core);
+  } else {
+    core->plug();
+  }
+  const Run run = reset();
+  EXPECT_EQ(run.state, t_TState::Pass) << run.console;
+  EXPECT_EQ(run.code, 0u);
+  EXPECT_EQ(device.m_HidTouch->portPath(), "sim:port1");
+  if (state) {
+    std::lock_guard lock(state->mutex);
+    EXPECT_TRUE(state->commands.empty()) << "the unit on another port was connected";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, OtherDeviceOnTheBus,
+    ::testing::Values(OtherDevice{"a keyboard plugged just after the request", nullptr, true},
+                      OtherDevice{"a unit in its boot loader on another port", "recovery", false},
+                      OtherDevice{"a second panel on another port", "S", false}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c != 0; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
+
+// The panel swapped on the cable before the reset: the controller object's
+// handles are dead, so the reset cannot be sent, and the removal held back
+// from before the request is not this reboot's leaving.
+TEST_F(ConnectDeviceTest, APanelSwappedBeforeTheResetFailsTheItem) {
+  const auto swap = [this] {
+    controller.core->unplug();
+    {
+      std::lock_guard lock(controller.state->mutex);
+      controller.state->identity.hardwareId = 0x00BEEF01;
+    }
+    controller.core->plug();
+  };
+  ConnectDevice item(2, 0, "Reset Device", &device);
+  station->attach(item);
+  item.EventStartRun.add([&](TestItem&) { swap(); });
+  station->runItem(item);
+  EXPECT_EQ(item.getState(), t_TState::Fail) << item.getConsole();
+  EXPECT_EQ(item.get_Errorcode(), 1009u) << item.getConsole();
+  EXPECT_EQ(item.get_ErrorMsg(), "Enable Flash Error");
+  std::lock_guard lock(controller.flash->mutex);
+  EXPECT_EQ(controller.flash->resets, 0u) << "no reset reached the panel swapped in";
 }
 
 TEST_F(ConnectDeviceTest, ControllerBackAsAnotherFirmwareOfTheFamilyPasses) {

@@ -262,6 +262,54 @@ TEST_F(ObxFixture, AnUpdateAfterWhichTheControllerStaysAwayFails) {
   EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle);
 }
 
+// What comes back after the tool restarted the controller decides: the unit
+// that left, back from its boot loader, passes even when another unit showed
+// on another port meanwhile; the same unit still in its boot loader runs no
+// firmware and fails, naming what came back.
+struct ObxReturn {
+  const char* what;
+  bool otherUnitMeanwhile;
+  bool bootLoader;
+  t_TState state;
+  std::uint32_t code;
+  const char* console;
+};
+
+void PrintTo(const ObxReturn& c, std::ostream* out) { *out << c.what; }
+
+struct ObxUpdateReturn : ObxFixture, ::testing::WithParamInterface<ObxReturn> {};
+
+TEST_P(ObxUpdateReturn, IsJudgedByTheUnitThatCameBack) {
+  const ObxReturn& c = GetParam();
+  FakeImageTool tool(*this);
+  platform::ScopedProcessRunner scoped(tool);
+  restartKnobs([&c](sim::RestartKnobs& k) {
+    k.bootLoader = c.bootLoader;
+    k.back = std::chrono::seconds(8);
+  });
+  sim::LumivaneController second = *sim::makeLumivaneController("recovery");
+  second.core->unplug();
+  host.addController(second.core);
+  if (c.otherUnitMeanwhile) second.core->plug();
+  auto obx = item(2, "RQX_LV;image.obx;0");
+  run(*obx);
+  EXPECT_EQ(obx->getState(), c.state) << obx->getConsole();
+  EXPECT_EQ(obx->get_Errorcode(), c.code) << obx->getConsole();
+  if (c.console != nullptr) {
+    EXPECT_TRUE(consoleHas(*obx, c.console)) << obx->getConsole();
+  }
+  EXPECT_EQ(device.m_HidTouch->portPath(), "sim:port1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, ObxUpdateReturn,
+    ::testing::Values(
+        ObxReturn{"the unit that left, another on another port meanwhile", true, false, t_TState::Pass, 0,
+                  nullptr},
+        ObxReturn{"the unit that left, in its boot loader", false, true, t_TState::Fail, 1929,
+                  "Warning: the controller came back in its boot loader (port sim:port1"}),
+    [](const auto& info) { return info.param.bootLoader ? std::string("BootLoader") : std::string("OtherUnitMeanwhile"); });
+
 TEST_F(ObxFixture, TheToolGetsTheObxFileThatWasChecked) {
   fs::create_directories(dir / "obx");
   dir.write("obx/a.obx", "an Obx image below the program folder");
@@ -425,10 +473,13 @@ TEST_F(ObxStep, AnotherControllerInPlaceOfTheRestartedOneFailsTheStepAndIsNamed)
   EXPECT_EQ(program.getState(), tPState::Failed);
   EXPECT_EQ(stub->runs, 0);
   EXPECT_TRUE(logHas("Connection Timout After Updating Obx.")) << ::testing::PrintToString(datalog());
-  EXPECT_TRUE(logHas("Warning: another controller came back (port sim:port2"))
+  // The unit on another port is not connected: the station names the port it
+  // is on and the port the controller left.
+  EXPECT_TRUE(logHas("Warning: no controller came back on the port it left (port sim:port1), but one is on "
+                     "port sim:port2: a controller moved to another port must go back to the port it left "
+                     "(port sim:port1, HW 00A10B02, SN 74565, F/W ID 13302178) !!"))
       << ::testing::PrintToString(datalog());
-  EXPECT_NE(box->text().find("in place of the one that left (port sim:port1"), std::string::npos)
-      << box->text();
+  EXPECT_NE(box->text().find("but one is on port sim:port2"), std::string::npos) << box->text();
 }
 
 }  // namespace

@@ -102,13 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EraseCase{"re-burn without backup", 1, "other.bin;0;1", 0}),
     RowName());
 
-// The connection may hold another reading of the serial number than the one
-// the backup named its file by (the identification entry's text): the lookup
-// reads it as the backup does.
+// A controller has one serial number in a run, the one its connection settled
+// on (here 4711, where its identification report says 74565): the backup names
+// its file by it and the lookup finds the file by it, however often the
+// identification report is read again in between.
 TEST_F(KeptBackups, TheBackupIsFoundByTheSerialNumberItsNameWasMadeFrom) {
+  device.set_serialNo(4711);
   const fs::path kept = earlierRunLeftABackup();
   ASSERT_FALSE(kept.empty());
-  device.set_serialNo(4711);
+  EXPECT_TRUE(kept.filename().string().starts_with("param-fw-4711-")) << kept;
   auto fw = item(0, "fw.bin", 0, 2);
   run(*fw);
   EXPECT_EQ(fw->get_Errorcode(), kUnrestoredBackupCode) << fw->getConsole();

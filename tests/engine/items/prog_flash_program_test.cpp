@@ -205,6 +205,9 @@ const std::vector<FailureCase>& failureTable() {
          });
        },
        1929, "Security Key Feedback Error", "came back in its boot loader"},
+      {"back as another panel on the same port",
+       [](FirmwareFixture& f) { f.restartKnobs([](auto& k) { k.hardwareId = 0x00BEEF01; }); }, 1010,
+       "Another Device Came Back", "HW 00BEEF01"},
       {"restore refused", [](FirmwareFixture& f) { f.parameterKnobs([](auto& s) { s.refuseWrite = true; }); }, 1910,
        "Restore PFlash Is Error", "Error in writing the new parameters in Flash.\r\nError code = 6"},
   };

@@ -67,6 +67,43 @@ TEST_F(SetupConfigRebootTest, ControllerThatNeverReturnsFailsAfterThirtyOnePolls
   EXPECT_EQ(stateAtStop, reboot::kIdle);
 }
 
+// A reboot counts only once the controller has left: one that ignores the
+// reset still works with what it held, and with option 1 the item skips the
+// reload and trusts the reboot, so a flash that kept nothing would pass.
+struct NoLeaving {
+  const char* what;
+  bool writeNotKept;
+};
+
+void PrintTo(const NoLeaving& c, std::ostream* out) { *out << c.what; }
+
+struct ControllerThatNeverLeaves : SetupConfigRebootTest, ::testing::WithParamInterface<NoLeaving> {};
+
+TEST_P(ControllerThatNeverLeaves, FailsTheItemAfterTheLeaveWait) {
+  restartKnobs([](sim::RestartKnobs& k) { k.neverLeave = true; });
+  {
+    std::lock_guard lock(controller.parameters->mutex);
+    controller.parameters->writeNotKept = GetParam().writeNotKept;
+  }
+  // Firmware S1.3.30 (r375) programs the new way: option 1 reboots in place of the reload.
+  device.set_firmwareId(0x13302177);
+  auto item = programWithReboot(0);
+  station->runItem(*item);
+  EXPECT_EQ(item->getState(), t_TState::Fail) << item->getConsole();
+  EXPECT_EQ(item->get_Errorcode(), 1813u);
+  EXPECT_EQ(item->get_ErrorMsg(), "Timeout to Reset Device");
+  EXPECT_EQ(item->getConsole().find("Check boot sector ..."), std::string::npos) << "the new way";
+  EXPECT_NE(item->getConsole().find("Warning: the controller did not leave the bus after the reset !!"),
+            std::string::npos)
+      << item->getConsole();
+  EXPECT_EQ(stateAtStop, reboot::kIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ControllerThatNeverLeaves,
+                         ::testing::Values(NoLeaving{"ignores the reset", false},
+                                           NoLeaving{"ignores the reset and kept nothing", true}),
+                         [](const auto& info) { return info.param.writeNotKept ? "KeptNothing" : "KeptTheWrite"; });
+
 using NewWayCheckTest = itemtest::ItemFixture;
 
 // The window's connection refuses what the controller check refuses, so the
@@ -78,6 +115,12 @@ TEST_F(NewWayCheckTest, ControllerCheckAfterTheReturnMustAnswerOne) {
   itemtest::FileForm form;
   form.random["Serial Number"] = "4711";
   dir.write("station/panel.xml", itemtest::ParameterFileXml(dev, form));
+  // The controller leaves once asked (the window's 12), wherever the item is then.
+  for (std::chrono::milliseconds at = 1s; at < 20s; at += 500ms) {
+    clock.callAt(clock.now() + at, [&dev] {
+      if (dev.RebootDevice() == reboot::kRequested) dev.set_RebootDevice(reboot::kDeviceGone);
+    });
+  }
   clock.callAt(clock.now() + 20s, [&dev] {
     dev.m_RefusedFirmwareText.set("S1.3.30");
     dev.set_RebootDevice(reboot::kDeviceBack);
