@@ -215,6 +215,18 @@ TEST_F(Connection, IsNotEnteredAgainWhileItRuns) {
 }
 
 
+// A reconnect the window's reboot tracking makes (state 55) leaves the outcome
+// to the tracker: the run thread may have set another state meanwhile (its
+// poll bound ran out), and that state is not written over.
+TEST_F(Connection, ATrackedReconnectWritesNoStateOverTheRunThreads) {
+  useDemoConfiguration();
+  ControllerConnection connection(device, loader, window, settings);
+  device.set_RebootDevice(lv_device::reboot::kTracking);
+  window.whileShowing = [this] { device.set_RebootDevice(lv_device::reboot::kIdle); };
+  ASSERT_TRUE(connection.CheckDeviceConnect());
+  EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle);
+}
+
 // One serial number a controller: the random-access "Serial Number" read as a
 // decimal number, and where its text is none, the serial of the identification
 // report (0x12345 = 74565 on the simulated controller), never 0.

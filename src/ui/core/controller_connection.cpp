@@ -277,6 +277,9 @@ void ControllerConnection::closeDebugInterface() {
 bool ControllerConnection::CheckDeviceConnect() {
   if (connecting_) return false;
   connecting_ = true;
+  // Inside the window's tracking of a reboot the tracker writes the outcome,
+  // and only over its own 55: the run thread may set another state meanwhile.
+  const bool tracked = device_.RebootDevice() == lv_device::reboot::kTracking;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
@@ -321,7 +324,7 @@ bool ControllerConnection::CheckDeviceConnect() {
     return false;
   }
   if (!awaitedUnitIsBack()) return false;
-  // The window's tracking of a reboot writes its own outcome when it ends.
+  if (tracked) return true;
   for (std::int32_t state = device_.RebootDevice();
        state != lv_device::reboot::kTracking &&
        !device_.exchangeRebootDevice(state, lv_device::reboot::kDeviceBack);
