@@ -67,6 +67,26 @@ TEST_F(SetupConfigRebootTest, ControllerThatNeverReturnsFailsAfterThirtyOnePolls
   EXPECT_EQ(stateAtStop, reboot::kIdle);
 }
 
+// Back in its boot loader the controller runs no firmware, whichever sequence
+// (sub-type 0, or 3) asked for the reboot: the item fails and says what came back.
+struct BackInItsBootLoader : SetupConfigRebootTest, ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(BackInItsBootLoader, FailsTheItemNamingWhatCameBack) {
+  restartKnobs([](sim::RestartKnobs& k) { k.bootLoader = true; });
+  auto item = programWithReboot(GetParam());
+  station->runItem(*item);
+  EXPECT_EQ(item->getState(), t_TState::Fail) << item->getConsole();
+  EXPECT_EQ(item->get_Errorcode(), 1834u);
+  EXPECT_EQ(item->get_ErrorMsg(), "Security Key Feedback Error");
+  EXPECT_NE(item->getConsole().find("Warning: the controller came back in its boot loader (port sim:port1"),
+            std::string::npos)
+      << item->getConsole();
+  EXPECT_EQ(stateAtStop, reboot::kIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, BackInItsBootLoader, ::testing::Values(0u, 3u),
+                         [](const auto& info) { return "SubType" + std::to_string(info.param); });
+
 // A reboot counts only once the controller has left: one that ignores the
 // reset still works with what it held, and with option 1 the item skips the
 // reload and trusts the reboot, so a flash that kept nothing would pass.
