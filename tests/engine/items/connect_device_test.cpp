@@ -243,8 +243,13 @@ TEST_P(OtherDeviceOnTheBus, LeavesTheResetToTheControllerThatLeft) {
   }
   core->unplug();
   host.addController(core);
-  // A controller that takes a while to leave: what is plugged meanwhile comes first.
-  restartKnobs([](sim::RestartKnobs& k) { k.leave = 400ms; });
+  // A controller that takes a while to leave, so that what is plugged meanwhile
+  // comes first, and a while to come back, so that the window searches the bus
+  // several times while the other unit is on it alone.
+  restartKnobs([](sim::RestartKnobs& k) {
+    k.leave = 400ms;
+    k.back = 12s;
+  });
   if (c.pluggedAfterRequest) {
     plugAfterTheRequest(core);
   } else {
