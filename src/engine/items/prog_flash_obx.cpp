@@ -70,10 +70,9 @@ double ProgFlash::UpdateObx() {
     services::sleepMs(kAfterToolMs);
     TakeControllerBack();
     // The tool's verdict counts once the controller has shown it: back on the
-    // bus and taken back by the main window. The tool restarts the controller:
-    // another unit in its place is not it.
-    // The unit that left being back decides first, as the reboot wait does:
-    // another unit seen meanwhile (on another port) says nothing against it.
+    // bus, taken back by the main window, out of its boot loader. The unit that
+    // left being back decides first, as the reboot wait does: another unit
+    // seen meanwhile (on another port) says nothing against it.
     const bool back = m_LumivaneDevice->RebootDevice() == lv_device::reboot::kDeviceBack;
     if (back && ShowsRecoveryIdentity(*m_LumivaneDevice)) {
       // Back, but in its boot loader: the update left no firmware running.

@@ -4,8 +4,8 @@
 // the restore file, compare, check the XMLS ids, and keep the panel's
 // calibration when asked.
 
-#include <charconv>
 #include <array>
+#include <charconv>
 #include <exception>
 #include <span>
 #include <system_error>
