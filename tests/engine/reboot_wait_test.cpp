@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "device/hid/hid_protocol.h"
 #include "engine_core/reboot_wait.h"
 #include "engine_core/test_item.h"
 #include "tests/engine/station_fixture.h"
@@ -152,6 +153,24 @@ TEST_F(RebootWaitTest, RunStraightOnTheUiThreadTheItemsOwnPumpsServeTheWindow) {
   wait->Execute();
   EXPECT_EQ(wait->result.outcome, RebootOutcome::NeverLeft);
   EXPECT_GE(station->releases(), 1);
+}
+
+// A reset the controller never got is no reboot: every wait gives up at once,
+// says so, and leaves no reboot for the window to track.
+TEST_F(RebootWaitTest, AResetThatCannotBeSentIsNoReboot) {
+  for (const RebootWait& how : {RebootWait::firmwareItem(), RebootWait::parameterFileItem(), RebootWait::resetItem()}) {
+    controller.core->refuseReportId(UsbHid::protocol::kWriteChunkReportId);
+    auto wait = item(how);
+    station->runItem(*wait);
+    controller.core->refuseReportId(UsbHid::protocol::kWriteChunkReportId, false);
+    EXPECT_EQ(wait->result.outcome, RebootOutcome::NotSent);
+    EXPECT_EQ(device.RebootDevice(), reboot::kIdle);
+    EXPECT_LT(wait->took, 1s);
+    EXPECT_NE(wait->getConsole().find("Warning: the reset could not be sent to the controller !!"), std::string::npos)
+        << wait->getConsole();
+    std::lock_guard lock(controller.flash->mutex);
+    EXPECT_EQ(controller.flash->resets, 0U);
+  }
 }
 
 TEST_F(RebootWaitTest, WithoutAControllerObjectNothingIsSentAndNothingComesBack) {
