@@ -18,3 +18,14 @@
 #define LV_GCC12_FALSE_POSITIVE_BEGIN(warning)
 #define LV_GCC12_FALSE_POSITIVE_END
 #endif
+
+// Set where the build runs under ThreadSanitizer (clang's and GCC's spellings), for
+// the few places that must tell it what it cannot see or cannot follow.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) && !defined(LV_THREAD_SANITIZER)
+#define LV_THREAD_SANITIZER 1
+#endif

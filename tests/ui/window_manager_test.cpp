@@ -13,16 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/compiler_quirks.h"
 #include "tests/ui/dialog_test_application.h"
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LV_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define LV_THREAD_SANITIZER 1
-#endif
 
 namespace {
 

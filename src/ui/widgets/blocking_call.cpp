@@ -9,14 +9,8 @@
 #include <mutex>
 #include <utility>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LV_THREAD_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define LV_THREAD_SANITIZER 1
-#endif
+#include "platform/compiler_quirks.h"
+
 #if defined(LV_THREAD_SANITIZER)
 #include <sanitizer/tsan_interface.h>
 #endif
