@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 
 #include "platform/compiler_quirks.h"
 #include "platform/keys.h"
@@ -331,6 +332,106 @@ TEST_F(DeviceParametersTest, DemoConfigurationOfTheSimulatedControllerLoads) {
   ASSERT_EQ(table_.size(), 2u);
   EXPECT_EQ(table_[0].Name(), "Hardware ID");
   EXPECT_EQ(table_[1].Name(), "Serial Number");
+}
+
+// A random-access element as the loader reads it, children by position.
+std::string randomAccessParam(std::string_view group, std::string_view name, int ui,
+                              std::string_view data, int nbBytes) {
+  return "<Parameter><Group>" + std::string(group) + "</Group><SubGroup>s</SubGroup><Name>" +
+         std::string(name) + "</Name><Description>d</Description><UIType>" + std::to_string(ui) +
+         "</UIType><Address>0x00000100</Address><Data>" + std::string(data) + "</Data><NbBytes>" +
+         std::to_string(nbBytes) + "</NbBytes><Protect>false</Protect></Parameter>";
+}
+
+std::string withRandomAccess(std::string_view randomAccess) {
+  return "<Configuration><Header><FirmwareName>f</FirmwareName></Header><Parameters>" +
+         legacyParam("P", "GAIN", 1, "0x0001") + "</Parameters><RandomAccessParameters>" +
+         std::string(randomAccess) + "</RandomAccessParameters></Configuration>";
+}
+
+// The name of a random-access element is the key every reader finds the
+// controller's parameter by, so two elements of one name leave the parameter
+// to write undecided: the file is refused, naming the parameter, before anything
+// is taken or shown. Elements that every reader passes over name nothing.
+struct RepeatedNameCase {
+  const char* name;
+  std::string randomAccess;
+  std::string refusal;  // empty: the file loads
+};
+std::ostream& operator<<(std::ostream& out, const RepeatedNameCase& c) { return out << c.name; }
+
+class RepeatedRandomAccessName : public DeviceParametersTest,
+                                 public ::testing::WithParamInterface<RepeatedNameCase> {};
+
+TEST_P(RepeatedRandomAccessName, RefusesTheFileOrLoadsTheSameTwice) {
+  const RepeatedNameCase& c = GetParam();
+  const std::string xml = withRandomAccess(c.randomAccess);
+  EXPECT_EQ(load(xml), c.refusal);
+  if (!c.refusal.empty()) {
+    EXPECT_TRUE(device_.m_Parameters.isEmpty());
+    EXPECT_TRUE(table_.empty());
+    EXPECT_TRUE(ui_.shown().empty());
+    // Over a configuration that loaded, the refusal leaves that one as it was.
+    const std::string good = withRandomAccess(randomAccessParam("Identification", "Kept", 2, "7", 4));
+    ASSERT_EQ(load(good), "");
+    EXPECT_EQ(load(xml), c.refusal);
+    ASSERT_EQ(table_.size(), 1u);
+    EXPECT_EQ(table_[0].Name(), "Kept");
+    EXPECT_EQ(table_[0].Value(), "7");
+    return;
+  }
+  const auto table = [this] {
+    std::vector<std::string> rows;
+    for (const auto& p : table_) rows.push_back(p.Name() + "=" + p.Value() + "/" + std::to_string(p.NbBytes()));
+    return rows;
+  };
+  const auto first = table();
+  ASSERT_EQ(load(xml), "");
+  EXPECT_EQ(table(), first);
+}
+
+const std::string kTwice = "RandomAccessParameters names parameter ";
+
+INSTANTIATE_TEST_SUITE_P(
+    DeviceParametersTest, RepeatedRandomAccessName,
+    ::testing::Values(
+        RepeatedNameCase{"TwoOfOneNameWithOtherValues",
+                         randomAccessParam("Identification", "Serial Number", 2, "4711", 4) +
+                             randomAccessParam("Identification", "Serial Number", 2, "4712", 4),
+                         kTwice + "'Serial Number' twice"},
+        RepeatedNameCase{"TheSameElementTwice",
+                         randomAccessParam("Registers", "Trim", 5, "0xFFFE", 4) +
+                             randomAccessParam("Registers", "Trim", 5, "0xFFFE", 4),
+                         kTwice + "'Trim' twice"},
+        // The second one alone would be discarded by its odd size.
+        RepeatedNameCase{"OneOfThemDiscarded",
+                         randomAccessParam("Identification", "Odd Hex", 2, "4711", 4) +
+                             randomAccessParam("Identification", "Odd Hex", 1, "0x010203", 3),
+                         kTwice + "'Odd Hex' twice"},
+        RepeatedNameCase{"InTwoGroupsWithBlanksAround",
+                         randomAccessParam("Identification", "Trim", 2, "1", 4) +
+                             randomAccessParam("Registers", " Trim\n", 2, "2", 4),
+                         kTwice + "'Trim' twice"},
+        RepeatedNameCase{"NamesThatDifferInCase",
+                         randomAccessParam("Registers", "Trim", 2, "1", 4) +
+                             randomAccessParam("Registers", "TRIM", 2, "2", 4),
+                         ""},
+        RepeatedNameCase{"TwiceInAGroupEveryReaderPassesOver",
+                         randomAccessParam("Interfaces", "USB Mode", 1, "0x01", 1) +
+                             randomAccessParam("tcop", "USB Mode", 1, "0x02", 1) +
+                             randomAccessParam("Identification", "USB Mode", 2, "3", 4),
+                         ""}),
+    [](const ::testing::TestParamInfo<RepeatedNameCase>& info) { return std::string(info.param.name); });
+
+// The input the configuration fuzzer found (its first byte is the fuzzer's mode,
+// 0: a plain document for a type S controller).
+TEST_F(DeviceParametersTest, TheFuzzerFindingOfARepeatedNameIsRefused) {
+  const std::string stored = readText(fs::path(LV_SOURCE_DIR) / "tests/fuzz/corpus/controller_configuration" /
+                                      "repeated_random_access_name");
+  ASSERT_FALSE(stored.empty());
+  ASSERT_EQ(stored[0], '\0');
+  EXPECT_EQ(load(stored.substr(1)), kTwice + "'Odd Hex' twice");
+  EXPECT_TRUE(table_.empty());
 }
 
 TEST_F(DeviceParametersTest, DestroyConfigEmptiesEverything) {

@@ -158,6 +158,22 @@ std::string discardedText(std::string_view display) {
   return "Parameter '" + std::string(display) + "' does not exist. Parameter is discarded.";
 }
 
+// Every reader finds a random-access parameter by its name, so two elements of one
+// name would leave it to the order of the reads which value the controller gets:
+// such a file is refused before anything of it is taken. Elements that every
+// reader passes over (no Group, an ignored group) name no parameter.
+void refuseRepeatedRandomAccessNames(const std::vector<ParameterRow>& rows) {
+  std::vector<std::string> names;
+  for (const ParameterRow& row : rows) {
+    if (!row.holds(R::Group, "Group") || testprogram::isIgnoredRandomGroup(row.text(R::Group))) continue;
+    std::string name = trimmed(row.text(R::Name));
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      throw LoadFailure{"RandomAccessParameters names parameter '" + name + "' twice"};
+    }
+    names.push_back(std::move(name));
+  }
+}
+
 }  // namespace
 
 ConfigurationLoadError::ConfigurationLoadError(const std::string& failure)
@@ -485,6 +501,7 @@ struct DeviceParameters::Load {
     const ConfigurationDocument document = readConfigurationDocument(bytes);
     // Only protocol-1 controllers take a configuration file.
     if (owner.device_.ProtocolVersion() != 1) return;
+    if (document.randomAccess) refuseRepeatedRandomAccessNames(*document.randomAccess);
     firstLoad = model.isEmpty();
     if (firstLoad) {
       hash = document.headerHash ? asciiUpper(*document.headerHash) : std::string();
