@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <algorithm>
+#include <string>
 
 #include "support/editor_station.h"
 #include "tests/ui/dialog_test_application.h"
@@ -102,7 +103,11 @@ TEST_P(RealWindows, EveryButtonOfTheEditorAndThePickerIsOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(StationScreens, RealWindows,
                          ::testing::Values(QSize(1366, 768), QSize(1600, 1000),
-                                           QSize(1920, 1080)));
+                                           QSize(1920, 1080)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                           return std::to_string(info.param.width()) + "x" +
+                                  std::to_string(info.param.height());
+                         });
 
 TEST(WindowPlacement, OnAScreenWithRoomTheWindowsKeepTheirOwnPlacement) {
   lv_test::dialogTestApplication();
