@@ -65,12 +65,17 @@ TEST_F(Station, RecoveryModeProceedsToTheRun) {
 // platform): a batch run goes on as without a display, an interactive start says
 // it cannot open the display and ends.
 TEST_F(Station, ADisplayThatIsNotThereStopsOnlyAnInteractiveStart) {
+  // A display is taken while its X server's socket or lock file is there. The
+  // number is made a text once and joined to the names as a named string: GCC 12
+  // at -O3 reports a false overlap (-Wrestrict) for "literal" + a temporary string.
+  const auto taken = [](const std::string& number) {
+    return fs::exists(fs::path("/tmp/.X11-unix") / ("X" + number)) ||
+           fs::exists(fs::path("/tmp") / (".X" + number + "-lock"));
+  };
   int free = 99;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(free)) ||
-         fs::exists("/tmp/.X" + std::to_string(free) + "-lock")) {
-    ++free;
-  }
-  const std::string display = ":" + std::to_string(free);
+  while (taken(std::to_string(free))) ++free;
+  const std::string number = std::to_string(free);
+  const std::string display = ":" + number;
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", program("p", 0));
   const auto start = [&](std::vector<std::string> args, std::chrono::seconds timeout) {
