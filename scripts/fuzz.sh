@@ -1,48 +1,102 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (ASan and UBSan included) and
-# runs each for a fixed time on its seed corpus (and its dictionary of the format's
-# words, tests/fuzz/dict/), several at once. Fails on
-# any crash, leak, sanitizer report or failed check; the input that caused it is kept
-# under <build>/fuzz-findings/ and the fuzzer's output is printed.
+# runs each on its seed corpus tests/fuzz/corpus/NAME/ (every finding kept there is a
+# seed too) with its dictionary of the format's words (tests/fuzz/dict/), several
+# targets at once. Fails on any crash, leak, sanitizer report or failed check; the
+# input that caused it is kept under <build>/fuzz-findings/ and the fuzzer's output
+# is printed.
+#
+# By default (CI) each target makes a fixed number of runs from a fixed seed, so the
+# same tree gives the same answer on every machine. --explore runs each target for a
+# fixed time from a seed of the fuzzer's own choosing instead, to look for new
+# findings; the inputs it grows are kept under <build>/fuzz-explore/ and the next
+# exploring run starts from them.
 #   LV_FUZZ_BUILD_DIR  build folder (default build-fuzz/)
-#   LV_FUZZ_SECONDS    time for each target (default 20)
+#   LV_FUZZ_RUNS       runs of each target (default 100000)
+#   LV_FUZZ_SEED       the fuzzers' random seed (default 1)
+#   LV_FUZZ_SECONDS    time of each target with --explore (default 300)
 #   LV_FUZZ_JOBS       targets run at once (default: half the processors)
-#   scripts/fuzz.sh [TARGET...]   (names as in tests/fuzz/corpus/; default all)
+#   LV_JOBS            compilers run at once (default: one per processor)
+#   scripts/fuzz.sh [--explore] [TARGET...]   (names as in tests/fuzz/corpus/; default all)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${LV_FUZZ_BUILD_DIR:-$top/build-fuzz}
-seconds=${LV_FUZZ_SECONDS:-20}
+mode=fixed
+launch=()
+scratch=
+if [ "${1:-}" = "--explore" ]; then
+  mode=explore
+  shift
+fi
+runs=${LV_FUZZ_RUNS:-100000}
+seed=${LV_FUZZ_SEED:-1}
+seconds=${LV_FUZZ_SECONDS:-300}
 jobs=${LV_FUZZ_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 
 "$top/scripts/install-deps.sh" clang libclang-rt-14-dev llvm
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DLV_FUZZ=ON -DLV_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzzers
+cmake --build "$build" -j"${LV_JOBS:-$(nproc)}" --target fuzzers
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   for dir in "$top"/tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
 fi
+for name in "${targets[@]}"; do
+  [ -d "$top/tests/fuzz/corpus/$name" ] || { echo "fuzz: no target $name (tests/fuzz/corpus/$name/)" >&2; exit 2; }
+done
 findings=$build/fuzz-findings
-work=$build/fuzz-work
-rm -rf "$findings" "$work"
-mkdir -p "$findings" "$work"
+rm -rf "$findings"
+mkdir -p "$findings"
+if [ "$mode" = explore ]; then
+  # What earlier exploring runs grew is where this one starts.
+  work=$build/fuzz-explore
+  budget=(-max_total_time="$seconds")
+else
+  # Only the checked-in seeds: the run owes nothing to an earlier one.
+  work=$build/fuzz-work
+  rm -rf "$work"
+  budget=(-runs="$runs" -seed="$seed")
+  # The fuzzers steer by the values the code compares, pointers among them: with
+  # the addresses laid out anew in every process, the same seed would take
+  # another path each time. Without address randomisation it takes one path.
+  launch=(setarch "$(uname -m)" --addr-no-randomize)
+  "${launch[@]}" true || { echo "fuzz: cannot start the fuzzers without address randomisation" >&2; exit 2; }
+  # For the same reason the files a target writes lie in the same folder every
+  # time, wherever the tree is: one fixed run at a time on a machine.
+  scratch=/tmp/lv-fuzz
+  mkdir -p "$scratch"
+  exec 9>"$scratch/.lock"
+  flock -n 9 || { echo "fuzz: another fixed fuzzing run is going on ($scratch is in use)" >&2; exit 2; }
+  trap 'rm -rf "$scratch"/*/' EXIT
+fi
+mkdir -p "$work"
 
 run_one() {
   local name=$1 exe="$build/tests/fuzz/fuzz_$1" log="$work/$1.log"
   mkdir -p "$work/$name"
   local dict=() file="$top/tests/fuzz/dict/$1.dict"
   [ -f "$file" ] && dict=(-dict="$file")
-  # New inputs go to the work folder; the checked-in seeds are only read.
-  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
+  # New inputs go to the work folder; the checked-in seeds are only read. The
+  # corpus is not read again while the fuzzer runs (-reload=0): what it holds at
+  # the start is all a run depends on.
+  local budget
+  read -ra budget <<<"$fuzz_budget"
+  local launch
+  read -ra launch <<<"$fuzz_launch"
+  [ -z "$scratch" ] || export LV_FUZZ_SCRATCH="$scratch/$name"
+  if "${launch[@]}" "$exe" "${budget[@]}" -reload=0 -timeout=10 -rss_limit_mb=2048 "${dict[@]}" \
       -artifact_prefix="$findings/$name-" "$work/$name" "$top/tests/fuzz/corpus/$name" \
       >"$log" 2>&1; then
-    echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo done), no finding"
+    echo "fuzz $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo done)," \
+      "$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || echo no coverage line), no finding"
   else
-    echo "fuzz $name: FAILED"
+    echo "fuzz $name: FAILED (seed $(grep -Eo 'Seed: [0-9]+' "$log" | head -1 | cut -d' ' -f2))"
     tail -n 60 "$log"
     return 1
   fi
 }
 export -f run_one
-export build top work findings seconds
+fuzz_budget="${budget[*]}"
+fuzz_launch="${launch[*]}"
+export build top work findings fuzz_budget fuzz_launch scratch
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'

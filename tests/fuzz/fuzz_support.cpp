@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/clock.h"
 #include "platform/keys.h"
@@ -57,8 +60,33 @@ std::span<const std::uint8_t> asBytes(std::string_view text) {
 
 namespace {
 
-const TempDir& scratch() {
-  static const TempDir folder;
+// The folder LV_FUZZ_SCRATCH names, emptied first, when it is set: a run whose
+// paths are the same every time shows the fuzzer the same texts, and so takes
+// the same path from the same seed (scripts/fuzz.sh names one). Else a
+// temporary folder of its own.
+class Scratch {
+ public:
+  Scratch() {
+    const char* named = std::getenv("LV_FUZZ_SCRATCH");
+    if (named == nullptr || *named == '\0') {
+      temporary_.emplace();
+      path_ = temporary_->path();
+      return;
+    }
+    path_ = named;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::optional<TempDir> temporary_;
+  std::filesystem::path path_;
+};
+
+const Scratch& scratch() {
+  static const Scratch folder;
   return folder;
 }
 
@@ -67,7 +95,12 @@ const TempDir& scratch() {
 const std::filesystem::path& scratchFolder() { return scratch().path(); }
 
 std::filesystem::path writeScratch(std::string_view name, std::span<const std::uint8_t> bytes) {
-  return scratch().write(name, asText(bytes));
+  const auto file = scratchFolder() / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write scratch file " + file.string());
+  return file;
 }
 
 void setUpStation() {

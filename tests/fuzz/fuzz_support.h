@@ -37,8 +37,9 @@ class Input {
 std::string_view asText(std::span<const std::uint8_t> bytes);
 std::span<const std::uint8_t> asBytes(std::string_view text);
 
-// A folder of this fuzzer's own (a TempDir), made on first use and removed when it ends. It is
-// also the station folder (program folder) the parsers see.
+// A folder of this fuzzer's own, made on first use: the folder LV_FUZZ_SCRATCH names
+// (emptied first), else a temporary one removed when the fuzzer ends. It is also the
+// station folder (program folder) the parsers see.
 const std::filesystem::path& scratchFolder();
 // Writes `bytes` to `scratchFolder() / name`, replacing what stood there; a
 // file that cannot be written throws, which stops the fuzzer.
