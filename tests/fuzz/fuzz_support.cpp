@@ -1,4 +1,9 @@
+// The random source below is OpenSSL's replaceable method, which OpenSSL 3 marks as
+// deprecated; this file alone uses it.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "fuzz_support.h"
+
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,6 +95,23 @@ const Scratch& scratch() {
   return folder;
 }
 
+// What the station draws at random (the filler of a program file's password
+// trailer, the names of the temporary files it replaces files through) comes from
+// here: the same bytes in every run, so that a run from the same seed reads the
+// same files and takes the same path.
+int sameRandomBytes(unsigned char* out, int count) {
+  static std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < count; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    out[i] = static_cast<unsigned char>(state >> 56);
+  }
+  return 1;
+}
+int randomReady() { return 1; }
+const RAND_METHOD kSameRandom = {nullptr, sameRandomBytes, nullptr, nullptr, sameRandomBytes, randomReady};
+
 }  // namespace
 
 const std::filesystem::path& scratchFolder() { return scratch().path(); }
@@ -110,6 +132,7 @@ void setUpStation() {
     static const platform::ScopedUi ui(quiet);
     static platform::VirtualClock clock;
     static const platform::ScopedClock scopedClock(clock);
+    if (RAND_set_rand_method(&kSameRandom) != 1) fail("the fuzzers' random source cannot be installed");
     platform::setProgramFolderForTesting(scratchFolder());
     static const platform::Keys keys =
         platform::Keys::fromFile(std::filesystem::path(LV_FIXTURES_DIR) / "keys" / "keys.ini");

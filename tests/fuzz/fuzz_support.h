@@ -46,8 +46,8 @@ const std::filesystem::path& scratchFolder();
 std::filesystem::path writeScratch(std::string_view name, std::span<const std::uint8_t> bytes);
 
 // Once per process: message boxes go nowhere and questions are answered no, pauses
-// pass on a virtual clock, the station folder is the scratch folder, and the
-// station's keys are the test keys.
+// pass on a virtual clock, random bytes are the same in every run, the station
+// folder is the scratch folder, and the station's keys are the test keys.
 void setUpStation();
 
 }  // namespace fuzz
