@@ -7,7 +7,9 @@
 # is printed.
 #
 # By default (CI) each target makes a fixed number of runs from a fixed seed, so the
-# same tree gives the same answer on every machine. --explore runs each target for a
+# same tree, built in the same folder, makes the same runs and gives the same answer
+# every time, on any number of processors (a build in another folder lays the
+# program out otherwise and may take other paths). --explore runs each target for a
 # fixed time from a seed of the fuzzer's own choosing instead, to look for new
 # findings; the inputs it grows are kept under <build>/fuzz-explore/ and the next
 # exploring run starts from them.
