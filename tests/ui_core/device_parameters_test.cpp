@@ -166,6 +166,13 @@ TEST_F(DeviceParametersTest, ReloadOfTheFileThatLoadedChecksEachElementAgainstIt
       // Nor does a reload check a passed-over element against another's record.
       document(legacyParam("Identity", "GAIN", 1, "0x0001") + newGeneration("GAIN")),
       document(legacyParam("Panel", "Phy_X0", 1, "0x0000") + legacyParam("Panel", "Phy_X0", 1, "0x0FFF")),
+      // A reload gives "Reserved" and "Phy_W_mm" the model's names; an element of the
+      // file that already bears that name keeps its own record, and so does the
+      // renamed one.
+      document(legacyParam("Identity", "Reserved", 1, "0x0000") + legacyParam("Identity", "XMLS_ID1", 1, "0xFFF0")),
+      document(legacyParam("Identity", "Reserved", 1, "0x0002") + legacyParam("Identity", "Reserved", 1, "0x0003") +
+               legacyParam("Identity", "XMLS_ID2", 1, "0x0001")),
+      document(legacyParam("Panel", "Phy_W_mm", 2, "0x0960") + legacyParam("Panel", "Phy_W_mm(x10)", 2, "0x0001")),
   };
   for (const std::string& file : files) {
     loader_.destroyConfig();

@@ -356,11 +356,14 @@ struct DeviceParameters::Load {
       if (!renamed) return;
     }
 
-    Recorded* found = findRecorded(name, display);
-    // A first load keeps the file's names, so the same file is found again by them.
-    if (found == nullptr && name != fileName && !firstRenameAccepted && !secondRenameAccepted) {
-      found = findRecorded(fileName, display);
-    }
+    // A first load keeps the file's names, so the same file is found again by them:
+    // an element whose name the reload changes ("Reserved", "Phy_W_mm") looks for
+    // its own record first, and takes one of the model's name only when there is
+    // none. Else, in a file that also names "XMLS_ID1" or "Phy_W_mm(x10)", it would
+    // take that element's record and change its value at every reconnection.
+    const bool ownNameFirst = name != fileName && !firstRenameAccepted && !secondRenameAccepted;
+    Recorded* found = findRecorded(ownNameFirst ? fileName : name, display);
+    if (found == nullptr && ownNameFirst) found = findRecorded(name, display);
     if (found == nullptr) {
       const std::string& group = row.text(P::Group);
       if ((name == "Phy_X0" || fileName == "Phy_Y0") && !firstRenameAccepted) {
