@@ -134,8 +134,14 @@ void setUpStation() {
     static const platform::ScopedClock scopedClock(clock);
     if (RAND_set_rand_method(&kSameRandom) != 1) fail("the fuzzers' random source cannot be installed");
     platform::setProgramFolderForTesting(scratchFolder());
-    static const platform::Keys keys =
-        platform::Keys::fromFile(std::filesystem::path(LV_FIXTURES_DIR) / "keys" / "keys.ini");
+    const auto file = std::filesystem::path(LV_FIXTURES_DIR) / "keys" / "keys.ini";
+    static const platform::Keys keys = platform::Keys::fromFile(file);
+    // The fuzzers are built through scripts/fuzz.sh's fixed folder, which stands for
+    // the tree only while it is there: without the keys every deciphering target
+    // would pass without trying.
+    if (const auto key = keys.configurationFileKey(); !key.ok()) {
+      fail("the test keys cannot be taken (scripts/fuzz.sh lays out their folder): " + key.error());
+    }
     static const platform::ScopedKeys scoped(keys);
     return true;
   }();
