@@ -83,7 +83,10 @@ else
   # Only the checked-in seeds: the run owes nothing to an earlier one.
   work=$view/build/fuzz-work
   rm -rf "$work"
-  budget=(-runs="$runs" -seed="$seed")
+  # Nor do they take mutations from the values the code compared (-use_cmp=0):
+  # those include what the file system says of the files a target wrote (their
+  # inodes), which differs from run to run. Exploring runs keep them.
+  budget=(-runs="$runs" -seed="$seed" -use_cmp=0)
   # The values compared include addresses: without address randomisation, and
   # with the same environment (whose size moves the stack), they are the same in
   # every run.
