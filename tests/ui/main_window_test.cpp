@@ -41,6 +41,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
+#include "sim/host.h"
 #include "sim/touch_script.h"
 #include "support/editor_station.h"
 #include "support/file_text.h"
@@ -244,6 +245,34 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
   EXPECT_TRUE(window->button_Start->isEnabled());
   EXPECT_EQ(window->device().RebootDevice(), lv_device::reboot::kDeviceBack);
+}
+
+// A keyboard or a scanner plugged and pulled after the run says nothing of
+// the panel: the verdict and the console stay for the operator to read. Only
+// the controller's own removal clears them.
+TEST_F(Window, AnotherDevicesRemovalAfterARunKeepsTheVerdictAndConsole) {
+  addItem(t_TState::Pass);
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->picture(), ResultPicture::Pass);
+  sim::Profile keyboardIds;
+  keyboardIds.vendorId = 0x046D;
+  keyboardIds.productId = 0xC52B;
+  auto keyboard = std::make_shared<sim::Controller>(keyboardIds);
+  std::static_pointer_cast<sim::Host>(station.host)->addController(keyboard);
+  settle();
+  keyboard->unplug();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->pictureBox_pass->isVisible());
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> PASS <<")))
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+
+  station.controller->unplug();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::None);
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
 }
 
 TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {

@@ -183,11 +183,11 @@ TEST(RebootTracker, WithoutARun) {
   EXPECT_EQ(pulled.reboot.load(), 22);
   EXPECT_FALSE(pulled.lock.load());
 
-  // Another device removed: console cleared, controller kept, lock kept.
+  // Another device removed: the result and console stay, controller kept, lock kept.
   Fixture otherGone;
   otherGone.lock = true;
   otherGone.tracker.handle(removalOf(kOtherName));
-  EXPECT_EQ(otherGone.window.log, (std::vector<std::string>{"clear"}));
+  EXPECT_TRUE(otherGone.window.log.empty()) << ::testing::PrintToString(otherGone.window.log);
   EXPECT_TRUE(otherGone.lock.load());
 
   // A notice of another device type does not concern the controller.

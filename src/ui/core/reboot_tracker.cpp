@@ -191,8 +191,10 @@ bool RebootTracker::concernsController(const WindowMessage& message) {
 }
 
 void RebootTracker::removal(const WindowMessage& message) {
-  if (!processGoing_.load() && !replaying_) window_.clearResult();
+  // A keyboard or scanner pulled says nothing of the panel: the verdict and the
+  // console stay until the operator unplugs the controller.
   if (!concernsController(message)) return;
+  if (!processGoing_.load() && !replaying_) window_.clearResult();
   window_.updateModelStatus(1);
   window_.DeviceDisconnect();
   g_Output_RebootDevice.store(reboot::kDeviceGone);
