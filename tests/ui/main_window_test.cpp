@@ -360,8 +360,9 @@ class ForwardingClock : public platform::Clock {
 };
 
 // The window's identity read after a passed run fails (here: its first pause,
-// the one of 20 ms on the window's thread once the run has passed). The
-// picture shows FAIL, and the datalog, which holds the run's pass, must agree.
+// the one of 20 ms on the window's thread once the run has passed). The run's
+// verdict stands: one in the datalog, the same on the picture; the failed
+// refresh is a warning.
 class IdentityReadFails final : public ForwardingClock {
  public:
   IdentityReadFails(platform::Clock& base, std::thread::id uiThread,
@@ -380,7 +381,7 @@ class IdentityReadFails final : public ForwardingClock {
   std::function<bool()> runPassed_;
 };
 
-TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
+TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsAWarningAndThePassStands) {
   IdentityReadFails failing(clock, std::this_thread::get_id(), [this] {
     return window && window->program().getState() == testprogram::tPState::Passed;
   });
@@ -393,14 +394,17 @@ TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
   window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(t_TState::Pass));
   window->button_Start_Click();
   settle();
-  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->pictureBox_pass->isVisible());
+  const QString console = window->richTextBox_Console->toPlainText();
+  EXPECT_TRUE(console.contains(QStringLiteral(">> PASS <<"))) << console.toStdString();
+  EXPECT_TRUE(console.contains(
+      QStringLiteral("Warning: MainForm::function_GetXMLID() failed after the run: controller gone")))
+      << console.toStdString();
+  EXPECT_FALSE(console.contains(QStringLiteral(">> FAIL <<"))) << console.toStdString();
   const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
-  const auto pass = log.rfind(">> PASS <<");
-  ASSERT_NE(pass, std::string::npos) << log;
-  EXPECT_NE(log.find("MainForm::function_GetXMLID() failed after the run: controller gone", pass),
-            std::string::npos)
-      << log;
-  EXPECT_TRUE(log.ends_with(">> FAIL <<\r\n")) << log;
+  EXPECT_TRUE(log.ends_with("\r\n>> PASS <<\r\n")) << log;
+  EXPECT_EQ(log.find(">> FAIL <<"), std::string::npos) << log;
 }
 
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {

@@ -349,21 +349,15 @@ void RunEngine::Finish() {
     const std::string logged = TestProgram::m_SimulatedController.load()
                                    ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
                                    : verdict_;
-    if (LogWriteOpen(logged)) {
-      d_.m_VerdictFile = datalogPath();
-    } else {
-      Verdict();
-    }
+    if (!LogWriteOpen(logged)) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       const std::filesystem::path target = BarCodeFileOf(datalogPath(), d_.m_BarCode);
       const auto moved = MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode);
       std::error_code ec;
-      // Renamed even when no fresh datalog could be made after it: the verdict
-      // went with it.
+      // Renamed even when no fresh datalog could be made after it.
       const bool renamed = moved || (!std::filesystem::exists(datalogPath(), ec) &&
                                      std::filesystem::is_regular_file(target, ec));
-      if (renamed && !d_.m_VerdictFile.empty()) d_.m_VerdictFile = target;
       if (!moved) {
         ConsoleLine(renamed ? "Warning: " + moved.error()
                             : "Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " +
@@ -402,7 +396,6 @@ void RunEngine::Finish() {
 
 void RunEngine::Run() {
   d_.WriteFile.store(false);
-  d_.m_VerdictFile.clear();
   testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();

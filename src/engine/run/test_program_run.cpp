@@ -56,21 +56,6 @@ void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar
   for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
 }
 
-void TestProgram::LogFailureAfterRun(std::string_view step, std::string_view why) {
-  setState(tPState::Failed);
-  const std::string line = "Warning: " + std::string(step) + " failed after the run: " + std::string(why);
-  appendConsole(line + std::string(kLineBreak) + std::string(kVerdictFail) + std::string(kLineBreak));
-  RunData& run = runData();
-  if (run.m_VerdictFile.empty()) return;
-  // The failure follows the verdict into the file that holds it, so that the
-  // log and the window tell the same.
-  datalog::Datalog log(run.m_VerdictFile.string());
-  if (!log.Open() || !log.Write(line + std::string(kLineBreak) + std::string(kVerdictFail))) {
-    ConsoleShow("TestProgram::LogFailureAfterRun() " + log.lastError());
-  }
-  log.Close();
-}
-
 void TestProgram::StartLot(std::string_view /*lotName*/) {
   RunData& run = runData();
   run.m_Datalog.setFileName(datalogPath().string());

@@ -145,7 +145,7 @@ class MainForm : public QWidget,
   testprogram::tPState programState() override;
   void function_GetXMLID() override;
   void runEnded() override;
-  void logFailureAfterRun(std::string_view step, std::string_view why) override;
+  void warnAfterRun(std::string_view text) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -47,23 +47,6 @@ TEST_F(RunOutputs, TheDatalogMovesToTheBarCodeFile) {
   EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
 }
 
-TEST_F(RunOutputs, AFailureAfterThePassFollowsTheVerdictIntoItsFile) {
-  // The window's identity read after the run failed: the bar code's file, which
-  // holds the run's pass, must say so too.
-  scan("ABC");
-  run(false);
-  ASSERT_EQ(program.getState(), tPState::Passed);
-  program.LogFailureAfterRun("MainForm::function_GetXMLID()", "controller gone");
-  EXPECT_EQ(program.getState(), tPState::Failed);
-  const auto lines = crlfLines(readAll(dir / "ABC.txt"));
-  ASSERT_EQ(lines.size(), 5u) << readAll(dir / "ABC.txt");
-  EXPECT_EQ(lines[2], ">> PASS <<");
-  EXPECT_EQ(lines[3], "Warning: MainForm::function_GetXMLID() failed after the run: controller gone");
-  EXPECT_EQ(lines[4], ">> FAIL <<");
-  EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
-  EXPECT_TRUE(contains(program.getConsole(), "failed after the run: controller gone"));
-}
-
 TEST_F(RunOutputs, ABarCodeThatCannotNameAFileLeavesTheDatalog) {
   scan("../ABC");
   run(false);
