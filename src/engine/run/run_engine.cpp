@@ -181,12 +181,8 @@ bool RunEngine::ObxStep() {
   }
   d_.m_Datalog.Close();
   if (!failed) return true;
-  p_.setState(tPState::Failed);
-  if (d_.m_RichTextBox) {
-    d_.m_RichTextBox->setText("Update Obx Fail." +
-                              (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
-    d_.m_RichTextBox->refresh();
-  }
+  // No item runs; the record still ends with the verdict, which carries this.
+  FailSetup("Update Obx Fail." + (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
   return false;
 }
 
@@ -413,20 +409,10 @@ void RunEngine::Run() {
     d_.m_Datalog.Close();
   }
 
+  bool obxFailed = false;
   try {
-    if (!ObxStep()) return;
-    if (device_ != nullptr) device_->set_RebootDevice(lv_device::reboot::kIdle);
-    if (TestProgram::m_SaveIDInLog.load() && device_ != nullptr && device_->ControllerType() == "S") {
-      const std::string line =
-          FormatIdentityLine(device_->firmwareId(), device_->m_Parameters.get("XMLS_ID1"),
-                             device_->m_Parameters.get("XMLS_ID2"));
-      LogWrite(line, false);
-    }
-    TouchPanel pre(7, 0, "Local Min Check", device_);
-    pre.DefProgress(d_.m_ProgressBar, d_.m_RichTextBox);
-    PreTest(pre);
-    pre.Dispose(true);
-    if (setupWell_) RunItems();
+    obxFailed = !ObxStep();
+    if (!obxFailed) PreTestAndItems();
   } catch (const std::exception& e) {
     testitem::defaultLocalMin.store(false);
     FailSetup(std::string("Warning : ") + e.what());
@@ -437,6 +423,26 @@ void RunEngine::Run() {
     ConsoleLine(failureMessage_);
   }
   Finish();
+  // The operator's box keeps what stopped the run before its items.
+  if (obxFailed && d_.m_RichTextBox) {
+    d_.m_RichTextBox->setText(failureMessage_);
+    d_.m_RichTextBox->refresh();
+  }
+}
+
+void RunEngine::PreTestAndItems() {
+  if (device_ != nullptr) device_->set_RebootDevice(lv_device::reboot::kIdle);
+  if (TestProgram::m_SaveIDInLog.load() && device_ != nullptr && device_->ControllerType() == "S") {
+    const std::string line =
+        FormatIdentityLine(device_->firmwareId(), device_->m_Parameters.get("XMLS_ID1"),
+                           device_->m_Parameters.get("XMLS_ID2"));
+    LogWrite(line, false);
+  }
+  TouchPanel pre(7, 0, "Local Min Check", device_);
+  pre.DefProgress(d_.m_ProgressBar, d_.m_RichTextBox);
+  PreTest(pre);
+  pre.Dispose(true);
+  if (setupWell_) RunItems();
 }
 
 }  // namespace testprogram

@@ -35,7 +35,11 @@ class RunEngine {
   void ConsoleLine(std::string_view text);
   void FailSetup(std::string message);
 
+  // False when the step failed: no item runs, and the verdict carries the
+  // failure as for any set-up that stopped.
   bool ObxStep();
+  // Everything after the Obx step up to the verdict.
+  void PreTestAndItems();
   void PreTest(testitem::TouchPanel& pre);
   void CaptureReference(testitem::TouchPanel& pre);
   void RunItems();
