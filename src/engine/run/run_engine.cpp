@@ -69,6 +69,27 @@ struct DefaultLocalMinScope {
 
 std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
 
+bool LogStoppedBatchStart(std::string_view reason) {
+  std::string lines;
+  for (const char c : reason) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines += kLineBreak;
+    } else {
+      lines += c;
+    }
+  }
+  datalog::Datalog log(datalogPath().string());
+  log.setOpenFailureNotice(
+      [](std::string_view message, std::string_view caption) { platform::ui().message(message, caption); });
+  if (!log.Open()) return false;
+  const bool kept =
+      log.Write(std::string(kBatchStartLine) + std::string(kLineBreak) + std::string(kVersionLine)) &&
+      log.Write(LoggedVerdictText(VerdictText(false, lines, true)));
+  log.Close();
+  return kept;
+}
+
 
 void RunEngine::ShowConsole() {
   if (d_.m_RichTextBox) {
@@ -329,10 +350,8 @@ void RunEngine::RunItems() {
 
 void RunEngine::Verdict() {
   const bool passed = setupWell_ && passed_ && !d_.m_LogLineLost;
-  verdict_ = std::string(passed ? kVerdictPass : kVerdictFail);
+  verdict_ = VerdictText(passed, setupWell_ ? std::nullopt : std::optional(failureMessage_), d_.m_RunBatchFile);
   p_.setState(passed ? tPState::Passed : tPState::Failed);
-  if (!setupWell_) verdict_ += std::string(kLineBreak) + failureMessage_;
-  if (d_.m_RunBatchFile) verdict_ += std::string(kLineBreak) + std::string(kBatchEndLine);
 }
 
 void RunEngine::Finish() {
@@ -342,10 +361,7 @@ void RunEngine::Finish() {
   if (d_.WriteFile.load() && !LogOpen()) {
     Verdict();
   } else if (d_.WriteFile.load()) {
-    const std::string logged = TestProgram::m_SimulatedController.load()
-                                   ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
-                                   : verdict_;
-    if (!LogWriteOpen(logged)) Verdict();
+    if (!LogWriteOpen(LoggedVerdictText(verdict_))) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       const std::filesystem::path target = BarCodeFileOf(datalogPath(), d_.m_BarCode);
