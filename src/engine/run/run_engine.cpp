@@ -140,10 +140,28 @@ bool RunEngine::ObxStep() {
   // Placed in the program folder as the firmware item places its files.
   const std::filesystem::path tool = ResolveItemPath(p_.m_RqxLvName);
   const std::filesystem::path obx = ResolveItemPath(p_.m_ObxFileName);
+  // A configured update that cannot run is skipped, and says what is missing.
+  std::vector<std::string> missing;
   std::error_code error;
-  if (p_.m_RqxLvName.empty() || p_.m_ObxFileName.empty() ||
-      !std::filesystem::is_regular_file(tool, error) || !std::filesystem::is_regular_file(obx, error))
+  if (p_.m_RqxLvName.empty()) {
+    missing.emplace_back("[RQX_LV] RqxLvName names no file.");
+  } else if (!std::filesystem::is_regular_file(tool, error)) {
+    missing.push_back("the image tool " + tool.string() + " is not there.");
+  }
+  if (p_.m_ObxFileName.empty()) {
+    missing.emplace_back("[RQX_LV] ObxFileName names no file.");
+  } else if (!std::filesystem::is_regular_file(obx, error)) {
+    missing.push_back("the Obx file " + obx.string() + " is not there.");
+  }
+  if (!missing.empty()) {
+    for (const std::string& what : missing) {
+      const std::string line = "Warning: Update Obx skipped: " + what;
+      ConsoleShow("TestProgram::Execute() " + line);
+      ConsoleLine(line);
+      LogWrite(line, true);
+    }
     return true;
+  }
 
   // Stays set until the panel is re-plugged.
   device_->set_Status_Execution_Button_Lock(true);
