@@ -56,13 +56,22 @@ void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar
   for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
 }
 
-void TestProgram::StartLot(std::string_view /*lotName*/) {
-  RunData& run = runData();
+namespace {
+
+// The datalog in the program folder; a line it cannot keep is told to the operator.
+void pointDatalog(RunData& run) {
   run.m_Datalog.setFileName(datalogPath().string());
   run.m_Datalog.setOpenFailureNotice([](std::string_view message, std::string_view caption) {
     platform::ui().message(message, caption);
   });
   run.m_DatalogMade = true;
+}
+
+}  // namespace
+
+void TestProgram::StartLot(std::string_view /*lotName*/) {
+  RunData& run = runData();
+  pointDatalog(run);
   m_Tested = 0;
   m_Passed = 0;
   m_Failed = 0;
@@ -110,10 +119,7 @@ void TestProgram::Execute(bool runBatchFile, bool runBatchNoStop) {
   RunData& run = runData();
   run.m_RunBatchFile = runBatchFile;
   run.m_RunBatch_NoStop = runBatchNoStop;
-  if (!run.m_DatalogMade) {
-    run.m_Datalog.setFileName(datalogPath().string());
-    run.m_DatalogMade = true;
-  }
+  if (!run.m_DatalogMade) pointDatalog(run);
   run.m_LogLineLost = false;
 
   std::mutex mutex;

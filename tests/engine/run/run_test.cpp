@@ -320,6 +320,29 @@ TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
   EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
 }
 
+// A batch run shows no console: a line the datalog lost is told where the
+// operator looks (standard error without a window, a box with one), naming
+// the datalog and the reason, once for each line lost.
+TEST_F(RunFixture, ALostDatalogLineIsToldToTheOperatorNamingTheDatalog) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  addStub("A", t_TState::Pass);
+  {
+    const NoFileGrows full;
+    run(true);
+  }
+  const std::string named = "Cannot write the datalog file \"" + logFile().string() + "\": ";
+  std::size_t told = 0;
+  for (const auto& m : ui.messages()) {
+    if (m.caption != "Stavlo: Error in writing datalog file") continue;
+    ++told;
+    EXPECT_TRUE(m.text.starts_with(named)) << m.text;
+    EXPECT_GT(m.text.size(), named.size()) << "no reason: " << m.text;
+  }
+  // The batch header, the item's line and the verdict.
+  EXPECT_EQ(told, 3u);
+}
+
 TEST_F(RunFixture, ADatalogThatCannotOpenFailsTheRun) {
   connect();
   TestProgram::m_DoPreTest = false;
