@@ -102,6 +102,14 @@ void RunEngine::ConsoleLine(std::string_view text) {
   p_.appendConsole(std::string(text) + std::string(kLineBreak));
 }
 
+void RunEngine::DispatchWarning(std::string_view text) {
+  ConsoleShow("TestProgram::Execute() " + std::string(text));
+  ConsoleLine(text);
+  // A batch run shows no console: the verdict that was not handed on is said
+  // where its operator looks.
+  if (d_.m_RunBatchFile) platform::ui().message(text, kDispatchWarningCaption);
+}
+
 void RunEngine::FailSetup(std::string message) {
   setupWell_ = false;
   failureMessage_ = std::move(message);
@@ -402,7 +410,7 @@ void RunEngine::Finish() {
   if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
     const platform::Result<void> safe = IsSafeBarCode(d_.m_BarCode);
     if (!d_.m_BarCode.empty() && !safe) {
-      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
+      DispatchWarning("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
     } else {
       std::vector<std::string> argv{tool.string()};
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
@@ -410,14 +418,11 @@ void RunEngine::Finish() {
       const platform::ProcessResult result =
           platform::runStationTool("dispatch tool", argv, platform::programFolder(), kDispatchTimeout);
       if (!result.started) {
-        const std::string warning = "Warning: " + std::string(kDispatchToolName) + " not started: " + result.error;
-        // On the trace too: a batch run shows no console box.
-        ConsoleShow("TestProgram::Execute() " + warning);
-        ConsoleLine(warning);
+        DispatchWarning("Warning: " + std::string(kDispatchToolName) + " not started: " + result.error);
       } else if (!result.succeeded()) {
-        ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
-                    (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
-                                          : result.error));
+        DispatchWarning("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
+                        (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
+                                              : result.error));
       }
     }
   }

@@ -41,6 +41,8 @@ class RunEngine {
   void ShowConsole();
   void ConsoleLine(std::string_view text);
   void FailSetup(std::string message);
+  // The verdict may not have reached the dispatch tool.
+  void DispatchWarning(std::string_view text);
 
   // False when the step failed: no item runs, and the verdict carries the
   // failure as for any set-up that stopped.

@@ -20,6 +20,9 @@ namespace testprogram {
 
 inline constexpr std::string_view kDispatchToolName = "Trunvex.exe";
 
+// Caption of the message of a batch run whose verdict the dispatch tool may not have.
+inline constexpr std::string_view kDispatchWarningCaption = "Lumivane GUI - Error";
+
 // The longest the run waits for the dispatch tool to end.
 inline constexpr std::chrono::milliseconds kDispatchTimeout{120000};
 
