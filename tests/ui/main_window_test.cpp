@@ -51,6 +51,7 @@
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
 #include "support/simulated_station.h"
+#include "ui/widgets/blocking_call.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/please_wait.h"
@@ -460,6 +461,41 @@ TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
 }
 
+// A reboot answered by the item's monitor reset (the window takes the
+// controller back at its request, as during the firmware and parameter-file
+// waits): the notices held back of it are answered too. Replayed after the run
+// they would release the live controller, take it back, and free START as if
+// the panel had been re-plugged.
+TEST_F(Window, ARebootAnsweredByTheMonitorResetLeavesNothingToReplay) {
+  struct ReplugRule {
+    ReplugRule() { testprogram::TestProgram::m_EnableButtonNeedRePlugin = true; }
+    ~ReplugRule() { testprogram::TestProgram::m_EnableButtonNeedRePlugin = false; }
+  } replugRule;
+  auto& device = window->device();
+  auto controller = station.controller;
+  auto& program = window->program();
+  const auto item = std::make_shared<ScriptedItem>(t_TState::Pass, [&] {
+    device.set_RebootDevice(lv_device::reboot::kRequested);
+    controller->unplug();
+    // The window answers on its own thread while the run engine pumps it.
+    for (int i = 0; i < 3000 && device.RebootDevice() != lv_device::reboot::kDeviceGone; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(device.RebootDevice(), lv_device::reboot::kDeviceGone);
+    controller->plug();
+    // A reboot wait's poll raises the monitor reset, which the window answers
+    // on its own thread.
+    callOnThreadOf(window.get(), [&] { window->CatchMonitorReset(); });
+    ASSERT_EQ(device.RebootDevice(), lv_device::reboot::kDeviceBack);
+  });
+  program.addBeforeTestItem(-1, item);
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->picture(), ResultPicture::Pass) << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_TRUE(device.Status_Execution_Button_Lock());
+  EXPECT_FALSE(window->button_Start->isEnabled());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+}
+
 TEST_F(Window, UnderTheCoverTheGuardedButtonsTakeNoKeyNoFocusAndNoClick) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -622,6 +658,54 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
   if (const char* shot = std::getenv("LV_MAIN_WINDOW_SCREENSHOT")) {
     window->grab().save(QString::fromLocal8Bit(shot));
   }
+}
+
+// Under the re-plug rule the production run's own reboots (the firmware's and
+// the reset's) are no re-plug: START stays disabled after the run, with the
+// controller still connected, until the operator re-plugs the panel.
+TEST_F(StationWindow, UnderTheReplugRuleTheRunsOwnRebootsAreNoReplug) {
+  const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
+  std::string settings = testsupport::readText(programs / "demo_config.ini");
+  const auto test = settings.find("[Test]\n");
+  ASSERT_NE(test, std::string::npos);
+  settings.insert(test + 7, "EnableButtonNeedRePlugin=True\n");
+  dir.write("config.ini", settings);
+  fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
+  for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
+    fs::copy_file(programs / own, dir / own);
+  PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
+  platform::ScopedClock useLockstep(lockstep);
+  makeWindow();
+  ui.setPumpHook([&] {
+    window->handleMessage({});
+    lockstep.pumped();
+  });
+  struct WindowGoesFirst {
+    StationWindow& t;
+    ~WindowGoesFirst() {
+      t.window.reset();
+      t.ui.setPumpHook({});
+    }
+  } windowGoesFirst{*this};
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  ASSERT_TRUE(window->button_Start->isEnabled());
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->program().getState(), testprogram::tPState::Passed)
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_TRUE(window->device().Status_Execution_Button_Lock());
+  EXPECT_FALSE(window->button_Start->isEnabled());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE") << "nothing of the run's reboots is replayed";
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+
+  station.controller->unplug();
+  settle();
+  station.controller->plug();
+  settle();
+  EXPECT_FALSE(window->device().Status_Execution_Button_Lock());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_TRUE(window->button_Start->isEnabled());
 }
 
 TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {

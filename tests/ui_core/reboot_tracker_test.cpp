@@ -208,6 +208,31 @@ TEST(RebootTracker, RawInputDecodedOnlyInStateZeroWithTouchAttached) {
   }
 }
 
+// The re-plug lock waits for the operator to re-plug the panel: the reboots
+// the run asks for (a reset, a firmware) take the controller off the bus and
+// back, and are no re-plug.
+TEST(RebootTracker, TheRunsOwnRebootKeepsTheReplugLock) {
+  Fixture f;
+  f.running = true;
+  f.lock = true;
+  f.reboot = 1;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_EQ(f.reboot.load(), 12);
+  // The controller's other interface leaves too.
+  f.tracker.handle(removalOf("HID\\VID_29BD&PID_4101&REV_0100&MI_01"));
+  f.reboot = 2;
+  f.tracker.handle(other());
+  ASSERT_EQ(f.reboot.load(), 22);
+  EXPECT_TRUE(f.lock.load());
+
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_TRUE(f.lock.load());
+  // The operator's re-plug frees START.
+  f.tracker.handle(removalOf(kControllerName));
+  EXPECT_FALSE(f.lock.load());
+}
+
 TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {
   Fixture f;
   f.running = true;

@@ -103,8 +103,9 @@ void RebootTracker::handle(const WindowMessage& message) {
   }
 
   // Only the controller's own removal frees START after a run that asked for a
-  // re-plug; another device coming and going says nothing about the panel.
-  if (message.kind == WindowMessageKind::Removal && concernsController(message)) {
+  // re-plug; another device coming and going says nothing about the panel, and
+  // a reboot the run asked for is no re-plug.
+  if (!tracking && message.kind == WindowMessageKind::Removal && concernsController(message)) {
     executionLock_.store(false);
   }
 

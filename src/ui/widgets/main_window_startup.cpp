@@ -393,7 +393,9 @@ void MainForm::attachViews() {
 // ---- the program's requests ----------------------------------------------------------
 
 void MainForm::CatchMonitorReset() {
-  answerMonitorReset(*m_LumivaneDevice, [this] { return CheckDeviceConnect(); });
+  // The controller taken back answers what the run held back of its reboot:
+  // replayed after the run, it would release the live controller and free START.
+  answerMonitorReset(*m_LumivaneDevice, [this] { return tracker_->reconnect(); });
 }
 
 void MainForm::CatchChangeRichTextBoxColor() {
