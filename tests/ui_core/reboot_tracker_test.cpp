@@ -233,6 +233,26 @@ TEST(RebootTracker, TheRunsOwnRebootKeepsTheReplugLock) {
   EXPECT_FALSE(f.lock.load());
 }
 
+// A controller that left for the run's reboot and never came back is gone:
+// the next panel the operator plugs in is a re-plug, and START is free for it.
+TEST(RebootTracker, AControllerThatNeverCameBackFromTheRunsRebootFreesStart) {
+  Fixture f;
+  f.running = true;
+  f.lock = true;
+  f.reboot = 1;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_EQ(f.reboot.load(), 12);
+  f.window.reconnectSucceeds = false;
+  f.reboot = 2;
+  f.tracker.handle(other());
+  ASSERT_EQ(f.reboot.load(), 23);
+  EXPECT_TRUE(f.lock.load()) << "the run may still take it back";
+
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_FALSE(f.lock.load());
+}
+
 TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {
   Fixture f;
   f.running = true;
