@@ -730,6 +730,26 @@ TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
   }
 }
 
+// A batch run shown in its window whose START finds no controller it may test
+// (here: the controller's identity lost after start-up) runs nothing, and its
+// record still ends with the reason and FAIL.
+TEST_F(StationWindow, AShownBatchRunThatCannotStartEndsItsRecordFail) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\nShowGUIInBatchMode=True\r\n");
+  dir.write("stavlo_testlog.txt", ">> PASS <<\r\n##Batch File End##\r\n");
+  makeWindow({"p.lvcf", "", "", "", ""});
+  ASSERT_FALSE(window->startUp().has_value());
+  window->device().set_firmwareId(0);
+  EXPECT_EQ(window->runBatch(), 1);
+  settle();
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
+  EXPECT_EQ(log.find(">>NoiseTest"), std::string::npos) << log;
+  EXPECT_NE(log.find(">> FAIL <<\r\nThe batch run did not start.\r\n" + std::string(kUnknownDeviceText) +
+                     "\r\n##Batch File End##\r\n"),
+            std::string::npos)
+      << log;
+}
+
 // What the wait window shows when it opens, at every move of its bar and when it
 // closes, with the time slept on the virtual clock since it opened (timed waits of
 // other threads move the clock too, but sleep only where the wait window does).

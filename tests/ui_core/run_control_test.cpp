@@ -68,7 +68,9 @@ struct Fixture {
 TEST(RunControl, AStepThatThrowsEndsThePressFailedWithTheButtonsBack) {
   Fixture f;
   f.window.prepareThrows = true;
-  EXPECT_NO_THROW(f.control.start());
+  bool ran = true;
+  EXPECT_NO_THROW(ran = f.control.start());
+  EXPECT_FALSE(ran) << "no run took place";
   EXPECT_EQ(f.window.picture, ResultPicture::Fail);
   EXPECT_EQ(std::count(f.window.log.begin(), f.window.log.end(), "run"), 0);
   EXPECT_FALSE(f.running.load());
@@ -112,7 +114,7 @@ TEST(RunControl, PassOnlyForPassedState) {
   for (const auto& [state, picture] : table) {
     Fixture f;
     f.window.state = state;
-    f.control.start();
+    EXPECT_TRUE(f.control.start());
     EXPECT_EQ(f.window.picture, picture);
     EXPECT_EQ(f.reboot.load(), 0);
     EXPECT_TRUE(f.window.runningDuringRun);
@@ -124,7 +126,7 @@ TEST(RunControl, PassOnlyForPassedState) {
 TEST(RunControl, UnknownControllerFailsWithoutARun) {
   Fixture f;
   f.window.hash = 0;
-  f.control.start();
+  EXPECT_FALSE(f.control.start());
   EXPECT_EQ(f.window.picture, ResultPicture::Fail);
   EXPECT_EQ(f.window.console, kUnknownDeviceText);
   EXPECT_EQ(std::count(f.window.log.begin(), f.window.log.end(), "run"), 0);

@@ -45,7 +45,7 @@ void RunControl::enableAfterRun() {
   window_.runEnded();
 }
 
-void RunControl::start() {
+bool RunControl::start() {
   rebootState_.store(lv_device::reboot::kIdle);
   processGoing_.store(true);
   disableForRun();
@@ -68,6 +68,7 @@ void RunControl::start() {
   if (verdict) refreshAfterRun();
   window_.showPicture(verdict.value_or(ResultPicture::Fail));
   enableAfterRun();
+  return verdict.has_value();
 }
 
 void RunControl::refreshAfterRun() {

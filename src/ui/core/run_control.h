@@ -57,7 +57,8 @@ class RunControl {
   // Never throws: a step before the run's end that throws ends the press with
   // the FAIL picture; the identity panel's refresh after it may only warn, and
   // the picture shows the run's verdict.
-  void start();
+  // True when a run took place (its verdict is logged by then).
+  bool start();
   // The picture a finished run shows.
   static ResultPicture pictureFor(testprogram::tPState state);
   // START after a connection: enabled unless a run is going on or the re-plug lock holds.

@@ -358,7 +358,7 @@ void MainForm::runEnded() {
   }
 }
 
-void MainForm::button_Start_Click() { runControl_->start(); }
+void MainForm::button_Start_Click() { (void)runControl_->start(); }
 
 void MainForm::button_Golden_Click() {
   if (coverShown()) return;

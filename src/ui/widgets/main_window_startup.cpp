@@ -261,7 +261,8 @@ int MainForm::runBatch() {
   const auto settings = windowSettings(programFolder_);
   if (settings.showGuiInBatchMode) {
     show();
-    button_Start_Click();
+    // A START that runs nothing still ends the batch run's record.
+    if (!runControl_->start()) stopBatchStart("The batch run did not start.");
     close();
     return exitCodeFor(true);
   }
