@@ -76,6 +76,7 @@ bool Datalog::Write(std::string_view text) {
   if (written && flushed) return true;
   m_LastError = "Cannot write the datalog file \"" + m_FileName + "\": " + platform::errnoText(errno);
   std::clearerr(f);
+  if (m_OpenFailureNotice) m_OpenFailureNotice(m_LastError, kWriteErrorCaption);
   return false;
 }
 

@@ -15,8 +15,11 @@ class Datalog {
  public:
   // Caption of the operator's message when the file cannot be opened.
   static constexpr std::string_view kOpenErrorCaption = "Stavlo: Error in opening datalog file";
+  // Caption of the operator's message when a line could not be written.
+  static constexpr std::string_view kWriteErrorCaption = "Stavlo: Error in writing datalog file";
 
-  // Tells the operator why the file could not be opened (message, caption). The
+  // Tells the operator why the file could not be opened, or a line written
+  // (message, caption): a lost line is said where the operator looks. The
   // engine has no windows of its own: the owner of the UI installs this.
   using OpenFailureNotice = std::function<void(std::string_view message, std::string_view caption)>;
 
@@ -36,8 +39,9 @@ class Datalog {
   // gets the system's reason, lastError() keeps it, an open file stays open, false.
   bool Open();
   // Writes the text and CRLF in one write and flushes it. Every character outside
-  // 7-bit ASCII is written as '?'. False when not open or the write failed; the
-  // text is not remembered, so the caller may write it again.
+  // 7-bit ASCII is written as '?'. False when not open or the write failed (the
+  // notice gets the reason of a failed write); the text is not remembered, so
+  // the caller may write it again.
   bool Write(std::string_view text);
   // False when it was not open or closing failed (the file is released either way).
   bool Close();

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"demo_pass"},
                    {"LUMIVANE_HID=sim:none"},
                    1,
-                   "run-demo: the station wrote no test log (its console above says why)"},
+                   "run-demo: demo_pass expects >> PASS <<, the test log says >> FAIL <<"},
         ScriptCase{"unknown_demo",
                    {"demo_other"},
                    {},

@@ -91,7 +91,9 @@ TEST_F(Station, TheRefusedFirmwareOfTheSettingsIsNotServed) {
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.output.find("Device not found !"), std::string::npos) << result.output;
-  EXPECT_EQ(datalog(), "") << "no run on a refused controller";
+  // No run on a refused controller: its record ends with the reason and FAIL.
+  EXPECT_EQ(datalog().find(">>NoiseTest"), std::string::npos) << datalog();
+  EXPECT_NE(datalog().find(">> FAIL <<\r\nDevice not found !\r\n"), std::string::npos) << datalog();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 namespace {
 
 using lv_e2e::kDemoConfig;
+using lv_e2e::keysWithout;
 using lv_e2e::kSource;
 using lv_e2e::programXml;
 using lv_e2e::Station;
@@ -41,14 +42,16 @@ std::string referenceImageProgram(const std::string& name) {
   return programXml(name, {{"TouchPanel", "Use Global Reference Image", 11, 0, 0, ""}});
 }
 
-TEST_F(Station, NoControllerGivesDeviceNotFoundExitOneAndNoDatalogLine) {
+TEST_F(Station, NoControllerGivesDeviceNotFoundExitOneAndNoItemLine) {
   addConfiguration(kDemoConfig);
   addProgram("p.lvcf", program("p", 0));
   const auto result = run("sim:none", {"p.lvcf", "MSG"});
   ASSERT_TRUE(result.started) << result.error;
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.output.find("Device not found !"), std::string::npos) << result.output;
-  EXPECT_EQ(datalog(), "");
+  // Its record ends with its reason and FAIL; no item ran.
+  EXPECT_EQ(datalog().find(">>NoiseTest"), std::string::npos) << datalog();
+  EXPECT_NE(datalog().find(">> FAIL <<\r\nDevice not found !\r\n##Batch File End##"), std::string::npos) << datalog();
 }
 
 TEST_F(Station, RecoveryModeProceedsToTheRun) {
@@ -172,7 +175,9 @@ TEST_F(Station, ConfigurationFileOfTheNearestLowerRevisionServes) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output.find("Device not found !") == std::string::npos, c.connects)
         << (c.files.empty() ? "none" : c.files[0]) << "\n" << result.output;
-    EXPECT_EQ(datalog().find("##Batch File Start##") != std::string::npos, c.connects);
+    // A start that finds no configuration runs no item; its record still ends FAIL.
+    EXPECT_EQ(datalog().find(">>NoiseTest") != std::string::npos, c.connects) << datalog();
+    EXPECT_NE(datalog().find("\r\n>> FAIL <<\r\n"), std::string::npos) << datalog();
   }
 }
 
@@ -280,18 +285,6 @@ TEST_F(Station, ASettingsFileOthersMayWriteIsRefusedAtStartUpAndNoToolStarts) {
   EXPECT_FALSE(fs::exists(dir / "dispatch_args.txt")) << result.output;
 }
 
-// The demo keys without the lines of one section.
-std::string keysWithout(const std::string& section) {
-  std::istringstream in(testsupport::readText(kSource / "data/keys.ini"));
-  std::string kept, line;
-  bool skipping = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '[') skipping = line.rfind("[" + section + "]", 0) == 0;
-    if (!skipping) kept += line + "\n";
-  }
-  return kept;
-}
-
 TEST_F(Station, AnIncompleteKeysFileIsReportedAtStartUpAndTheRunGoesOn) {
   addConfiguration(kDemoConfig);
   addProgram("pass.lvcf", referenceImageProgram("pass"));
@@ -325,7 +318,9 @@ TEST_F(Station, AKeysFileOthersMayWriteIsRefusedAtStartUp) {
                                " is refused: group or others may write it (mode 0602)"),
             std::string::npos)
       << result.output;
-  EXPECT_EQ(datalog().find("##Batch File Start##"), std::string::npos);
+  // No item ran; the record ends with the start's FAIL.
+  EXPECT_EQ(datalog().find(">>NoiseTest"), std::string::npos) << datalog();
+  EXPECT_NE(datalog().find("\r\n>> FAIL <<\r\n"), std::string::npos) << datalog();
 }
 
 TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {

@@ -57,6 +57,18 @@ inline platform::ProcessResult runStation(const fs::path& station, const std::st
   return runWithEnvironment(environment, command, startIn.value_or(station), std::chrono::seconds(60));
 }
 
+// The demo keys without the lines of one section.
+inline std::string keysWithout(const std::string& section) {
+  std::istringstream in(testsupport::readText(kSource / "data/keys.ini"));
+  std::string kept, line;
+  bool skipping = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') skipping = line.rfind("[" + section + "]", 0) == 0;
+    if (!skipping) kept += line + "\n";
+  }
+  return kept;
+}
+
 // One item of a test program as its file writes it.
 struct ProgramItem {
   std::string testType, testName;

@@ -150,11 +150,20 @@ TEST_F(DatalogFile, AFifoInItsPlaceIsRefusedWithoutWaitingForAReader) {
 
 TEST(DatalogDevice, AFailedWriteIsReportedAndTheDatalogStaysUsable) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::vector<Notice> notices;
   Datalog log("/dev/full");
+  log.setOpenFailureNotice([&](std::string_view message, std::string_view caption) {
+    notices.push_back({std::string(message), std::string(caption)});
+  });
   ASSERT_TRUE(log.Open());
   EXPECT_FALSE(log.Write("lost to a full disk"));
   EXPECT_NE(log.lastError().find("No space left on device"), std::string::npos) << log.lastError();
+  // Told as a failed open is, each time a line is lost.
+  ASSERT_EQ(notices.size(), 1U);
+  EXPECT_EQ(notices[0].caption, "Stavlo: Error in writing datalog file");
+  EXPECT_EQ(notices[0].message, "Cannot write the datalog file \"/dev/full\": No space left on device");
   EXPECT_FALSE(log.Write("again"));
+  EXPECT_EQ(notices.size(), 2U);
   EXPECT_TRUE(log.Close());
 }
 

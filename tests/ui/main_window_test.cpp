@@ -41,6 +41,7 @@
 #include "platform/paths.h"
 #include "platform/virtual_clock.h"
 #include "sim/controller.h"
+#include "sim/host.h"
 #include "sim/touch_script.h"
 #include "support/editor_station.h"
 #include "support/file_text.h"
@@ -50,6 +51,7 @@
 #include "ui/core/process_flags.h"
 #include "ui/core/program_file_scrambling.h"
 #include "support/simulated_station.h"
+#include "ui/widgets/blocking_call.h"
 #include "ui/widgets/main_window.h"
 #include "ui/widgets/password_entry.h"
 #include "ui/widgets/please_wait.h"
@@ -246,6 +248,34 @@ TEST_F(Window, ReplugLockHoldsUntilTheControllerIsRemovedAndReconnected) {
   EXPECT_EQ(window->device().RebootDevice(), lv_device::reboot::kDeviceBack);
 }
 
+// A keyboard or a scanner plugged and pulled after the run says nothing of
+// the panel: the verdict and the console stay for the operator to read. Only
+// the controller's own removal clears them.
+TEST_F(Window, AnotherDevicesRemovalAfterARunKeepsTheVerdictAndConsole) {
+  addItem(t_TState::Pass);
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->picture(), ResultPicture::Pass);
+  sim::Profile keyboardIds;
+  keyboardIds.vendorId = 0x046D;
+  keyboardIds.productId = 0xC52B;
+  auto keyboard = std::make_shared<sim::Controller>(keyboardIds);
+  std::static_pointer_cast<sim::Host>(station.host)->addController(keyboard);
+  settle();
+  keyboard->unplug();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->pictureBox_pass->isVisible());
+  EXPECT_TRUE(window->richTextBox_Console->toPlainText().contains(QStringLiteral(">> PASS <<")))
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+
+  station.controller->unplug();
+  settle();
+  EXPECT_EQ(window->picture(), ResultPicture::None);
+  EXPECT_EQ(window->richTextBox_Console->toPlainText(), "");
+}
+
 TEST_F(Window, UnpluggedDuringARunTheVerdictAndConsoleStay) {
   auto controller = station.controller;
   addItem(t_TState::Fail, [controller] { controller->unplug(); });
@@ -331,8 +361,9 @@ class ForwardingClock : public platform::Clock {
 };
 
 // The window's identity read after a passed run fails (here: its first pause,
-// the one of 20 ms on the window's thread once the run has passed). The
-// picture shows FAIL, and the datalog, which holds the run's pass, must agree.
+// the one of 20 ms on the window's thread once the run has passed). The run's
+// verdict stands: one in the datalog, the same on the picture; the failed
+// refresh is a warning.
 class IdentityReadFails final : public ForwardingClock {
  public:
   IdentityReadFails(platform::Clock& base, std::thread::id uiThread,
@@ -351,7 +382,7 @@ class IdentityReadFails final : public ForwardingClock {
   std::function<bool()> runPassed_;
 };
 
-TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
+TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsAWarningAndThePassStands) {
   IdentityReadFails failing(clock, std::this_thread::get_id(), [this] {
     return window && window->program().getState() == testprogram::tPState::Passed;
   });
@@ -364,14 +395,17 @@ TEST_F(StationWindow, AFailedIdentityReadAfterAPassedRunIsLoggedAsAFailure) {
   window->program().addBeforeTestItem(-1, std::make_shared<ScriptedItem>(t_TState::Pass));
   window->button_Start_Click();
   settle();
-  EXPECT_EQ(window->picture(), ResultPicture::Fail);
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+  EXPECT_TRUE(window->pictureBox_pass->isVisible());
+  const QString console = window->richTextBox_Console->toPlainText();
+  EXPECT_TRUE(console.contains(QStringLiteral(">> PASS <<"))) << console.toStdString();
+  EXPECT_TRUE(console.contains(
+      QStringLiteral("Warning: MainForm::function_GetXMLID() failed after the run: controller gone")))
+      << console.toStdString();
+  EXPECT_FALSE(console.contains(QStringLiteral(">> FAIL <<"))) << console.toStdString();
   const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
-  const auto pass = log.rfind(">> PASS <<");
-  ASSERT_NE(pass, std::string::npos) << log;
-  EXPECT_NE(log.find("MainForm::function_GetXMLID() failed after the run: controller gone", pass),
-            std::string::npos)
-      << log;
-  EXPECT_TRUE(log.ends_with(">> FAIL <<\r\n")) << log;
+  EXPECT_TRUE(log.ends_with("\r\n>> PASS <<\r\n")) << log;
+  EXPECT_EQ(log.find(">> FAIL <<"), std::string::npos) << log;
 }
 
 TEST_F(Window, PasswordCoverRefusesAWrongPassword) {
@@ -424,6 +458,41 @@ TEST_F(Window, SoftResetDuringARunGoesThroughTheRebootStates) {
   EXPECT_EQ(seen[1], 12);
   EXPECT_EQ(seen[2], 2);
   EXPECT_EQ(seen[3], 22);
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+}
+
+// A reboot answered by the item's monitor reset (the window takes the
+// controller back at its request, as during the firmware and parameter-file
+// waits): the notices held back of it are answered too. Replayed after the run
+// they would release the live controller, take it back, and free START as if
+// the panel had been re-plugged.
+TEST_F(Window, ARebootAnsweredByTheMonitorResetLeavesNothingToReplay) {
+  struct ReplugRule {
+    ReplugRule() { testprogram::TestProgram::m_EnableButtonNeedRePlugin = true; }
+    ~ReplugRule() { testprogram::TestProgram::m_EnableButtonNeedRePlugin = false; }
+  } replugRule;
+  auto& device = window->device();
+  auto controller = station.controller;
+  auto& program = window->program();
+  const auto item = std::make_shared<ScriptedItem>(t_TState::Pass, [&] {
+    device.set_RebootDevice(lv_device::reboot::kRequested);
+    controller->unplug();
+    // The window answers on its own thread while the run engine pumps it.
+    for (int i = 0; i < 3000 && device.RebootDevice() != lv_device::reboot::kDeviceGone; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(device.RebootDevice(), lv_device::reboot::kDeviceGone);
+    controller->plug();
+    // A reboot wait's poll raises the monitor reset, which the window answers
+    // on its own thread.
+    callOnThreadOf(window.get(), [&] { window->CatchMonitorReset(); });
+    ASSERT_EQ(device.RebootDevice(), lv_device::reboot::kDeviceBack);
+  });
+  program.addBeforeTestItem(-1, item);
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->picture(), ResultPicture::Pass) << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_TRUE(device.Status_Execution_Button_Lock());
+  EXPECT_FALSE(window->button_Start->isEnabled());
   EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
 }
 
@@ -591,6 +660,54 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
   }
 }
 
+// Under the re-plug rule the production run's own reboots (the firmware's and
+// the reset's) are no re-plug: START stays disabled after the run, with the
+// controller still connected, until the operator re-plugs the panel.
+TEST_F(StationWindow, UnderTheReplugRuleTheRunsOwnRebootsAreNoReplug) {
+  const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
+  std::string settings = testsupport::readText(programs / "demo_config.ini");
+  const auto test = settings.find("[Test]\n");
+  ASSERT_NE(test, std::string::npos);
+  settings.insert(test + 7, "EnableButtonNeedRePlugin=True\n");
+  dir.write("config.ini", settings);
+  fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
+  for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
+    fs::copy_file(programs / own, dir / own);
+  PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
+  platform::ScopedClock useLockstep(lockstep);
+  makeWindow();
+  ui.setPumpHook([&] {
+    window->handleMessage({});
+    lockstep.pumped();
+  });
+  struct WindowGoesFirst {
+    StationWindow& t;
+    ~WindowGoesFirst() {
+      t.window.reset();
+      t.ui.setPumpHook({});
+    }
+  } windowGoesFirst{*this};
+  ASSERT_FALSE(window->startUp().has_value());
+  window->show();
+  ASSERT_TRUE(window->button_Start->isEnabled());
+  window->button_Start_Click();
+  settle();
+  ASSERT_EQ(window->program().getState(), testprogram::tPState::Passed)
+      << window->richTextBox_Console->toPlainText().toStdString();
+  EXPECT_TRUE(window->device().Status_Execution_Button_Lock());
+  EXPECT_FALSE(window->button_Start->isEnabled());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE") << "nothing of the run's reboots is replayed";
+  EXPECT_EQ(window->picture(), ResultPicture::Pass);
+
+  station.controller->unplug();
+  settle();
+  station.controller->plug();
+  settle();
+  EXPECT_FALSE(window->device().Status_Execution_Button_Lock());
+  EXPECT_EQ(window->StartAlgo->text(), "CLOSE");
+  EXPECT_TRUE(window->button_Start->isEnabled());
+}
+
 TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
   writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
   for (const bool showGui : {false, true}) {
@@ -611,6 +728,26 @@ TEST_F(StationWindow, ABatchRunShowsItsWindowOnlyWithShowGUIInBatchMode) {
         << showGui;
     window.reset();
   }
+}
+
+// A batch run shown in its window whose START finds no controller it may test
+// (here: the controller's identity lost after start-up) runs nothing, and its
+// record still ends with the reason and FAIL.
+TEST_F(StationWindow, AShownBatchRunThatCannotStartEndsItsRecordFail) {
+  writeProgram("p.lvcf", twoItemProgram("p"), "Work5678");
+  dir.write("config.ini", "[Connection]\r\nMakerVID1=29BD\r\n[Test]\r\nDPT=False\r\nShowGUIInBatchMode=True\r\n");
+  dir.write("stavlo_testlog.txt", ">> PASS <<\r\n##Batch File End##\r\n");
+  makeWindow({"p.lvcf", "", "", "", ""});
+  ASSERT_FALSE(window->startUp().has_value());
+  window->device().set_firmwareId(0);
+  EXPECT_EQ(window->runBatch(), 1);
+  settle();
+  const std::string log = testsupport::readText(dir / "stavlo_testlog.txt");
+  EXPECT_EQ(log.find(">>NoiseTest"), std::string::npos) << log;
+  EXPECT_NE(log.find(">> FAIL <<\r\nThe batch run did not start.\r\n" + std::string(kUnknownDeviceText) +
+                     "\r\n##Batch File End##\r\n"),
+            std::string::npos)
+      << log;
 }
 
 // What the wait window shows when it opens, at every move of its bar and when it

@@ -183,11 +183,11 @@ TEST(RebootTracker, WithoutARun) {
   EXPECT_EQ(pulled.reboot.load(), 22);
   EXPECT_FALSE(pulled.lock.load());
 
-  // Another device removed: console cleared, controller kept, lock kept.
+  // Another device removed: the result and console stay, controller kept, lock kept.
   Fixture otherGone;
   otherGone.lock = true;
   otherGone.tracker.handle(removalOf(kOtherName));
-  EXPECT_EQ(otherGone.window.log, (std::vector<std::string>{"clear"}));
+  EXPECT_TRUE(otherGone.window.log.empty()) << ::testing::PrintToString(otherGone.window.log);
   EXPECT_TRUE(otherGone.lock.load());
 
   // A notice of another device type does not concern the controller.
@@ -206,6 +206,51 @@ TEST(RebootTracker, RawInputDecodedOnlyInStateZeroWithTouchAttached) {
       EXPECT_EQ(f.window.did("decode"), state == 0 && attached);
     }
   }
+}
+
+// The re-plug lock waits for the operator to re-plug the panel: the reboots
+// the run asks for (a reset, a firmware) take the controller off the bus and
+// back, and are no re-plug.
+TEST(RebootTracker, TheRunsOwnRebootKeepsTheReplugLock) {
+  Fixture f;
+  f.running = true;
+  f.lock = true;
+  f.reboot = 1;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_EQ(f.reboot.load(), 12);
+  // The controller's other interface leaves too.
+  f.tracker.handle(removalOf("HID\\VID_29BD&PID_4101&REV_0100&MI_01"));
+  f.reboot = 2;
+  f.tracker.handle(other());
+  ASSERT_EQ(f.reboot.load(), 22);
+  EXPECT_TRUE(f.lock.load());
+
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_TRUE(f.lock.load());
+  // The operator's re-plug frees START.
+  f.tracker.handle(removalOf(kControllerName));
+  EXPECT_FALSE(f.lock.load());
+}
+
+// A controller that left for the run's reboot and never came back is gone:
+// the next panel the operator plugs in is a re-plug, and START is free for it.
+TEST(RebootTracker, AControllerThatNeverCameBackFromTheRunsRebootFreesStart) {
+  Fixture f;
+  f.running = true;
+  f.lock = true;
+  f.reboot = 1;
+  f.tracker.handle(removalOf(kControllerName));
+  ASSERT_EQ(f.reboot.load(), 12);
+  f.window.reconnectSucceeds = false;
+  f.reboot = 2;
+  f.tracker.handle(other());
+  ASSERT_EQ(f.reboot.load(), 23);
+  EXPECT_TRUE(f.lock.load()) << "the run may still take it back";
+
+  f.running = false;
+  f.tracker.runEnded();
+  EXPECT_FALSE(f.lock.load());
 }
 
 TEST(RebootTracker, RemovalDuringARunIsHandledWhenTheRunEnds) {

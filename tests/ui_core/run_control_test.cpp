@@ -36,7 +36,11 @@ class FakeRunWindow : public RunControlWindow {
   std::int32_t checkHashCode() override { return hash; }
   bool cleanLogBeforeTest() override { return clean; }
   void cleanLog() override { log.push_back("cleanLog"); }
-  void prepareRun() override { log.push_back("prepare"); }
+  void prepareRun() override {
+    log.push_back("prepare");
+    if (prepareThrows) throw std::runtime_error("no full-screen surface");
+  }
+  bool prepareThrows = false;
   void threadRun() override {
     log.push_back("run");
     runningDuringRun = running->load();
@@ -48,9 +52,7 @@ class FakeRunWindow : public RunControlWindow {
   }
   bool identityThrows = false;
   void runEnded() override { log.push_back("ended"); }
-  void logFailureAfterRun(std::string_view step, std::string_view why) override {
-    log.push_back("logged " + std::string(step) + ": " + std::string(why));
-  }
+  void warnAfterRun(std::string_view text) override { log.push_back("warned " + std::string(text)); }
 };
 
 struct Fixture {
@@ -65,27 +67,40 @@ struct Fixture {
 
 TEST(RunControl, AStepThatThrowsEndsThePressFailedWithTheButtonsBack) {
   Fixture f;
-  f.window.identityThrows = true;
-  EXPECT_NO_THROW(f.control.start());
+  f.window.prepareThrows = true;
+  bool ran = true;
+  EXPECT_NO_THROW(ran = f.control.start());
+  EXPECT_FALSE(ran) << "no run took place";
   EXPECT_EQ(f.window.picture, ResultPicture::Fail);
+  EXPECT_EQ(std::count(f.window.log.begin(), f.window.log.end(), "run"), 0);
   EXPECT_FALSE(f.running.load());
   EXPECT_TRUE(f.window.enabled[Control::Start]);
   EXPECT_TRUE(f.window.enabled[Control::OpenClose]);
   EXPECT_EQ(f.window.log.back(), "ended");
 }
 
-TEST(RunControl, AStepAfterAPassedRunThatThrowsIsLoggedAsTheRunsFailure) {
+// The verdict is the run's: the identity panel's refresh after it may fail,
+// which is said as a warning, and the picture still shows what the run
+// decided, logged and handed on.
+TEST(RunControl, ARefreshThatThrowsAfterTheRunWarnsAndKeepsTheRunsVerdict) {
   using S = testprogram::tPState;
-  // The identity read after the run throws: the log must not keep only a pass.
-  for (const S state : {S::Passed, S::Failed}) {
+  const struct {
+    const char* name;
+    S state;
+    ResultPicture picture;
+  } cases[] = {{"passed", S::Passed, ResultPicture::Pass}, {"failed", S::Failed, ResultPicture::Fail}};
+  for (const auto& c : cases) {
     Fixture f;
     f.window.identityThrows = true;
-    f.window.state = state;
-    f.control.start();
-    EXPECT_EQ(f.window.picture, ResultPicture::Fail);
-    const bool logged = std::count(f.window.log.begin(), f.window.log.end(),
-                                   "logged MainForm::function_GetXMLID(): controller gone") == 1;
-    EXPECT_EQ(logged, state == S::Passed) << static_cast<int>(state);
+    f.window.state = c.state;
+    EXPECT_NO_THROW(f.control.start());
+    EXPECT_EQ(f.window.picture, c.picture) << c.name;
+    EXPECT_EQ(std::count(f.window.log.begin(), f.window.log.end(),
+                         "warned Warning: MainForm::function_GetXMLID() failed after the run: controller gone"),
+              1)
+        << c.name << ": " << ::testing::PrintToString(f.window.log);
+    EXPECT_TRUE(f.window.enabled[Control::Start]) << c.name;
+    EXPECT_EQ(f.window.log.back(), "ended") << c.name;
   }
 }
 
@@ -99,7 +114,7 @@ TEST(RunControl, PassOnlyForPassedState) {
   for (const auto& [state, picture] : table) {
     Fixture f;
     f.window.state = state;
-    f.control.start();
+    EXPECT_TRUE(f.control.start());
     EXPECT_EQ(f.window.picture, picture);
     EXPECT_EQ(f.reboot.load(), 0);
     EXPECT_TRUE(f.window.runningDuringRun);
@@ -111,7 +126,7 @@ TEST(RunControl, PassOnlyForPassedState) {
 TEST(RunControl, UnknownControllerFailsWithoutARun) {
   Fixture f;
   f.window.hash = 0;
-  f.control.start();
+  EXPECT_FALSE(f.control.start());
   EXPECT_EQ(f.window.picture, ResultPicture::Fail);
   EXPECT_EQ(f.window.console, kUnknownDeviceText);
   EXPECT_EQ(std::count(f.window.log.begin(), f.window.log.end(), "run"), 0);

@@ -139,7 +139,8 @@ void ProgFlash::TakeControllerBack() {
 
 void ProgFlash::NameKeptBackup() {
   if (m_BackupFile.empty()) return;
-  AddConsoleLine("Warning: the parameter-flash backup is kept in " + m_BackupFile.string() + " !!");
+  // A batch run shows no console: the test log names the file as well.
+  AddConsoleAndLog("Warning: the parameter-flash backup is kept in " + m_BackupFile.string() + " !!");
 }
 
 }  // namespace testprogram::testitem

@@ -431,7 +431,8 @@ void SetupConfig::KeepIfTouched(std::optional<std::filesystem::path>& file, std:
 
 void SetupConfig::KeepFile(std::optional<std::filesystem::path>& file, std::string_view what) {
   if (!file) return;
-  AddConsoleLine("Warning: " + std::string(what) + " stays in " + file->string());
+  // A batch run shows no console: the test log names the file as well.
+  AddConsoleAndLog("Warning: " + std::string(what) + " stays in " + file->string());
   file.reset();
 }
 

@@ -35,9 +35,6 @@ struct RunData {
   std::atomic<bool> WriteFile{false};
   // A datalog line of this run could not be written: the run cannot pass.
   bool m_LogLineLost = false;
-  // The file that holds this run's verdict line (the datalog, or the bar-code
-  // file it was moved to); empty when no verdict line was written.
-  std::filesystem::path m_VerdictFile;
   std::shared_ptr<testitem::ProgressBar> m_ProgressBar;
   std::shared_ptr<testitem::RichTextBox> m_RichTextBox;
   std::shared_ptr<testitem::FullScreen> m_FullScreen;

@@ -144,10 +144,6 @@ class TestProgram {
   void Execute(bool runBatchFile, bool runBatchNoStop);
   // The item's report line to the datalog and the program console.
   void TestItemReport(testitem::TestItem& item);
-  // A step of the window after the run (reading the identity) failed: the run
-  // counts as failed, and the file that holds its verdict gets a line naming
-  // the step and ">> FAIL <<" after it.
-  void LogFailureAfterRun(std::string_view step, std::string_view why);
   // Whether a panel answers on the controller's sensing window. Throws the
   // parameter model's error, or std::runtime_error for a window outside the frame.
   bool CheckTPExist();

@@ -69,6 +69,27 @@ struct DefaultLocalMinScope {
 
 std::filesystem::path datalogPath() { return platform::programFolder() / kDatalogFileName; }
 
+bool LogStoppedBatchStart(std::string_view reason) {
+  std::string lines;
+  for (const char c : reason) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines += kLineBreak;
+    } else {
+      lines += c;
+    }
+  }
+  datalog::Datalog log(datalogPath().string());
+  log.setOpenFailureNotice(
+      [](std::string_view message, std::string_view caption) { platform::ui().message(message, caption); });
+  if (!log.Open()) return false;
+  const bool kept =
+      log.Write(std::string(kBatchStartLine) + std::string(kLineBreak) + std::string(kVersionLine)) &&
+      log.Write(LoggedVerdictText(VerdictText(false, lines, true)));
+  log.Close();
+  return kept;
+}
+
 
 void RunEngine::ShowConsole() {
   if (d_.m_RichTextBox) {
@@ -79,6 +100,14 @@ void RunEngine::ShowConsole() {
 
 void RunEngine::ConsoleLine(std::string_view text) {
   p_.appendConsole(std::string(text) + std::string(kLineBreak));
+}
+
+void RunEngine::DispatchWarning(std::string_view text) {
+  ConsoleShow("TestProgram::Execute() " + std::string(text));
+  ConsoleLine(text);
+  // A batch run shows no console: the verdict that was not handed on is said
+  // where its operator looks.
+  if (d_.m_RunBatchFile) platform::ui().message(text, kDispatchWarningCaption);
 }
 
 void RunEngine::FailSetup(std::string message) {
@@ -119,10 +148,28 @@ bool RunEngine::ObxStep() {
   // Placed in the program folder as the firmware item places its files.
   const std::filesystem::path tool = ResolveItemPath(p_.m_RqxLvName);
   const std::filesystem::path obx = ResolveItemPath(p_.m_ObxFileName);
+  // A configured update that cannot run is skipped, and says what is missing.
+  std::vector<std::string> missing;
   std::error_code error;
-  if (p_.m_RqxLvName.empty() || p_.m_ObxFileName.empty() ||
-      !std::filesystem::is_regular_file(tool, error) || !std::filesystem::is_regular_file(obx, error))
+  if (p_.m_RqxLvName.empty()) {
+    missing.emplace_back("[RQX_LV] RqxLvName names no file.");
+  } else if (!std::filesystem::is_regular_file(tool, error)) {
+    missing.push_back("the image tool " + tool.string() + " is not there.");
+  }
+  if (p_.m_ObxFileName.empty()) {
+    missing.emplace_back("[RQX_LV] ObxFileName names no file.");
+  } else if (!std::filesystem::is_regular_file(obx, error)) {
+    missing.push_back("the Obx file " + obx.string() + " is not there.");
+  }
+  if (!missing.empty()) {
+    for (const std::string& what : missing) {
+      const std::string line = "Warning: Update Obx skipped: " + what;
+      ConsoleShow("TestProgram::Execute() " + line);
+      ConsoleLine(line);
+      LogWrite(line, true);
+    }
     return true;
+  }
 
   // Stays set until the panel is re-plugged.
   device_->set_Status_Execution_Button_Lock(true);
@@ -181,12 +228,8 @@ bool RunEngine::ObxStep() {
   }
   d_.m_Datalog.Close();
   if (!failed) return true;
-  p_.setState(tPState::Failed);
-  if (d_.m_RichTextBox) {
-    d_.m_RichTextBox->setText("Update Obx Fail." +
-                              (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
-    d_.m_RichTextBox->refresh();
-  }
+  // No item runs; the record still ends with the verdict, which carries this.
+  FailSetup("Update Obx Fail." + (otherUnit.empty() ? "" : std::string(kLineBreak) + otherUnit));
   return false;
 }
 
@@ -333,10 +376,8 @@ void RunEngine::RunItems() {
 
 void RunEngine::Verdict() {
   const bool passed = setupWell_ && passed_ && !d_.m_LogLineLost;
-  verdict_ = std::string(passed ? kVerdictPass : kVerdictFail);
+  verdict_ = VerdictText(passed, setupWell_ ? std::nullopt : std::optional(failureMessage_), d_.m_RunBatchFile);
   p_.setState(passed ? tPState::Passed : tPState::Failed);
-  if (!setupWell_) verdict_ += std::string(kLineBreak) + failureMessage_;
-  if (d_.m_RunBatchFile) verdict_ += std::string(kLineBreak) + std::string(kBatchEndLine);
 }
 
 void RunEngine::Finish() {
@@ -346,24 +387,15 @@ void RunEngine::Finish() {
   if (d_.WriteFile.load() && !LogOpen()) {
     Verdict();
   } else if (d_.WriteFile.load()) {
-    const std::string logged = TestProgram::m_SimulatedController.load()
-                                   ? std::string(kSimulatedLogLine) + std::string(kLineBreak) + verdict_
-                                   : verdict_;
-    if (LogWriteOpen(logged)) {
-      d_.m_VerdictFile = datalogPath();
-    } else {
-      Verdict();
-    }
+    if (!LogWriteOpen(LoggedVerdictText(verdict_))) Verdict();
     d_.m_Datalog.Close();
     if (!TestProgram::m_UseTrunvex.load() && !d_.m_BarCode.empty()) {
       const std::filesystem::path target = BarCodeFileOf(datalogPath(), d_.m_BarCode);
       const auto moved = MoveDatalogToBarCodeFile(datalogPath(), d_.m_BarCode);
       std::error_code ec;
-      // Renamed even when no fresh datalog could be made after it: the verdict
-      // went with it.
+      // Renamed even when no fresh datalog could be made after it.
       const bool renamed = moved || (!std::filesystem::exists(datalogPath(), ec) &&
                                      std::filesystem::is_regular_file(target, ec));
-      if (renamed && !d_.m_VerdictFile.empty()) d_.m_VerdictFile = target;
       if (!moved) {
         ConsoleLine(renamed ? "Warning: " + moved.error()
                             : "Warning: the datalog stays in " + std::string(kDatalogFileName) + ": " +
@@ -378,7 +410,7 @@ void RunEngine::Finish() {
   if (TestProgram::m_UseTrunvex.load() && std::filesystem::is_regular_file(tool, error)) {
     const platform::Result<void> safe = IsSafeBarCode(d_.m_BarCode);
     if (!d_.m_BarCode.empty() && !safe) {
-      ConsoleLine("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
+      DispatchWarning("Warning: " + std::string(kDispatchToolName) + " not started: " + safe.error());
     } else {
       std::vector<std::string> argv{tool.string()};
       for (auto& arg : DispatchArguments(p_.getState() == tPState::Passed, d_.m_BarCode))
@@ -386,14 +418,11 @@ void RunEngine::Finish() {
       const platform::ProcessResult result =
           platform::runStationTool("dispatch tool", argv, platform::programFolder(), kDispatchTimeout);
       if (!result.started) {
-        const std::string warning = "Warning: " + std::string(kDispatchToolName) + " not started: " + result.error;
-        // On the trace too: a batch run shows no console box.
-        ConsoleShow("TestProgram::Execute() " + warning);
-        ConsoleLine(warning);
+        DispatchWarning("Warning: " + std::string(kDispatchToolName) + " not started: " + result.error);
       } else if (!result.succeeded()) {
-        ConsoleLine("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
-                    (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
-                                          : result.error));
+        DispatchWarning("Warning: " + std::string(kDispatchToolName) + " did not end well: " +
+                        (result.error.empty() ? "exit code " + std::to_string(result.exitCode)
+                                              : result.error));
       }
     }
   }
@@ -402,7 +431,6 @@ void RunEngine::Finish() {
 
 void RunEngine::Run() {
   d_.WriteFile.store(false);
-  d_.m_VerdictFile.clear();
   testitem::g_RunIsBatch.store(d_.m_RunBatchFile);
   d_.m_GlobalReferenceBeSet = 0;
   d_.m_BarCode.clear();
@@ -420,20 +448,10 @@ void RunEngine::Run() {
     d_.m_Datalog.Close();
   }
 
+  bool obxFailed = false;
   try {
-    if (!ObxStep()) return;
-    if (device_ != nullptr) device_->set_RebootDevice(lv_device::reboot::kIdle);
-    if (TestProgram::m_SaveIDInLog.load() && device_ != nullptr && device_->ControllerType() == "S") {
-      const std::string line =
-          FormatIdentityLine(device_->firmwareId(), device_->m_Parameters.get("XMLS_ID1"),
-                             device_->m_Parameters.get("XMLS_ID2"));
-      LogWrite(line, false);
-    }
-    TouchPanel pre(7, 0, "Local Min Check", device_);
-    pre.DefProgress(d_.m_ProgressBar, d_.m_RichTextBox);
-    PreTest(pre);
-    pre.Dispose(true);
-    if (setupWell_) RunItems();
+    obxFailed = !ObxStep();
+    if (!obxFailed) PreTestAndItems();
   } catch (const std::exception& e) {
     testitem::defaultLocalMin.store(false);
     FailSetup(std::string("Warning : ") + e.what());
@@ -444,6 +462,26 @@ void RunEngine::Run() {
     ConsoleLine(failureMessage_);
   }
   Finish();
+  // The operator's box keeps what stopped the run before its items.
+  if (obxFailed && d_.m_RichTextBox) {
+    d_.m_RichTextBox->setText(failureMessage_);
+    d_.m_RichTextBox->refresh();
+  }
+}
+
+void RunEngine::PreTestAndItems() {
+  if (device_ != nullptr) device_->set_RebootDevice(lv_device::reboot::kIdle);
+  if (TestProgram::m_SaveIDInLog.load() && device_ != nullptr && device_->ControllerType() == "S") {
+    const std::string line =
+        FormatIdentityLine(device_->firmwareId(), device_->m_Parameters.get("XMLS_ID1"),
+                           device_->m_Parameters.get("XMLS_ID2"));
+    LogWrite(line, false);
+  }
+  TouchPanel pre(7, 0, "Local Min Check", device_);
+  pre.DefProgress(d_.m_ProgressBar, d_.m_RichTextBox);
+  PreTest(pre);
+  pre.Dispose(true);
+  if (setupWell_) RunItems();
 }
 
 }  // namespace testprogram

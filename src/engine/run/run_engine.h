@@ -18,6 +18,13 @@ namespace testprogram {
 // The datalog in the program's folder.
 std::filesystem::path datalogPath();
 
+// A batch start that stops before its run (no controller, a program that
+// cannot be read) still ends its record: the batch start and version lines,
+// then ">> FAIL <<" with the reason (its line breaks as the datalog's) and the
+// batch end line, so that the datalog's last verdict is this start's. False
+// when the record could not be kept; the operator has been told why.
+bool LogStoppedBatchStart(std::string_view reason);
+
 class RunEngine {
  public:
   explicit RunEngine(TestProgram& program) : p_(program), d_(program.runData()) {}
@@ -34,8 +41,14 @@ class RunEngine {
   void ShowConsole();
   void ConsoleLine(std::string_view text);
   void FailSetup(std::string message);
+  // The verdict may not have reached the dispatch tool.
+  void DispatchWarning(std::string_view text);
 
+  // False when the step failed: no item runs, and the verdict carries the
+  // failure as for any set-up that stopped.
   bool ObxStep();
+  // Everything after the Obx step up to the verdict.
+  void PreTestAndItems();
   void PreTest(testitem::TouchPanel& pre);
   void CaptureReference(testitem::TouchPanel& pre);
   void RunItems();

@@ -12,6 +12,7 @@
 #include "engine/items/bar_code_rule.h"
 #include "engine/items/image_tool.h"
 #include "engine/program/golden_file.h"
+#include "engine/program/test_program.h"
 #include "platform/file_replace.h"
 #include "platform/keys.h"
 
@@ -34,6 +35,18 @@ std::string FormatReportLine(const testitem::TestItem& item, std::string_view ti
   }
   return ">>" + item.get_XML_TestType() + ", " + item.get_XML_TestName() + ", " +
          (passed ? "PASS" : "FAIL") + ", " + code + ", " + message + ", " + std::string(timeStamp);
+}
+
+std::string VerdictText(bool passed, const std::optional<std::string>& stopReason, bool batch) {
+  std::string text(passed ? kVerdictPass : kVerdictFail);
+  if (stopReason) text += std::string(testitem::kLineBreak) + *stopReason;
+  if (batch) text += std::string(testitem::kLineBreak) + std::string(kBatchEndLine);
+  return text;
+}
+
+std::string LoggedVerdictText(std::string_view verdict) {
+  if (!TestProgram::m_SimulatedController.load()) return std::string(verdict);
+  return std::string(kSimulatedLogLine) + std::string(testitem::kLineBreak) + std::string(verdict);
 }
 
 std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, std::int32_t xmlsId2) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace testprogram {
 
 inline constexpr std::string_view kDispatchToolName = "Trunvex.exe";
 
+// Caption of the message of a batch run whose verdict the dispatch tool may not have.
+inline constexpr std::string_view kDispatchWarningCaption = "Lumivane GUI - Error";
+
 // The longest the run waits for the dispatch tool to end.
 inline constexpr std::chrono::milliseconds kDispatchTimeout{120000};
 
@@ -31,6 +35,15 @@ std::string FormatReportLine(const testitem::TestItem& item, std::string_view ti
 
 // "FWID = <revision>\t XMLS_ID1 = 0x<hex>\t XMLS_ID2 = 0x<hex>".
 std::string FormatIdentityLine(std::uint32_t firmwareId, std::int32_t xmlsId1, std::int32_t xmlsId2);
+
+// The verdict a run ends with: ">> PASS <<" or ">> FAIL <<", then the reason
+// of a set-up that stopped the run (when it did, even an empty one), then the
+// batch end line in a batch run; CRLF between them.
+std::string VerdictText(bool passed, const std::optional<std::string>& stopReason, bool batch);
+
+// The verdict as the datalog holds it: on the simulated controller the line
+// that says so comes first.
+std::string LoggedVerdictText(std::string_view verdict);
 
 // Arguments of the dispatch tool after its path: the company word, PASS or
 // FAIL, and the bar code as one argument of its own when there is one.

@@ -56,28 +56,22 @@ void TestProgram::DefProgress(std::shared_ptr<testitem::ProgressBar> progressBar
   for (const auto& item : m_TestList) item->DefProgress(progressBar, richTextBox);
 }
 
-void TestProgram::LogFailureAfterRun(std::string_view step, std::string_view why) {
-  setState(tPState::Failed);
-  const std::string line = "Warning: " + std::string(step) + " failed after the run: " + std::string(why);
-  appendConsole(line + std::string(kLineBreak) + std::string(kVerdictFail) + std::string(kLineBreak));
-  RunData& run = runData();
-  if (run.m_VerdictFile.empty()) return;
-  // The failure follows the verdict into the file that holds it, so that the
-  // log and the window tell the same.
-  datalog::Datalog log(run.m_VerdictFile.string());
-  if (!log.Open() || !log.Write(line + std::string(kLineBreak) + std::string(kVerdictFail))) {
-    ConsoleShow("TestProgram::LogFailureAfterRun() " + log.lastError());
-  }
-  log.Close();
-}
+namespace {
 
-void TestProgram::StartLot(std::string_view /*lotName*/) {
-  RunData& run = runData();
+// The datalog in the program folder; a line it cannot keep is told to the operator.
+void pointDatalog(RunData& run) {
   run.m_Datalog.setFileName(datalogPath().string());
   run.m_Datalog.setOpenFailureNotice([](std::string_view message, std::string_view caption) {
     platform::ui().message(message, caption);
   });
   run.m_DatalogMade = true;
+}
+
+}  // namespace
+
+void TestProgram::StartLot(std::string_view /*lotName*/) {
+  RunData& run = runData();
+  pointDatalog(run);
   m_Tested = 0;
   m_Passed = 0;
   m_Failed = 0;
@@ -125,10 +119,7 @@ void TestProgram::Execute(bool runBatchFile, bool runBatchNoStop) {
   RunData& run = runData();
   run.m_RunBatchFile = runBatchFile;
   run.m_RunBatch_NoStop = runBatchNoStop;
-  if (!run.m_DatalogMade) {
-    run.m_Datalog.setFileName(datalogPath().string());
-    run.m_DatalogMade = true;
-  }
+  if (!run.m_DatalogMade) pointDatalog(run);
   run.m_LogLineLost = false;
 
   std::mutex mutex;

@@ -103,9 +103,14 @@ void RebootTracker::handle(const WindowMessage& message) {
   }
 
   // Only the controller's own removal frees START after a run that asked for a
-  // re-plug; another device coming and going says nothing about the panel.
+  // re-plug; another device coming and going says nothing about the panel, and
+  // a reboot the run asked for is no re-plug unless the controller stays away.
   if (message.kind == WindowMessageKind::Removal && concernsController(message)) {
-    executionLock_.store(false);
+    if (tracking) {
+      leftForReboot_ = true;
+    } else {
+      executionLock_.store(false);
+    }
   }
 
   const bool notice = message.kind == WindowMessageKind::Arrival ||
@@ -156,7 +161,10 @@ bool RebootTracker::reconnect() {
       std::any_of(deferred_.begin() + meanwhile, deferred_.end(),
                   [](const WindowMessage& m) { return m.kind == WindowMessageKind::Removal; });
   deferred_.clear();
-  if (!goneMeanwhile) return true;
+  if (!goneMeanwhile) {
+    leftForReboot_ = false;
+    return true;
+  }
   window_.updateModelStatus(1);
   window_.DeviceDisconnect();
   return false;
@@ -164,6 +172,10 @@ bool RebootTracker::reconnect() {
 
 void RebootTracker::runEnded() {
   if (processGoing_.load()) return;
+  // The controller left for the run's reboot and was not taken back: it is
+  // gone, and the panel plugged next is a re-plug.
+  if (leftForReboot_) executionLock_.store(false);
+  leftForReboot_ = false;
   std::vector<WindowMessage> pending;
   pending.swap(deferred_);
   // The verdict picture and the console of the run that has just ended stay: the
@@ -191,8 +203,10 @@ bool RebootTracker::concernsController(const WindowMessage& message) {
 }
 
 void RebootTracker::removal(const WindowMessage& message) {
-  if (!processGoing_.load() && !replaying_) window_.clearResult();
+  // A keyboard or scanner pulled says nothing of the panel: the verdict and the
+  // console stay until the operator unplugs the controller.
   if (!concernsController(message)) return;
+  if (!processGoing_.load() && !replaying_) window_.clearResult();
   window_.updateModelStatus(1);
   window_.DeviceDisconnect();
   g_Output_RebootDevice.store(reboot::kDeviceGone);

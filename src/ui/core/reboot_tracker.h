@@ -113,6 +113,9 @@ class RebootTracker {
   std::vector<WindowMessage> deferred_;
   // Handling what a run held back: a removal then keeps the run's result on screen.
   bool replaying_ = false;
+  // The controller left for a reboot the run asked for and has not been taken
+  // back since: it keeps the re-plug lock only once it is back.
+  bool leftForReboot_ = false;
 };
 
 }  // namespace LumivaneGUI

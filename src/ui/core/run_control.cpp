@@ -45,43 +45,47 @@ void RunControl::enableAfterRun() {
   window_.runEnded();
 }
 
-void RunControl::start() {
+bool RunControl::start() {
   rebootState_.store(lv_device::reboot::kIdle);
   processGoing_.store(true);
   disableForRun();
-  bool ran = false;
-  const auto failedAfterRun = [&](std::string_view why) {
-    // A run that ended failed says so in its log already.
-    if (!ran || window_.programState() != testprogram::tPState::Passed) return;
-    try {
-      window_.logFailureAfterRun("MainForm::function_GetXMLID()", why);
-    } catch (...) {
-      // The FAIL picture still shows; the buttons must come back.
-    }
-  };
+  // Decided once, when the run has ended: logged and handed on by then.
+  std::optional<ResultPicture> verdict;
   try {
     window_.wakeUp();
     if (window_.checkHashCode() != 1) {
       window_.setConsole(kUnknownDeviceText);
-      window_.showPicture(ResultPicture::Fail);
     } else {
       if (window_.cleanLogBeforeTest()) window_.cleanLog();
       window_.prepareRun();
       window_.threadRun();
-      ran = true;
-      window_.function_GetXMLID();
-      window_.showPicture(pictureFor(window_.programState()));
+      verdict = pictureFor(window_.programState());
     }
-  } catch (const std::exception& e) {
-    failedAfterRun(e.what());
-    window_.showPicture(ResultPicture::Fail);
   } catch (...) {
     // START is a button's slot: nothing may leave it, and a run that broke off
     // is a failure that still gives the buttons back.
-    failedAfterRun("unknown error");
-    window_.showPicture(ResultPicture::Fail);
   }
+  if (verdict) refreshAfterRun();
+  window_.showPicture(verdict.value_or(ResultPicture::Fail));
   enableAfterRun();
+  return verdict.has_value();
+}
+
+void RunControl::refreshAfterRun() {
+  std::string why;
+  try {
+    window_.function_GetXMLID();
+    return;
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "unknown error";
+  }
+  try {
+    window_.warnAfterRun("Warning: MainForm::function_GetXMLID() failed after the run: " + why);
+  } catch (...) {
+    // The warning could not be shown; the verdict and the buttons still come.
+  }
 }
 
 bool passwordOpensCover(const std::optional<std::string>& typed,

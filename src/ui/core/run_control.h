@@ -42,8 +42,9 @@ class RunControlWindow {
   virtual void function_GetXMLID() = 0;
   // A run has ended: device notices held back during it are handled now.
   virtual void runEnded() = 0;
-  // A step after the run failed: the datalog must not keep only the run's verdict.
-  virtual void logFailureAfterRun(std::string_view step, std::string_view why) = 0;
+  // A step after the run failed: a warning on the trace and in the console box,
+  // below the run's lines; the run's verdict stands.
+  virtual void warnAfterRun(std::string_view text) = 0;
 };
 
 class RunControl {
@@ -53,9 +54,11 @@ class RunControl {
              RunControlWindow& window);
 
   // One press of START; returns when the run has ended and the buttons are back.
-  // Never throws: a step that throws ends the press with the FAIL picture, and
-  // one after a passed run is logged after the run's verdict.
-  void start();
+  // Never throws: a step before the run's end that throws ends the press with
+  // the FAIL picture; the identity panel's refresh after it may only warn, and
+  // the picture shows the run's verdict.
+  // True when a run took place (its verdict is logged by then).
+  bool start();
   // The picture a finished run shows.
   static ResultPicture pictureFor(testprogram::tPState state);
   // START after a connection: enabled unless a run is going on or the re-plug lock holds.
@@ -64,6 +67,8 @@ class RunControl {
  private:
   void disableForRun();
   void enableAfterRun();
+  // The identity panel read again after the run; a failure only warns.
+  void refreshAfterRun();
 
   std::atomic<std::int32_t>& rebootState_;
   std::atomic<bool>& executionLock_;

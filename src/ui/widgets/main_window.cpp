@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include "device/controller/lumivane_device.h"
+#include "engine_core/console_trace.h"
 #include "platform/clock.h"
 #include "platform/ui_services.h"
 #include "ui/core/device_parameters.h"
@@ -357,7 +358,7 @@ void MainForm::runEnded() {
   }
 }
 
-void MainForm::button_Start_Click() { runControl_->start(); }
+void MainForm::button_Start_Click() { (void)runControl_->start(); }
 
 void MainForm::button_Golden_Click() {
   if (coverShown()) return;
@@ -390,9 +391,9 @@ void MainForm::button_Golden_Click() {
   replayAfterRun();
 }
 
-void MainForm::logFailureAfterRun(std::string_view step, std::string_view why) {
-  m_TestProgram->LogFailureAfterRun(step, why);
-  setConsole(m_TestProgram->getConsole());
+void MainForm::warnAfterRun(std::string_view text) {
+  testprogram::ConsoleShow(text);
+  setConsole(m_TestProgram->getConsole() + std::string(text) + "\n");
 }
 
 void MainForm::replayAfterRun() {

@@ -18,6 +18,7 @@
 #include "engine/program/test_program.h"
 #include "panel/touch/full_screen.h"
 #include "platform/hid/host.h"
+#include "platform/result.h"
 #include "ui/core/command_line.h"
 #include "ui/core/controller_connection.h"
 #include "ui/core/reboot_tracker.h"
@@ -38,6 +39,7 @@ class LumivaneDevice;
 namespace LumivaneGUI {
 
 class DeviceParameters;
+class RecordingUi;
 class FullScreenWindow;
 class Stavlo_Params;
 
@@ -145,7 +147,7 @@ class MainForm : public QWidget,
   testprogram::tPState programState() override;
   void function_GetXMLID() override;
   void runEnded() override;
-  void logFailureAfterRun(std::string_view step, std::string_view why) override;
+  void warnAfterRun(std::string_view text) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -156,8 +158,10 @@ class MainForm : public QWidget,
   // Centres the window on the primary screen; nullptr without one.
   const QScreen* placeOnPrimaryScreen();
   void makeProgram();
-  // False when the working program could not be read.
-  bool readWorkingProgram(bool takePassword, bool reportFailures);
+  // Why the working program could not be read, when it could not.
+  platform::Result<void> readWorkingProgram(bool takePassword, bool reportFailures);
+  // A batch start that stops before its run ends its record in the datalog.
+  void stopBatchStart(std::string_view reason);
   void subscribeProgram();
   void unsubscribeProgram();
   void attachViews();
@@ -189,6 +193,8 @@ class MainForm : public QWidget,
   std::unique_ptr<RebootTracker> tracker_;
   std::unique_ptr<RunControl> runControl_;
   InterfaceNames interfaceNames_;
+  // What the start-up has told the operator, while it runs.
+  const RecordingUi* startUpTold_ = nullptr;
 
   struct Tokens {
     testprogram::TestProgram::Token startRun = 0, stopRun = 0, monitorReset = 0, color = 0,

@@ -14,7 +14,9 @@
 #include <QThread>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "device/controller/controller_protocol.h"
 #include "device/controller/lumivane_device.h"
@@ -22,6 +24,7 @@
 #include "engine_core/console_trace.h"
 #include "engine_core/settings.h"
 #include "engine/items/kept_files.h"
+#include "engine/run/run_engine.h"
 #include "platform/clock.h"
 #include "platform/hid/host.h"
 #include "platform/ini.h"
@@ -35,6 +38,7 @@
 #include "ui/core/program_editor.h"
 #include "ui/core/program_file_scrambling.h"
 #include "ui/core/program_requests.h"
+#include "ui/core/recording_ui.h"
 #include "ui/core/run_engine_bridge.h"
 #include "ui/widgets/blocking_call.h"
 #include "ui/widgets/full_screen_window.h"
@@ -87,6 +91,15 @@ MainForm::~MainForm() {
 }
 
 std::optional<int> MainForm::startUp() {
+  // What the start-up tells the operator is kept for the record of a batch
+  // start that stops.
+  RecordingUi told(platform::ui());
+  const platform::ScopedUi recording(told);
+  startUpTold_ = &told;
+  struct Forget {
+    const RecordingUi*& told;
+    ~Forget() { told = nullptr; }
+  } forget{startUpTold_};
   // A station on the simulated controller says so, on the trace, in the status
   // line and in the datalog above each verdict.
   simulated_ = hid::host().simulated();
@@ -192,7 +205,11 @@ std::optional<int> MainForm::startUp() {
   if (const auto& key = keys.powerKey(); key.ok()) dev.set_DefinedPSW(key.value());
   // The program, its settings, its file and its events.
   makeProgram();
-  readWorkingProgram(true, false);
+  // A batch run of a program that cannot be read would run no item of it.
+  if (const auto read = readWorkingProgram(true, line_.runBatchFile); !read && line_.runBatchFile) {
+    stopBatchStart(read.error());
+    return exitCodeFor(true);
+  }
   g_UpdateConfig.store(false);
   g_ProcessGoing.store(false);
   attachViews();
@@ -214,6 +231,7 @@ std::optional<int> MainForm::startUp() {
       p_RunBatch_Recovery.store(true);
     } else {
       testprogram::ConsoleShow("Device not found !");
+      stopBatchStart("Device not found !");
       return exitCodeFor(true);
     }
   }
@@ -243,7 +261,8 @@ int MainForm::runBatch() {
   const auto settings = windowSettings(programFolder_);
   if (settings.showGuiInBatchMode) {
     show();
-    button_Start_Click();
+    // A START that runs nothing still ends the batch run's record.
+    if (!runControl_->start()) stopBatchStart("The batch run did not start.");
     close();
     return exitCodeFor(true);
   }
@@ -282,38 +301,50 @@ void MainForm::makeProgram() {
   subscribeProgram();
 }
 
-bool MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
+platform::Result<void> MainForm::readWorkingProgram(bool takePassword, bool reportFailures) {
   // The program is deciphered in memory: no plain or .enc copy is written, so
   // nothing of the user's can be replaced or removed.
   const std::string pswFile = p_FilePath_ + "p";
-  const auto report = [&](std::string_view text) {
-    if (reportFailures) {
-      platform::ui().message(aboutFile(text, pswFile), kErrorCaption);
-    }
+  const auto failed = [&](std::string_view text) {
+    const std::string why = aboutFile(text, pswFile);
+    if (reportFailures) platform::ui().message(why, kErrorCaption);
+    return platform::Result<void>::failure(why);
   };
   ProgramPassword password{};
   std::string refusal;
   const auto desForm = Decrypt_PswFile(pswFile, password, &refusal);
   if (!desForm) {
+    if (refusal.empty()) return failed(kDecodePswFileFail);
     // A program another account made or may change is said whenever it is met:
     // its items would run as this account.
-    if (!refusal.empty()) {
-      testprogram::ConsoleShow(refusal);
-      platform::ui().warning(refusal, kStationErrorCaption);
-    } else {
-      report(kDecodePswFileFail);
-    }
-    return false;
+    testprogram::ConsoleShow(refusal);
+    platform::ui().warning(refusal, kStationErrorCaption);
+    return platform::Result<void>::failure(refusal);
   }
   const auto plain = DecryptProgramBytes(*desForm);
-  if (!plain.ok()) {
-    report(kDecodeFileFail);
-    return false;
-  }
+  if (!plain.ok()) return failed(kDecodeFileFail);
   std::istringstream in(std::string(plain.value().begin(), plain.value().end()));
   m_TestProgram->loadProgram(in);
   if (takePassword) m_LumivaneDevice->set_DefinedPSW(password);
-  return true;
+  return platform::Result<void>::success();
+}
+
+void MainForm::stopBatchStart(std::string_view reason) {
+  // What the start-up told the operator, and what the connection said of the
+  // controller it could not take, belong to the reason; each once.
+  std::vector<std::string> lines;
+  const auto add = [&lines](std::string line) {
+    if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end())
+      lines.push_back(std::move(line));
+  };
+  add(std::string(reason));
+  if (startUpTold_ != nullptr) {
+    for (auto& text : startUpTold_->told()) add(std::move(text));
+  }
+  add(richTextBox_Console->toPlainText().trimmed().toStdString());
+  std::string text;
+  for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
+  testprogram::LogStoppedBatchStart(text);
 }
 
 void MainForm::subscribeProgram() {
@@ -363,7 +394,9 @@ void MainForm::attachViews() {
 // ---- the program's requests ----------------------------------------------------------
 
 void MainForm::CatchMonitorReset() {
-  answerMonitorReset(*m_LumivaneDevice, [this] { return CheckDeviceConnect(); });
+  // The controller taken back answers what the run held back of its reboot:
+  // replayed after the run, it would release the live controller and free START.
+  answerMonitorReset(*m_LumivaneDevice, [this] { return tracker_->reconnect(); });
 }
 
 void MainForm::CatchChangeRichTextBoxColor() {
@@ -416,7 +449,7 @@ void MainForm::MainForm_Activated() {
   makeProgram();
   // The station password stays as it is; the program the editor saved replaces
   // the one in use.
-  const bool readBack = readWorkingProgram(false, true);
+  const bool readBack = readWorkingProgram(false, true).ok();
   button_Start->setEnabled(readBack && g_BackupStartBtn.load());
   button_Golden->setEnabled(readBack && g_BackupStartBtn.load());
   for (Control c : {Control::OpenClose, Control::Config, Control::ChangePassword,

@@ -459,6 +459,42 @@ TEST_F(ObxStep, TheForcedIspStepRunsBeforeTheUpdateAndFailsTheStepWhenItFails) {
   EXPECT_TRUE(logHas(">>Update Obx Fail. "));
 }
 
+// A configured Obx update that cannot run is skipped, as before, but never in
+// silence: the log and the console name what is missing, and the record the
+// line begins ends with the run's verdict.
+TEST_F(ObxStep, AConfiguredUpdateThatCannotRunIsSkippedWithALineNamingWhatIsMissing) {
+  const struct {
+    const char* name;
+    std::string tool, obx;
+    std::string said;
+  } cases[] = {
+      {"misspelled_obx_file", "RQX_LV", "imgae.obx",
+       "Warning: Update Obx skipped: the Obx file " + (dir / "imgae.obx").string() + " is not there."},
+      {"missing_tool", "RQX_LV2", "image.obx",
+       "Warning: Update Obx skipped: the image tool " + (dir / "RQX_LV2").string() + " is not there."},
+      {"no_obx_file_named", "RQX_LV", "", "Warning: Update Obx skipped: [RQX_LV] ObxFileName names no file."},
+      {"no_tool_named", "", "image.obx", "Warning: Update Obx skipped: [RQX_LV] RqxLvName names no file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / std::string(kDatalogFileName));
+    fs::remove(dir / "standin-calls.txt");
+    stub->runs = 0;
+    program.m_RqxLvName = c.tool;
+    program.m_ObxFileName = c.obx;
+    station->runProgram(program, false);
+    EXPECT_EQ(program.getState(), tPState::Passed) << program.getConsole();
+    EXPECT_EQ(stub->runs, 1);
+    EXPECT_FALSE(fs::exists(dir / "standin-calls.txt"));
+    EXPECT_FALSE(device.Status_Execution_Button_Lock());
+    const auto lines = datalog();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), c.said);
+    EXPECT_EQ(lines.back(), ">> PASS <<");
+    EXPECT_NE(program.getConsole().find(c.said), std::string::npos) << program.getConsole();
+  }
+}
+
 // The tool restarts the controller, which stays away, and another of the same
 // model is plugged meanwhile: the window may not take it for the one that left.
 TEST_F(ObxStep, AnotherControllerInPlaceOfTheRestartedOneFailsTheStepAndIsNamed) {

@@ -151,10 +151,12 @@ TEST_F(CompareTest, ReburnsThatAllFailKeepTheBackupAndNameIt) {
   EXPECT_EQ(cmp->getState(), t_TState::Fail);
   EXPECT_NE(cmp->get_Errorcode(), 0u);
   EXPECT_TRUE(consoleHas(*cmp, "Reburn BIN File Fail."));
-  EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File Fail.\r\n");
   const auto kept = keptFiles("param-fw-");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(consoleHas(*cmp, kept[0].string())) << cmp->getConsole();
+  // The test log names the kept backup too.
+  EXPECT_EQ(cmp->getLogContent(), "Reburn BIN File Fail.\r\nWarning: the parameter-flash backup is kept in " +
+                                      kept[0].string() + " !!\r\n");
 }
 
 TEST_F(CompareTest, FlashAccessAndReadBackFailuresHaveTheirCodes) {

@@ -268,6 +268,10 @@ TEST_F(Programming, AControllerThatNeverLeftTheBusIsNoRebootAndKeepsTheBackup) {
     EXPECT_FALSE(consoleHas(*fw, "Restoring")) << "nothing restored under the old firmware";
     EXPECT_TRUE(consoleHas(*fw, "Warning: the parameter-flash backup is kept in " + (dir / "kept").string()))
         << "the console names the backup";
+    // A batch run shows no console: the test log names it too.
+    EXPECT_NE(fw->getLogContent().find("Warning: the parameter-flash backup is kept in " + (dir / "kept").string()),
+              std::string::npos)
+        << fw->getLogContent();
     EXPECT_EQ(device.RebootDevice(), lv_device::reboot::kIdle) << "no reboot left for the window to track";
     // The engineer puts the kept backup back (tunePanel above) and takes it out of
     // the kept folder, so that the next run does not stop for it.

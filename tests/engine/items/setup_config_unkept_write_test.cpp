@@ -92,6 +92,8 @@ TEST_F(UnkeptWriteTest, NeverPassesAndKeepsTheCalibrationCopy) {
       const auto copy = kept.find("The calibration before programming");
       ASSERT_NE(copy, kept.end()) << item.getConsole();
       EXPECT_EQ(itemtest::copyValues(copy->second), kPanelCalibration);
+      // A batch run shows no console: the test log names the same kept files.
+      EXPECT_EQ(itemtest::keptByConsole(item.getLogContent()), kept) << item.getLogContent();
     }
   }
 }

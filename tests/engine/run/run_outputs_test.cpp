@@ -4,6 +4,10 @@
 
 #include "run_fixture.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
 #include "support/another_user.h"
 
 namespace testprogram::runtest {
@@ -45,23 +49,6 @@ TEST_F(RunOutputs, TheDatalogMovesToTheBarCodeFile) {
   EXPECT_EQ(moved[2], ">> PASS <<");
   ASSERT_TRUE(std::filesystem::exists(logFile()));
   EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
-}
-
-TEST_F(RunOutputs, AFailureAfterThePassFollowsTheVerdictIntoItsFile) {
-  // The window's identity read after the run failed: the bar code's file, which
-  // holds the run's pass, must say so too.
-  scan("ABC");
-  run(false);
-  ASSERT_EQ(program.getState(), tPState::Passed);
-  program.LogFailureAfterRun("MainForm::function_GetXMLID()", "controller gone");
-  EXPECT_EQ(program.getState(), tPState::Failed);
-  const auto lines = crlfLines(readAll(dir / "ABC.txt"));
-  ASSERT_EQ(lines.size(), 5u) << readAll(dir / "ABC.txt");
-  EXPECT_EQ(lines[2], ">> PASS <<");
-  EXPECT_EQ(lines[3], "Warning: MainForm::function_GetXMLID() failed after the run: controller gone");
-  EXPECT_EQ(lines[4], ">> FAIL <<");
-  EXPECT_EQ(std::filesystem::file_size(logFile()), 0u);
-  EXPECT_TRUE(contains(program.getConsole(), "failed after the run: controller gone"));
 }
 
 TEST_F(RunOutputs, ABarCodeThatCannotNameAFileLeavesTheDatalog) {
@@ -159,6 +146,45 @@ TEST_F(RunOutputs, ADispatchToolNotTheStationsOwnIsNotStarted) {
   run(false);
   EXPECT_FALSE(std::filesystem::exists(argsFile()));
   EXPECT_TRUE(contains(program.getConsole(), "is refused: it belongs to user 4242")) << program.getConsole();
+}
+
+// A batch run shows no console: a verdict that was not handed on, or that
+// the tool may not have taken, is said on standard error (the UI's message
+// without a window), naming the tool and why. An interactive run says it on
+// its console.
+TEST_F(RunOutputs, AVerdictNotHandedOnIsToldToTheOperatorOfABatchRun) {
+  const auto tool = dir / std::string(kDispatchToolName);
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string said;
+  } cases[] = {
+      {"refused_tool", [&] { std::filesystem::permissions(tool, std::filesystem::perms::all); },
+       "Warning: Trunvex.exe not started: dispatch tool " + tool.string() +
+           " is refused: group or others may write it (mode 0777)"},
+      {"bar_code_unfit", [&] { scan("A B"); }, "Warning: Trunvex.exe not started: "},
+      {"tool_ends_badly",
+       [&] {
+         std::ofstream(tool, std::ios::trunc) << "#!/bin/sh\nexit 3\n";
+       },
+       "Warning: Trunvex.exe did not end well: exit code 3"},
+  };
+  for (const auto& c : cases) {
+    for (const bool batch : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (batch ? ", batch" : ", interactive"));
+      std::filesystem::remove(tool);
+      installDispatchTool();
+      ui.clear();
+      c.spoil();
+      run(batch);
+      EXPECT_TRUE(contains(program.getConsole(), c.said)) << program.getConsole();
+      const auto shown = ui.messages();
+      const auto told =
+          std::count_if(shown.begin(), shown.end(), [&](const auto& m) { return m.text.starts_with(c.said); });
+      EXPECT_EQ(told, batch ? 1 : 0);
+      while (program.getItemCount() > 0) program.removeTestItem(0);
+    }
+  }
 }
 
 TEST_F(RunOutputs, CleanLogNeverEmptiesTheFileALinkLeadsTo) {

@@ -320,6 +320,29 @@ TEST_F(RunFixture, ALostDatalogLineFailsTheRun) {
   EXPECT_TRUE(contains(program.getConsole(), ">> FAIL <<"));
 }
 
+// A batch run shows no console: a line the datalog lost is told where the
+// operator looks (standard error without a window, a box with one), naming
+// the datalog and the reason, once for each line lost.
+TEST_F(RunFixture, ALostDatalogLineIsToldToTheOperatorNamingTheDatalog) {
+  connect();
+  TestProgram::m_DoPreTest = false;
+  addStub("A", t_TState::Pass);
+  {
+    const NoFileGrows full;
+    run(true);
+  }
+  const std::string named = "Cannot write the datalog file \"" + logFile().string() + "\": ";
+  std::size_t told = 0;
+  for (const auto& m : ui.messages()) {
+    if (m.caption != "Stavlo: Error in writing datalog file") continue;
+    ++told;
+    EXPECT_TRUE(m.text.starts_with(named)) << m.text;
+    EXPECT_GT(m.text.size(), named.size()) << "no reason: " << m.text;
+  }
+  // The batch header, the item's line and the verdict.
+  EXPECT_EQ(told, 3u);
+}
+
 TEST_F(RunFixture, ADatalogThatCannotOpenFailsTheRun) {
   connect();
   TestProgram::m_DoPreTest = false;
@@ -383,7 +406,20 @@ TEST_F(RunFixture, AnItemThatThrowsAfterItsPassFailsTheRun) {
   EXPECT_EQ(program.m_Failed, 1);
 }
 
-TEST_F(RunFixture, AnObxUpdateThatCannotRunFailsTheRunBeforeAnyItem) {
+// A failed Obx step ends the run before any item, and its record still ends
+// with the verdict: the datalog's last verdict is never an earlier panel's.
+TEST_F(RunFixture, AnObxUpdateThatCannotRunFailsTheRunBeforeAnyItemAndEndsItsRecordFail) {
+  const struct {
+    const char* name;
+    bool batch;
+    std::vector<std::string> head, tail;
+  } cases[] = {
+      {"interactive", false, {}, {">> FAIL <<", "Update Obx Fail."}},
+      {"batch",
+       true,
+       {"##Batch File Start##", "RQX441X-Stavlo V1.0.8.3"},
+       {">> FAIL <<", "Update Obx Fail.", "##Batch File End##"}},
+  };
   connect();
   TestProgram::m_DoPreTest = false;
   TestProgram::m_UseRqxLv = true;
@@ -393,20 +429,34 @@ TEST_F(RunFixture, AnObxUpdateThatCannotRunFailsTheRunBeforeAnyItem) {
   dir.write("image.obx", "image");
   dir.write("Log.txt", ">> PASS <<\r\n");
   auto stub = addStub("A", t_TState::Pass);
+  commitItems();
 
-  run(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An earlier panel's pass ends the datalog.
+    dir.write(std::string(kDatalogFileName), ">> PASS <<\r\n");
+    device.set_Status_Execution_Button_Lock(false);
+    stub->runs = 0;
+    run(c.batch);
 
-  EXPECT_EQ(program.getState(), tPState::Failed);
-  EXPECT_EQ(stub->runs, 0);
-  EXPECT_TRUE(device.Status_Execution_Button_Lock());
-  EXPECT_EQ(box->text(), "Update Obx Fail.");
-  const auto lines = logLines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Update Obx Start.");
-  EXPECT_EQ(lines[1], "Connection Timout After Updating Obx.");
-  EXPECT_TRUE(lines[2].starts_with(">>Update Obx Fail. 20")) << lines[2];
-  EXPECT_EQ(lines[2].size(), std::string(">>Update Obx Fail. ").size() + 19);
-  EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(program.getState(), tPState::Failed);
+    EXPECT_EQ(stub->runs, 0);
+    EXPECT_TRUE(device.Status_Execution_Button_Lock());
+    EXPECT_EQ(box->text(), "Update Obx Fail.");
+    EXPECT_NE(program.getConsole().find(">> FAIL <<"), std::string::npos) << program.getConsole();
+    std::vector<std::string> expected{">> PASS <<"};
+    expected.insert(expected.end(), c.head.begin(), c.head.end());
+    for (const char* line : {"Update Obx Start.", "Connection Timout After Updating Obx.", ">>Update Obx Fail.", ""})
+      expected.emplace_back(line);
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    auto lines = logLines();
+    ASSERT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+    const std::size_t failLine = 1 + c.head.size() + 2;
+    EXPECT_TRUE(lines[failLine].starts_with(">>Update Obx Fail. 20")) << lines[failLine];
+    EXPECT_EQ(lines[failLine].size(), std::string(">>Update Obx Fail. ").size() + 19);
+    lines[failLine] = ">>Update Obx Fail.";
+    EXPECT_EQ(lines, expected);
+  }
 
   // The lock keeps the step out of the next run until the panel is re-plugged.
   std::filesystem::remove(logFile());
