@@ -140,6 +140,19 @@ struct StationWindow : ::testing::Test {
   void settle() {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   }
+  // The production program and its files as the station's working program, under
+  // the demo settings with `testSetting` added to their [Test] section.
+  void installProductionProgram(const std::string& testSetting = {}) {
+    const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
+    std::string settings = testsupport::readText(programs / "demo_config.ini");
+    const auto test = settings.find("[Test]\n");
+    ASSERT_NE(test, std::string::npos);
+    settings.insert(test + 7, testSetting);
+    dir.write("config.ini", settings);
+    fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
+    for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
+      fs::copy_file(programs / own, dir / own);
+  }
   std::string stationPassword() {
     const auto psw = window->device().DefinedPSW();
     return std::string(psw.begin(), psw.end());
@@ -615,11 +628,7 @@ class PumpBeforeEachSleep final : public ForwardingClock {
 // LV_MAIN_WINDOW_SCREENSHOT naming a file, the window is saved there after the
 // run (docs/main-window.png).
 TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
-  const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
-  fs::copy_file(programs / "demo_config.ini", dir / "config.ini", fs::copy_options::overwrite_existing);
-  fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
-  for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
-    fs::copy_file(programs / own, dir / own);
+  ASSERT_NO_FATAL_FAILURE(installProductionProgram());
   PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
   platform::ScopedClock useLockstep(lockstep);
   makeWindow();
@@ -664,15 +673,7 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
 // the reset's) are no re-plug: START stays disabled after the run, with the
 // controller still connected, until the operator re-plugs the panel.
 TEST_F(StationWindow, UnderTheReplugRuleTheRunsOwnRebootsAreNoReplug) {
-  const fs::path programs = fs::path(LV_SOURCE_DIR) / "data/programs";
-  std::string settings = testsupport::readText(programs / "demo_config.ini");
-  const auto test = settings.find("[Test]\n");
-  ASSERT_NE(test, std::string::npos);
-  settings.insert(test + 7, "EnableButtonNeedRePlugin=True\n");
-  dir.write("config.ini", settings);
-  fs::copy_file(programs / "production.lvcf.encp", dir / "stavlo_config.lvcf.encp");
-  for (const char* own : {"production_fw.bin", "production_fw.bin.sig", "production_panel.xmls"})
-    fs::copy_file(programs / own, dir / own);
+  ASSERT_NO_FATAL_FAILURE(installProductionProgram("EnableButtonNeedRePlugin=True\n"));
   PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
   platform::ScopedClock useLockstep(lockstep);
   makeWindow();

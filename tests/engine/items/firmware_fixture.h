@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string_view>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "device/controller/controller_protocol.h"
 #include "device/flash/flash_map.h"
 #include "engine/items/prog_flash.h"
 #include "sim/flash_module.h"
@@ -110,6 +112,20 @@ struct FirmwareFixture : testsupport::StationFixture {
   void flashKnobs(Change&& change) {
     std::lock_guard lock(controller.flash->mutex);
     change(*controller.flash);
+  }
+  // The firmware block's start erased and a register reset: the controller comes
+  // back in its boot loader, its parameter flash as it was. Call it through
+  // ASSERT_NO_FATAL_FAILURE.
+  void enterRecoveryMode() {
+    flashKnobs([](sim::FlashSide& f) {
+      f.nor.load(flash::layout::kFirmwareBlockStart,
+                 std::vector<std::uint8_t>(flash::layout::kSectorBytes, 0xFF));
+    });
+    ASSERT_TRUE(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch));
+    clock.advance(std::chrono::seconds(2));
+    station->pump();
+    ASSERT_TRUE(station->connect());
+    ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
   }
   std::uint32_t simFirmwareId() const {
     std::lock_guard lock(controller.state->mutex);

@@ -233,14 +233,7 @@ TEST_F(ObxFixture, ForcedIspWithAWrongBootMarkerErasesNothingAndStartsNoTool) {
 TEST_F(ObxFixture, ARecoveryModeControllerIsUpdatedWithoutTheForcedStep) {
   FakeImageTool tool(*this);
   platform::ScopedProcessRunner scoped(tool);
-  flashKnobs([](sim::FlashSide& f) {
-    f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
-  });
-  ASSERT_TRUE(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch));
-  clock.advance(std::chrono::seconds(2));
-  station->pump();
-  ASSERT_TRUE(station->connect());
-  ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+  ASSERT_NO_FATAL_FAILURE(enterRecoveryMode());
   auto obx = item(2, "RQX_LV;image.obx;1");
   run(*obx);
   EXPECT_EQ(obx->getState(), t_TState::Pass) << obx->getConsole();

@@ -248,14 +248,7 @@ struct RecoveryProgramming : FirmwareFixture {
   void SetUp() override {
     FirmwareFixture::SetUp();
     tunePanel(16, 0x6D);
-    flashKnobs([](sim::FlashSide& f) {
-      f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
-    });
-    ASSERT_EQ(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch), true);
-    clock.advance(std::chrono::seconds(2));
-    station->pump();
-    ASSERT_TRUE(station->connect());
-    ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+    ASSERT_NO_FATAL_FAILURE(enterRecoveryMode());
     writeFirmware("fw.bin", 0x2000, 61);
   }
 };

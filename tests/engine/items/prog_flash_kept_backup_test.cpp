@@ -175,16 +175,7 @@ struct RecoveryBackupOfTheStation : KeptBackups, ::testing::WithParamInterface<S
 
   void SetUp() override {
     KeptBackups::SetUp();
-    // The firmware block's start erased and a register reset: the controller
-    // comes back in its boot loader.
-    flashKnobs([](sim::FlashSide& f) {
-      f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
-    });
-    ASSERT_EQ(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch), true);
-    clock.advance(std::chrono::seconds(2));
-    station->pump();
-    ASSERT_TRUE(station->connect());
-    ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+    ASSERT_NO_FATAL_FAILURE(enterRecoveryMode());
   }
 };
 
@@ -224,14 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(KeptBackups, AControllerInRecoveryModeIsProgrammedButNotPassedWhileItsBackupIsKept) {
   const fs::path kept = earlierRunLeftABackup();
   ASSERT_FALSE(kept.empty());
-  flashKnobs([](sim::FlashSide& f) {
-    f.nor.load(layout::kFirmwareBlockStart, std::vector<std::uint8_t>(layout::kSectorBytes, 0xFF));
-  });
-  ASSERT_EQ(device.m_Flash.EP0_HW_Reset(*device.m_HidTouch), true);
-  clock.advance(std::chrono::seconds(2));
-  station->pump();
-  ASSERT_TRUE(station->connect());
-  ASSERT_EQ(device.firmwareId(), lv_device::protocol::kRecoveryFirmwareId);
+  ASSERT_NO_FATAL_FAILURE(enterRecoveryMode());
 
   auto fw = item(0, "fw.bin", 0, 2);
   run(*fw);
