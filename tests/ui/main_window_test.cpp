@@ -623,28 +623,38 @@ class PumpBeforeEachSleep final : public ForwardingClock {
   std::uint64_t pumps_ = 0;
 };
 
+// The window made on a PumpBeforeEachSleep clock, and gone again before that
+// clock: the window's threads (its touch reader among them) use it.
+class LockstepWindow {
+ public:
+  explicit LockstepWindow(StationWindow& test)
+      : test_(test), lockstep_(test.clock, std::this_thread::get_id()), useLockstep_(lockstep_) {
+    test_.makeWindow();
+    test_.ui.setPumpHook([this] {
+      test_.window->handleMessage({});
+      lockstep_.pumped();
+    });
+  }
+  ~LockstepWindow() {
+    test_.window.reset();
+    test_.ui.setPumpHook({});
+  }
+  LockstepWindow(const LockstepWindow&) = delete;
+  LockstepWindow& operator=(const LockstepWindow&) = delete;
+
+ private:
+  StationWindow& test_;
+  PumpBeforeEachSleep lockstep_;
+  platform::ScopedClock useLockstep_;
+};
+
 // The demo's production program as the working program of a station laid out
 // as scripts/run-demo.sh lays it out: START runs every step to the PASS. With
 // LV_MAIN_WINDOW_SCREENSHOT naming a file, the window is saved there after the
 // run (docs/main-window.png).
 TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
   ASSERT_NO_FATAL_FAILURE(installProductionProgram());
-  PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
-  platform::ScopedClock useLockstep(lockstep);
-  makeWindow();
-  ui.setPumpHook([&] {
-    window->handleMessage({});
-    lockstep.pumped();
-  });
-  // The window's threads (its touch reader among them) use this test's clock:
-  // the window goes first.
-  struct WindowGoesFirst {
-    StationWindow& t;
-    ~WindowGoesFirst() {
-      t.window.reset();
-      t.ui.setPumpHook({});
-    }
-  } windowGoesFirst{*this};
+  LockstepWindow lockstepWindow(*this);
   ASSERT_FALSE(window->startUp().has_value());
   window->show();
   ASSERT_EQ(window->program().getItemCount(), 5);
@@ -674,20 +684,7 @@ TEST_F(StationWindow, StartRunsTheProductionProgramToItsPass) {
 // controller still connected, until the operator re-plugs the panel.
 TEST_F(StationWindow, UnderTheReplugRuleTheRunsOwnRebootsAreNoReplug) {
   ASSERT_NO_FATAL_FAILURE(installProductionProgram("EnableButtonNeedRePlugin=True\n"));
-  PumpBeforeEachSleep lockstep(clock, std::this_thread::get_id());
-  platform::ScopedClock useLockstep(lockstep);
-  makeWindow();
-  ui.setPumpHook([&] {
-    window->handleMessage({});
-    lockstep.pumped();
-  });
-  struct WindowGoesFirst {
-    StationWindow& t;
-    ~WindowGoesFirst() {
-      t.window.reset();
-      t.ui.setPumpHook({});
-    }
-  } windowGoesFirst{*this};
+  LockstepWindow lockstepWindow(*this);
   ASSERT_FALSE(window->startUp().has_value());
   window->show();
   ASSERT_TRUE(window->button_Start->isEnabled());
