@@ -226,7 +226,7 @@ class NodeLocks::Hold {
 };
 
 std::shared_ptr<NodeLocks> NodeLocks::make(HidrawSystem& system) {
-  return std::shared_ptr<NodeLocks>(new NodeLocks(system));
+  return std::make_shared<NodeLocks>(MadeByMake{}, system);
 }
 
 NodeLocks::Taken NodeLocks::take(const std::string& devnode) {

@@ -55,11 +55,17 @@ class NodeLocks : public std::enable_shared_from_this<NodeLocks> {
     std::string error;  // why not, when there is no hold
   };
 
+  // Made only through make(): a hold keeps its table alive through shared_from_this.
+  class MadeByMake {
+    friend class NodeLocks;
+    MadeByMake() = default;
+  };
+  NodeLocks(MadeByMake, HidrawSystem& system) : system_(system) {}
+
   static std::shared_ptr<NodeLocks> make(HidrawSystem& system);
   Taken take(const std::string& devnode);
 
  private:
-  explicit NodeLocks(HidrawSystem& system) : system_(system) {}
   void release(const std::string& devnode);
 
   struct Held {

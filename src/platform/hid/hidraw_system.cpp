@@ -32,7 +32,7 @@ std::string smallFile(const std::filesystem::path& path, std::streamsize limit) 
   std::ifstream in(path, std::ios::binary);
   std::string text(static_cast<std::size_t>(limit), '\0');
   in.read(text.data(), limit);
-  text.resize(in ? static_cast<std::size_t>(limit) : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  text.resize(in.bad() ? 0 : static_cast<std::size_t>(in.gcount()));
   return text;
 }
 
@@ -90,15 +90,10 @@ class RealHidrawSystem final : public HidrawSystem {
 
   std::optional<std::vector<std::uint8_t>> reportDescriptorFile(
       const std::string& syspath) override {
-    std::ifstream in(std::filesystem::path(syspath) / "device" / "report_descriptor",
-                     std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kMaxDescriptorFile));
-    in.read(reinterpret_cast<char*>(bytes.data()), kMaxDescriptorFile);
-    if (in.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.empty()) return std::nullopt;
-    return bytes;
+    const std::string text =
+        smallFile(std::filesystem::path(syspath) / "device" / "report_descriptor", kMaxDescriptorFile);
+    if (text.empty()) return std::nullopt;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
   }
 
   std::unique_ptr<UsbLink> openUsb(int busNumber, int deviceAddress) override {
