@@ -22,6 +22,7 @@
 #include "support/editor_station.h"
 #include "support/file_text.h"
 #include "tests/ui/dialog_test_application.h"
+#include "tests/ui/editor_grid_rows.h"
 #include "ui/core/item_catalogue.h"
 #include "ui/widgets/item_list_window.h"
 #include "ui/widgets/program_editor_window.h"
@@ -94,13 +95,7 @@ class EditorWindow : public ::testing::Test {
   void selectRow(int row) {
     window->listView1->setCurrentItem(window->listView1->topLevelItem(row));
   }
-  int gridRow(const char* label) const {
-    QTableWidget* grid = window->grid();
-    for (int r = 0; grid != nullptr && r < grid->rowCount(); ++r)
-      if (grid->item(r, 0)->text() == QString::fromUtf8(label)) return r;
-    ADD_FAILURE() << "no row " << label;
-    return 0;
-  }
+  int gridRow(const char* label) const { return lv_test::gridRowLabelled(window->grid(), label); }
   QString cell(const char* label) const { return window->grid()->item(gridRow(label), 1)->text(); }
   QString currentListText(int column) const {
     const auto* current = window->listView1->currentItem();
