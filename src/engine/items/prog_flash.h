@@ -71,6 +71,9 @@ class ProgFlash : public TestItem {
   // A recovery-mode controller whose backup failed: the console and the log say
   // so, and the failure does not stand as the item's.
   void GoOnWithoutBackup();
+  // Reads every identification value from the controller; the first that
+  // cannot be read fails the item with `failCode`.
+  bool ReadIdentification(std::uint32_t failCode);
   // Whether the backup's failure was the station's own (its configuration files,
   // its keys, its kept folder), which no controller answer excuses.
   bool BackupFailedOnTheStation() const;

@@ -118,13 +118,7 @@ bool ProgFlash::BackupConfig(std::int32_t codeBase) {
       AddLog("PFlash Reads Erased, No Backup." + std::string(kLineBreak));
       Fail(static_cast<std::uint32_t>(codeBase + 14), "Parameter Flash Reads Erased");
     } else if (!device.m_RandomAccessParameters.empty()) {
-      SetRichText("Reading Identification ...", true);
-      for (auto& parameter : device.m_RandomAccessParameters) {
-        if (device.readRandomAccessParameter(parameter)) continue;
-        AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
-        Fail(static_cast<std::uint32_t>(codeBase + 17), "Reading Identification Parameters Error");
-        break;
-      }
+      ReadIdentification(static_cast<std::uint32_t>(codeBase + 17));
     } else {
       AddConsoleLine("Warning: Identification Parameters Is Null !!");
       Fail(static_cast<std::uint32_t>(codeBase + 18), "Identification Parameters Is Null");
@@ -233,15 +227,8 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   // The identification values are compared as the controller now holds them,
   // not as they were written: a controller that lost them in the update and
   // does not take them again must not free the only copy.
-  if (m_Result == kResultPass && !device.m_RandomAccessParameters.empty()) {
-    SetRichText("Reading Identification ...", true);
-    for (auto& parameter : device.m_RandomAccessParameters) {
-      if (device.readRandomAccessParameter(parameter)) continue;
-      AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
-      Fail(static_cast<std::uint32_t>(codeBase + 26), "Reading Identification Parameters Error");
-      break;
-    }
-  }
+  if (m_Result == kResultPass && !device.m_RandomAccessParameters.empty())
+    ReadIdentification(static_cast<std::uint32_t>(codeBase + 26));
 
   XXMLSTRUCT controllerImage;
   if (m_Result == kResultPass) {
@@ -277,6 +264,18 @@ bool ProgFlash::RestoreConfig(bool calibration, bool stamping, std::int32_t code
   return m_Result == kResultPass;
 }
 
+bool ProgFlash::ReadIdentification(std::uint32_t failCode) {
+  lv_device::LumivaneDevice& device = *m_LumivaneDevice;
+  SetRichText("Reading Identification ...", true);
+  for (auto& parameter : device.m_RandomAccessParameters) {
+    if (device.readRandomAccessParameter(parameter)) continue;
+    AddConsoleLine("Warning: Reading Identification  Parameters Error After Updated !!");
+    Fail(failCode, "Reading Identification Parameters Error");
+    return false;
+  }
+  return true;
+}
+
 bool ProgFlash::BackupFailedOnTheStation() const {
   // No controller configuration, one not deciphered, no key or kept folder
   // for the file: none of them is the controller's answer.
@@ -287,8 +286,6 @@ bool ProgFlash::BackupFailedOnTheStation() const {
 
 bool ProgFlash::FindUnrestoredBackup() {
   if (!m_UnrestoredBackup.empty()) return true;
-  // The serial number as the backup takes it when it names its file.
-  m_LumivaneDevice->readFeatureReport();
   std::vector<fs::path> kept = KeptBackups(KeptFileSerial(*m_LumivaneDevice));
   std::erase(kept, m_BackupFile);
   if (kept.empty()) return false;

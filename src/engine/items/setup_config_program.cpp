@@ -296,15 +296,16 @@ namespace {
 // reads it: "Hardware ID" hexadecimal after its "0x", "Serial Number" decimal;
 // 0 where an entry is missing or holds no number.
 void writtenIdentity(const std::vector<lv_device::RandomAccessParameter>& table, RebootWait& how) {
-  const auto number = [](std::string_view text, int base) {
+  const auto decimal = [](std::string_view text) {
     std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size() ? value : 0u;
   };
   for (const auto& parameter : table) {
     const std::string_view value = parameter.Value();
-    if (parameter.Name() == "Hardware ID" && value.size() > 2) how.writtenHardwareId = number(value.substr(2), 16);
-    if (parameter.Name() == "Serial Number") how.writtenSerialNo = number(value, 10);
+    if (parameter.Name() == "Hardware ID" && value.size() > 2)
+      how.writtenHardwareId = parseHex(value.substr(2)).value_or(0);
+    if (parameter.Name() == "Serial Number") how.writtenSerialNo = decimal(value);
   }
 }
 
