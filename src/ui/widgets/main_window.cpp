@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QFrame>
 #include <QThread>
@@ -474,13 +473,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
     // once it has ended, and says so now.
     if (!closeAfterRun_) {
       closeAfterRun_ = true;
-      richTextBox_Console->moveCursor(QTextCursor::End);
-      if (!richTextBox_Console->toPlainText().endsWith(QLatin1Char('\n')) &&
-          !richTextBox_Console->document()->isEmpty()) {
-        richTextBox_Console->insertPlainText(QStringLiteral("\n"));
-      }
-      richTextBox_Console->insertPlainText(q(kClosesOnceTheRunHasEnded));
-      followLastLine(*richTextBox_Console);
+      showConsole(richTextBox_Console->toPlainText());
     }
     event->ignore();
     return;
