@@ -237,8 +237,8 @@ TEST_F(Station, AProgramMadeInTheEditorRunsInBatchMode) {
     // The working program became the saved one.
     const auto edited = LumivaneGUI::ReadProgramFile((dir / "edited.lvcf.encp").string());
     const auto working = LumivaneGUI::ReadProgramFile((dir / "stavlo_config.lvcf.encp").string());
-    ASSERT_TRUE(edited.has_value());
-    ASSERT_TRUE(working.has_value());
+    ASSERT_TRUE(edited.ok());
+    ASSERT_TRUE(working.ok());
     EXPECT_EQ(edited->plain, working->plain);
   }
 
@@ -329,7 +329,7 @@ TEST(DemoPrograms, ShippedProgramFilesHoldTheirSource) {
   for (const char* name : {"demo_pass.lvcf", "demo_fail.lvcf", "production.lvcf"}) {
     const auto content =
         LumivaneGUI::ReadProgramFile((kSource / "data/programs" / name).string() + ".encp");
-    ASSERT_TRUE(content.has_value()) << name;
+    ASSERT_TRUE(content.ok()) << name;
     const std::string plain(content->plain.begin(), content->plain.end());
     EXPECT_EQ(plain, testsupport::readText(kSource / "data/programs" / (std::string(name) + ".xml"))) << name;
   }

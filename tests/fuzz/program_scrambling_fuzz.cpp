@@ -41,7 +41,7 @@ void checkPasswordForm(std::span<const std::uint8_t> stored) {
   fuzz::check(WriteProgramFile(plainName, content->plain, content->password),
               "a program that was read cannot be written");
   const auto reread = ReadProgramFile(plainName + ".encp");
-  fuzz::check(reread.has_value(), "a program the station wrote cannot be read");
+  fuzz::check(reread.ok(), "a program the station wrote cannot be read");
   fuzz::check(reread->plain == content->plain, "a rewritten program reads another program");
   fuzz::check(reread->password == content->password, "a rewritten program reads another password");
 }

@@ -259,7 +259,7 @@ TEST_F(EditorWindow, EveryCatalogueKindSavedAsAndReopenedComesBackTheSame) {
 
   // The working program is now the saved one.
   const auto workingNow = ReadProgramFile(working().string() + ".encp");
-  ASSERT_TRUE(workingNow.has_value());
+  ASSERT_TRUE(workingNow.ok());
   EXPECT_EQ(std::string(workingNow->plain.begin(), workingNow->plain.end()), made);
 }
 
@@ -314,7 +314,7 @@ TEST_F(EditorWindow, SavingReplacesTheWorkingProgramAndTheRefusalsWriteNothing) 
   window->button_save->click();
   EXPECT_EQ(dialogs.messages.size(), 2u);
   const auto saved = ReadProgramFile(encp.string());
-  ASSERT_TRUE(saved.has_value());
+  ASSERT_TRUE(saved.ok());
   EXPECT_NE(std::string(saved->plain.begin(), saved->plain.end()).find("name=\"Named\""),
             std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

@@ -86,7 +86,7 @@ TEST_F(ProgramFileScrambling, EmptyProgramGivesOneBlockAndA520BytePasswordForm) 
 
   ProgramPassword got{};
   const auto des = Decrypt_PswFile(file("prog.lvcf.encp"), got);
-  ASSERT_TRUE(des.has_value());
+  ASSERT_TRUE(des.ok());
   EXPECT_EQ(*des, readBytes(file("prog.lvcf.enc")));
   EXPECT_EQ(got, password("Abcd1234"));
   const auto back = Decrypt_file(file("prog.lvcf.enc"));
@@ -115,8 +115,8 @@ TEST_F(ProgramFileScrambling, NameRefusals) {
 
   ProgramPassword untouched = password("--------");
   dir_.write("prog.lvcf.enc", "12345678");
-  EXPECT_FALSE(Decrypt_PswFile(file("prog.lvcf.enc"), untouched).has_value());
-  EXPECT_FALSE(Decrypt_PswFile(file("missing.encp"), untouched).has_value());
+  EXPECT_FALSE(Decrypt_PswFile(file("prog.lvcf.enc"), untouched).ok());
+  EXPECT_FALSE(Decrypt_PswFile(file("missing.encp"), untouched).ok());
   EXPECT_EQ(untouched, password("--------"));
 
   // Decrypt_file wants a program-file name (Dec_fileName not empty) and an existing file.
@@ -137,12 +137,12 @@ TEST_F(ProgramFileScrambling, NameRulesLookAtTheLastComponentOnly) {
 TEST_F(ProgramFileScrambling, ShortPasswordForms) {
   ProgramPassword got = password("--------");
   dir_.write("short.encp", std::string(511, '\0'));
-  EXPECT_FALSE(Decrypt_PswFile(file("short.encp"), got).has_value());
+  EXPECT_FALSE(Decrypt_PswFile(file("short.encp"), got).ok());
   EXPECT_EQ(got, password("--------"));
 
   dir_.write("bare.encp", std::string(512, '\x5a'));
   const auto des = Decrypt_PswFile(file("bare.encp"), got);
-  ASSERT_TRUE(des.has_value());
+  ASSERT_TRUE(des.ok());
   EXPECT_TRUE(des->empty());
   EXPECT_NE(got, password("--------"));  // some password comes back
 }
@@ -162,7 +162,7 @@ TEST_F(ProgramFileScrambling, TrailerLaidOutByHandGivesItsPassword) {
 
   ProgramPassword got{};
   const auto des = Decrypt_PswFile(file("hand.lvcf.encp"), got);
-  ASSERT_TRUE(des.has_value());
+  ASSERT_TRUE(des.ok());
   EXPECT_EQ(*des, bytesOf("ABCDEFGH"));
   EXPECT_EQ(got, password("Hand1234"));
 }
@@ -181,7 +181,7 @@ TEST_F(ProgramFileScrambling, TwoSavesDifferInTheTrailerOnly) {
 
   for (const char* name : {"a.lvcf.encp", "b.lvcf.encp"}) {
     const auto content = ReadProgramFile(file(name));
-    ASSERT_TRUE(content.has_value()) << name;
+    ASSERT_TRUE(content.ok()) << name;
     EXPECT_EQ(content->plain, xml);
     EXPECT_EQ(content->password, password("Abcd1234"));
   }
@@ -204,7 +204,7 @@ TEST_F(ProgramFileScrambling, WrongKeyFailsCleanly) {
   ASSERT_TRUE(WriteProgramFile(file("p.lvcf"), xml, password("Abcd1234")));
   const platform::Keys demo = platform::Keys::fromFile(fs::path(LV_SOURCE_DIR) / "data" / "keys.ini");
   platform::ScopedKeys other(demo);
-  EXPECT_FALSE(ReadProgramFile(file("p.lvcf.encp")).has_value());
+  EXPECT_FALSE(ReadProgramFile(file("p.lvcf.encp")).ok());
   const auto des = readBytes(file("p.lvcf.encp"));
   const auto plain = DecryptProgramBytes(std::span(des).first(des.size() - 512));
   EXPECT_FALSE(plain.ok());
@@ -220,7 +220,7 @@ TEST_F(ProgramFileScrambling, MissingKeysFailAndKeepTheOldFile) {
   platform::ScopedKeys scoped(none);
   EXPECT_FALSE(WriteProgramFile(file("p.lvcf"), bytesOf("<Other/>"), password("Abcd1234")));
   EXPECT_EQ(readBytes(file("p.lvcf.encp")), saved);
-  EXPECT_FALSE(ReadProgramFile(file("p.lvcf.encp")).has_value());
+  EXPECT_FALSE(ReadProgramFile(file("p.lvcf.encp")).ok());
 
   dir_.write("q.lvcf", "<TestProgram/>");
   testing::internal::CaptureStdout();
@@ -270,13 +270,13 @@ TEST_F(ProgramFileScrambling, OnlyAProgramFileOfTheStationsOwnIsReadAndARefusalN
       std::cout << "skipped without root: " << c.what << "\n";
       continue;
     }
-    std::string refusal;
-    const auto content = ReadProgramFile(named, &refusal);
+    const auto content = ReadProgramFile(named);
+    const std::string& refusal = content.error();
     if (c.refusal == nullptr) {
-      EXPECT_TRUE(content.has_value());
+      EXPECT_TRUE(content.ok());
       EXPECT_EQ(refusal, "");
     } else {
-      EXPECT_FALSE(content.has_value());
+      EXPECT_FALSE(content.ok());
       EXPECT_EQ(refusal.rfind("program file " + named + " ", 0), 0u) << refusal;
       EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
     }
@@ -285,10 +285,10 @@ TEST_F(ProgramFileScrambling, OnlyAProgramFileOfTheStationsOwnIsReadAndARefusalN
 }
 
 TEST_F(ProgramFileScrambling, AMissingProgramFileIsNoRefusal) {
-  std::string refusal;
   ProgramPassword found{};
-  EXPECT_FALSE(Decrypt_PswFile(file("none.lvcf.encp"), found, &refusal).has_value());
-  EXPECT_EQ(refusal, "") << "the first start of a station has no working program yet";
+  const auto read = Decrypt_PswFile(file("none.lvcf.encp"), found);
+  EXPECT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "") << "the first start of a station has no working program yet";
 }
 
 }  // namespace

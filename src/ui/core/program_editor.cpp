@@ -259,11 +259,13 @@ void ProgramEditor::openProgram() {
   const std::string plain = Dec_fileName(*chosen);
   const std::string pswFile = plain + ".encp";
   ProgramPassword password{};
-  std::string refusal;
-  const auto desForm = plain.empty() ? std::nullopt : Decrypt_PswFile(pswFile, password, &refusal);
+  if (plain.empty()) {
+    dialogs_.message(aboutFile(kDecodePswFileFail, *chosen), kErrorCaption);
+    return;
+  }
+  const auto desForm = Decrypt_PswFile(pswFile, password);
   if (!desForm) {
-    dialogs_.message(refusal.empty() ? aboutFile(kDecodePswFileFail, plain.empty() ? *chosen : pswFile)
-                                     : refusal,
+    dialogs_.message(desForm.error().empty() ? aboutFile(kDecodePswFileFail, pswFile) : desForm.error(),
                      kErrorCaption);
     return;
   }

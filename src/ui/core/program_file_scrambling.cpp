@@ -68,17 +68,15 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& name,
 // Far beyond any program a station runs; a file that large is not one.
 constexpr std::size_t kMaxProgramFileBytes = 64u << 20;
 
+using ProgramBytes = platform::Result<std::vector<std::uint8_t>>;
+
 // A program file, read only when it obeys the rule of the station's settings: it is
-// code the station runs, and its items name the tools the station starts. Else
-// `refusal` (when given) says why; a missing file is no refusal.
-std::optional<std::vector<std::uint8_t>> readProgramFileBytes(const std::string& name,
-                                                              std::string* refusal) {
+// code the station runs, and its items name the tools the station starts. Else the
+// failure says why; a missing file is no refusal, and its failure has no words.
+ProgramBytes readProgramFileBytes(const std::string& name) {
   platform::TrustedFileText read = platform::readTrustedFile("program file", name, kMaxProgramFileBytes);
-  if (!read.error.empty()) {
-    if (refusal != nullptr && !read.missing) *refusal = std::move(read.error);
-    return std::nullopt;
-  }
-  return std::vector<std::uint8_t>(read.text.begin(), read.text.end());
+  if (!read.error.empty()) return ProgramBytes::failure(read.missing ? std::string() : std::move(read.error));
+  return ProgramBytes::success(std::vector<std::uint8_t>(read.text.begin(), read.text.end()));
 }
 
 void maskTrailer(std::span<std::uint8_t> trailer, std::uint32_t mask) {
@@ -200,7 +198,7 @@ bool Encrypt_file(const std::string& name) {
 
 std::optional<std::vector<std::uint8_t>> Decrypt_file(const std::string& name) {
   if (!isFile(name) || Dec_fileName(name).empty()) return std::nullopt;
-  const auto des = readProgramFileBytes(name, nullptr);
+  const auto des = readProgramFileBytes(name);
   if (!des) return std::nullopt;
   auto plain = DecryptProgramBytes(*des);
   if (!plain.ok()) return std::nullopt;
@@ -221,19 +219,19 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password) {
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
-                                                         ProgramPassword& password,
-                                                         std::string* refusal) {
-  if (!isFile(name) || !isPswFileName(name)) return std::nullopt;
-  auto bytes = readProgramFileBytes(name, refusal);
-  if (!bytes || bytes->size() < kTrailerSize) return std::nullopt;
-  const std::size_t desSize = bytes->size() - kTrailerSize;
-  const auto found = readTrailer(std::span(*bytes).subspan(desSize));
-  if (!found) return std::nullopt;
-  bytes->resize(desSize);
+platform::Result<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
+                                                            ProgramPassword& password) {
+  if (!isFile(name) || !isPswFileName(name)) return ProgramBytes::failure({});
+  ProgramBytes read = readProgramFileBytes(name);
+  if (!read || read->size() < kTrailerSize) return read.ok() ? ProgramBytes::failure({}) : read;
+  std::vector<std::uint8_t> bytes = std::move(read).value();
+  const std::size_t desSize = bytes.size() - kTrailerSize;
+  const auto found = readTrailer(std::span(bytes).subspan(desSize));
+  if (!found) return ProgramBytes::failure({});
+  bytes.resize(desSize);
   password = *found;
   platform::clock().sleepMs(kProgramFilePauseMs);
-  return bytes;
+  return ProgramBytes::success(std::move(bytes));
 }
 
 bool WriteProgramFile(const std::string& plainName, std::span<const std::uint8_t> plain,
@@ -256,14 +254,15 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
   return true;
 }
 
-std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName, std::string* refusal) {
+platform::Result<ProgramFileContent> ReadProgramFile(const std::string& encpName) {
+  using Answer = platform::Result<ProgramFileContent>;
   ProgramFileContent content;
-  const auto des = Decrypt_PswFile(encpName, content.password, refusal);
-  if (!des) return std::nullopt;
+  const auto des = Decrypt_PswFile(encpName, content.password);
+  if (!des) return Answer::failure(des.error());
   auto plain = DecryptProgramBytes(*des);
-  if (!plain.ok()) return std::nullopt;
+  if (!plain.ok()) return Answer::failure({});
   content.plain = std::move(plain).value();
-  return content;
+  return Answer::success(std::move(content));
 }
 
 }  // namespace LumivaneGUI

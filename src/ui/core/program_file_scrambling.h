@@ -20,6 +20,7 @@
 
 #include "platform/crypto.h"
 #include "platform/keys.h"
+#include "platform/result.h"
 
 namespace LumivaneGUI {
 
@@ -50,11 +51,10 @@ bool Encrypt_PswFile(const std::string& name, const ProgramPassword& password);
 // DES form (the file without its last 512 bytes) in memory and writes the password
 // hidden in the trailer to `password`, which is left untouched on failure.
 // A program file is a program the station runs: it is read only when it obeys the
-// rule of the station's settings (platform::readTrustedFile); `refusal`, when given,
-// then receives why a file that is there was not read.
-std::optional<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
-                                                         ProgramPassword& password,
-                                                         std::string* refusal = nullptr);
+// rule of the station's settings (platform::readTrustedFile); the failure then says
+// why a file that is there was not read. Other failures carry no words.
+platform::Result<std::vector<std::uint8_t>> Decrypt_PswFile(const std::string& name,
+                                                            ProgramPassword& password);
 
 // The plain-file name that belongs to a program-file name, or an empty text.
 std::string Dec_fileName(const std::string& name);
@@ -73,9 +73,8 @@ bool WriteEncipheredProgramFile(const std::string& plainName,
                                 std::span<const std::uint8_t> desForm,
                                 const ProgramPassword& password);
 
-// Reads the password form `encpName` (as Decrypt_PswFile reads it) and deciphers it
-// in memory.
-std::optional<ProgramFileContent> ReadProgramFile(const std::string& encpName,
-                                                  std::string* refusal = nullptr);
+// Reads the password form `encpName` (as Decrypt_PswFile reads it, with its
+// refusal) and deciphers it in memory.
+platform::Result<ProgramFileContent> ReadProgramFile(const std::string& encpName);
 
 }  // namespace LumivaneGUI

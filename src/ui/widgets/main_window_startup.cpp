@@ -311,9 +311,9 @@ platform::Result<void> MainForm::readWorkingProgram(bool takePassword, bool repo
     return platform::Result<void>::failure(why);
   };
   ProgramPassword password{};
-  std::string refusal;
-  const auto desForm = Decrypt_PswFile(pswFile, password, &refusal);
+  const auto desForm = Decrypt_PswFile(pswFile, password);
   if (!desForm) {
+    const std::string& refusal = desForm.error();
     if (refusal.empty()) return failed(kDecodePswFileFail);
     // A program another account made or may change is said whenever it is met:
     // its items would run as this account.
