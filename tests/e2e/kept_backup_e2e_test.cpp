@@ -62,11 +62,15 @@ struct KeptBackup : Station, ::testing::WithParamInterface<KillCase> {
         {"/bin/sh", "-c", script, LV_STATION_EXE}, dir.path(), std::chrono::seconds(90));
   }
 
+  // The finished files only: a file is written beside its name as "<name>.<hex>.part"
+  // and renamed once whole, so a run killed mid-write leaves no file of that name.
   std::vector<fs::path> keptFiles(const std::string& prefix) const {
     std::vector<fs::path> found;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir / "kept", ec))
-      if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir / "kept", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix) && name.ends_with(".xmls")) found.push_back(entry.path());
+    }
     return found;
   }
   std::vector<fs::path> keptBackups() const { return keptFiles("param-fw-"); }
@@ -103,7 +107,7 @@ TEST_P(KeptBackup, IsNotPassedOverByTheNextRunWhichNamesIt) {
 INSTANTIATE_TEST_SUITE_P(
     KillTable, KeptBackup,
     ::testing::Values(KillCase{"once the backup is written",
-                               "[ -n \"$(ls kept 2>/dev/null | grep '^param-fw-')\" ]"},
+                               "ls kept 2>/dev/null | grep -q '^param-fw-.*\\.xmls$'"},
                       KillCase{"mid-restore", "grep -q 'TestItem::RestoreConfig()' first-run.txt"}),
     [](const auto& info) { return std::string(info.index == 0 ? "AfterTheBackup" : "MidRestore"); });
 
@@ -133,7 +137,8 @@ TEST_P(KilledParameterFileRun, NeverPassesAndItsCalibrationCopyIsNamedAtTheNextS
 
 INSTANTIATE_TEST_SUITE_P(
     KillTable, KilledParameterFileRun,
-    ::testing::Values(KillCase{"once the copy is written", "[ -n \"$(ls kept 2>/dev/null | grep '^calibration-')\" ]"},
+    ::testing::Values(KillCase{"once the copy is written",
+                               "ls kept 2>/dev/null | grep -q '^calibration-.*\\.xmls$'"},
                       KillCase{"while it compares", "grep -q 'Comparing XML file' first-run.txt"}),
     [](const auto& info) { return std::string(info.index == 0 ? "AfterTheCopy" : "WhileItCompares"); });
 
